@@ -1,0 +1,25 @@
+// The interaction law, written literally: every power through the natural
+// logarithm and the exponential, every sum and product in its written order,
+// every operation checked. This is the reference the fast step must match
+// bit for bit.
+#pragma once
+
+#include "core/sim_state.h"
+
+// 205.8 rounded toward zero (one ulp below the nearest extended value).
+inline constexpr Ext80 k205_8 = 0xCDCCCCCCCCCCCCCCp-56L;
+
+// e^(exponent * ln base), checked.
+Ext80 Power(Ext80 base, Ext80 exponent);
+
+int ModeSign(const StepSwitches& sw);
+int PairSign(int i, int j, const StepSwitches& sw);
+
+Ext80 CoreTerm(Ext80 r, const StepSwitches& sw);
+Ext80 ShellTerm(Ext80 r, Ext80 P);
+
+// Components of the action of all other present taons on taon i, from the
+// committed positions.
+Ext80 ForceX(const SimState& s, int i, const StepSwitches& sw);
+Ext80 ForceY(const SimState& s, int i, const StepSwitches& sw);
+Ext80 ForceZ(const SimState& s, int i, const StepSwitches& sw);

@@ -1,0 +1,48 @@
+// The state file record: 3784 bytes, the whole content of a state file, and
+// the one record buffer every state file goes through.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/sim_state.h"
+
+inline constexpr std::size_t kTaonRecordSize = 3784;
+
+namespace rec {
+inline constexpr std::size_t kDt = 0;
+inline constexpr std::size_t kParams = 16;  // A1 B1 A2 B2 C2 D2 A3 B3 C3 D3, 10 bytes each
+inline constexpr std::size_t kPosX = 120;
+inline constexpr std::size_t kPosY = 720;
+inline constexpr std::size_t kPosZ = 1320;
+inline constexpr std::size_t kVelX = 1920;
+inline constexpr std::size_t kVelY = 2520;
+inline constexpr std::size_t kVelZ = 3120;
+inline constexpr std::size_t kPresent = 3720;
+}  // namespace rec
+
+struct TaonFileRecord {
+    std::array<std::uint8_t, kTaonRecordSize> bytes{};
+};
+
+// The program's one record buffer: zero at start, padding kept from the last
+// read.
+extern TaonFileRecord TaonRecordBuffer;
+
+// SimState -> record; padding untouched.
+void PackTaonRecord(const SimState& s, TaonFileRecord& r = TaonRecordBuffer);
+// record -> SimState, with NewPos* = Shown* = Pos* and NewVel* = Vel* for
+// every slot.
+void UnpackTaonRecord(SimState& s, const TaonFileRecord& r = TaonRecordBuffer);
+
+// Writes the 3784 bytes (through a temporary file). Throws IoError.
+void WriteStateFile(const std::string& path, const TaonFileRecord& r = TaonRecordBuffer);
+// Reads the first 3784 bytes; a shorter file fails with "Read beyond end of
+// file" after the bytes read are in the buffer. Needs only read access.
+// Throws IoError.
+void ReadStateFile(const std::string& path, TaonFileRecord& r = TaonRecordBuffer);
+
+// The silent existence test of start-up and the "Taons" command.
+bool CanOpenForReading(const std::string& path);
