@@ -1,0 +1,34 @@
+// Steps per second of the literal and the fast time step on the easy square
+// and on a full 60-taon state.
+#include <benchmark/benchmark.h>
+
+#include "core/time_step.h"
+#include "support/sample_states.h"
+
+namespace {
+
+template <bool Fast>
+void RunSteps(benchmark::State& st, SimState s) {
+    const StepSwitches sw{};
+    const int threads = static_cast<int>(st.range(0));
+    for (auto _ : st) {
+        if constexpr (Fast) TimeStep(s, sw, threads);
+        else ReferenceTimeStep(s, sw);
+        benchmark::DoNotOptimize(s.PosX[1]);
+    }
+    st.counters["steps/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Reference_Square(benchmark::State& st) { RunSteps<false>(st, EasySquareState()); }
+void BM_Reference_Lattice60(benchmark::State& st) { RunSteps<false>(st, LatticeState()); }
+void BM_Fast_Square(benchmark::State& st) { RunSteps<true>(st, EasySquareState()); }
+void BM_Fast_Lattice60(benchmark::State& st) { RunSteps<true>(st, LatticeState()); }
+
+}  // namespace
+
+BENCHMARK(BM_Reference_Square)->Arg(1)->UseRealTime();
+BENCHMARK(BM_Reference_Lattice60)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fast_Square)->Arg(1)->Arg(2)->UseRealTime();
+BENCHMARK(BM_Fast_Lattice60)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

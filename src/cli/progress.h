@@ -1,0 +1,18 @@
+// A one-line progress bar with the step rate, drawn on stderr only while
+// stderr is a terminal.
+#pragma once
+
+#include <chrono>
+
+class Progress {
+public:
+    explicit Progress(long long total);
+    void Update(long long done);
+    void Finish();
+    double Rate(long long done) const;
+
+private:
+    long long total_;
+    bool tty_;
+    std::chrono::steady_clock::time_point start_, lastDraw_;
+};
