@@ -1,0 +1,18 @@
+// The taon view: every present taon as a 2 x 2 square in its colour, by
+// parity (Rovozivu) or by group (Zazidovovi), optionally with its number.
+#pragma once
+
+#include "core/sim_state.h"
+#include "view/canvas.h"
+#include "view/view_area.h"
+#include "view/view_state.h"
+
+// Red for odd slots, lime for even ones.
+Rgb ParityColour(int slot);
+// Yellow for PE, fuchsia for PES1, aqua for PES2.
+Rgb GroupColour(int slot, int taonCount);
+
+// Builds the view matrix, projects the present taons (pixels into ScreenX,
+// ScreenY), clears the view area, draws all squares, then all numbers when
+// ShowNumbers is set.
+void DrawTaons(const SimState& s, ViewState& v, Canvas& c, const ViewArea& area, bool rovozivu);
