@@ -1,5 +1,248 @@
-// The step the program uses. Until the pair-sharing step lands this is the
-// reference step itself.
-#include "core/time_step.h"
+// The fast time step. Per unordered pair and step it computes r and every
+// radial quantity of the law once (C(r), the shell terms, r^-2, r^(B1/r),
+// 1 - ln r), each logarithm of a repeated base once, and the per-step
+// constants once; then it combines them with q in exactly the order of the
+// literal law, so every result has the same bits as the reference step.
+// Equal shell parameters share one shell term. An exponential whose argument
+// is below -11500 is exactly 0 and is not evaluated.
+//
+// Faults: the fast path runs without per-operation checks, watches the
+// floating-point status flags of every thread, and on any division by zero,
+// invalid operation or overflow (or any non-finite input) hands the step to
+// the checked reference step, which raises the first fault's message and
+// leaves the state as after the last completed step.
+#include <cfenv>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
-void TimeStep(SimState& s, const StepSwitches& sw, int /*threads*/) { ReferenceTimeStep(s, sw); }
+#include "core/law_literal.h"
+#include "core/time_step.h"
+#include "core/worker_pool.h"
+
+namespace {
+
+constexpr int kFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+inline Ext80 E(Ext80 x) { return x < -11500.0L ? 0.0L : std::exp(x); }
+
+struct ShellConst {
+    Ext80 a;   // 1.029 / P
+    Ext80 b;   // 0.1029 / P
+    Ext80 c;   // Power(0.1029 / P, -1)
+    Ext80 d;   // 205.8 / P
+};
+
+struct StepConst {
+    Ext80 mg;            // -ModeSign * 9.45
+    Ext80 k;             // ((Power(10, -14) * 125) * 0.09) * 75
+    ShellConst shell[6];
+    int shellCount = 0;
+    int shellOf[6];      // B2 C2 D2 B3 C3 D3 -> index into shell
+};
+
+bool SameBits(Ext80 a, Ext80 b) { return std::memcmp(&a, &b, 10) == 0; }
+
+StepConst MakeConst(const SimState& s, const StepSwitches& sw) {
+    StepConst c;
+    c.mg = static_cast<Ext80>(-ModeSignOf(sw)) * 9.45L;
+    c.k = ((E(-14 * std::log(10.0L)) * 125) * 0.09L) * 75;
+    const Ext80 params[6] = {s.B2, s.C2, s.D2, s.B3, s.C3, s.D3};
+    Ext80 seen[6];
+    for (int p = 0; p < 6; ++p) {
+        int found = -1;
+        for (int q = 0; q < c.shellCount; ++q)
+            if (SameBits(seen[q], params[p])) found = q;
+        if (found < 0) {
+            const Ext80 P = params[p];
+            found = c.shellCount++;
+            seen[found] = P;
+            const Ext80 b = 0.1029L / P;
+            c.shell[found] = {1.029L / P, b, E(-1 * std::log(b)), k205_8 / P};
+        }
+        c.shellOf[p] = found;
+    }
+    return c;
+}
+
+struct PairData {
+    Ext80 r, l, pb, r2, sum2, sum3;
+};
+
+PairData Radial(const SimState& s, const StepConst& c, int i, int j, bool needPe) {
+    PairData p;
+    const Ext80 dx = s.PosX[i] - s.PosX[j];
+    const Ext80 dy = s.PosY[i] - s.PosY[j];
+    const Ext80 dz = s.PosZ[i] - s.PosZ[j];
+    const Ext80 r = std::sqrt((dy * dy + dx * dx) + dz * dz);
+    p.r = r;
+    const Ext80 lnr = std::log(r);
+
+    // Core term.
+    const Ext80 g = 9.45L * r;
+    const Ext80 lng = std::log(g);
+    const Ext80 g19 = E(19 * lng);
+    const Ext80 pg = E(-g19 * lng);
+    const Ext80 lg = 19 * lng + 1;
+    const Ext80 c1 = pg * (lg * (c.mg * E(18 * lng)));
+    const Ext80 t = 0.09L * r;
+    const Ext80 lnt = std::log(t);
+    const Ext80 pt = E((E(-1 * lnt) * 75) * lnt);
+    const Ext80 c2 = pt * ((1 - lnt) * (E(-2 * lnt) * c.k));
+    const Ext80 C = c1 - c2;
+
+    // Shell terms, one per distinct parameter.
+    const Ext80 r2 = E(-2 * lnr);
+    Ext80 H[6];
+    for (int q = 0; q < c.shellCount; ++q) {
+        const ShellConst& sc = c.shell[q];
+        const Ext80 sv = sc.a * r;
+        const Ext80 lns = std::log(sv);
+        const Ext80 m = 2.5L - E(20 * lns);
+        const Ext80 h1 = (1 - lns) * (m * (r2 * sc.c));
+        const Ext80 h2 = lns * (E(18 * lns) * sc.d);
+        const Ext80 e = E(-1 * std::log(sc.b * r)) * m;
+        H[q] = E(e * lns) * -(h1 - h2);
+    }
+    p.sum2 = ((C + H[c.shellOf[0]]) + H[c.shellOf[1]]) + H[c.shellOf[2]];
+    p.sum3 = ((C + H[c.shellOf[3]]) + H[c.shellOf[4]]) + H[c.shellOf[5]];
+
+    // PE quantities, only where the PE term is added.
+    p.r2 = r2;
+    if (needPe) {
+        p.l = 1 - lnr;
+        p.pb = E((s.B1 / r) * lnr);
+    }
+    return p;
+}
+
+bool FiniteInputs(const SimState& s, const StepSwitches& sw) {
+    const Ext80 params[] = {s.dt, s.A1, s.B1, s.A2, s.B2, s.C2, s.D2, s.A3, s.B3, s.C3, s.D3};
+    for (Ext80 v : params)
+        if (!std::isfinite(v)) return false;
+    for (int i = 1; i <= s.TaonCount; ++i) {
+        if (!s.Present[i]) continue;
+        if (!std::isfinite(s.PosX[i]) || !std::isfinite(s.PosY[i]) || !std::isfinite(s.PosZ[i])) return false;
+        if (sw.Blockade && BlockadeHolds(i)) continue;
+        const Ext80 v[] = {s.NewVelX[i], s.NewVelY[i], s.NewVelZ[i], s.NewPosX[i], s.NewPosY[i], s.NewPosZ[i]};
+        for (Ext80 x : v)
+            if (!std::isfinite(x)) return false;
+    }
+    return true;
+}
+
+// Scratch space reused from step to step.
+struct Scratch {
+    std::vector<int> present;                 // present slots, ascending
+    std::vector<std::pair<int, int>> pairs;   // (i, j), i < j
+    std::vector<int> targets;                 // slots advanced this step
+    PairData table[kMaxTaons + 1][kMaxTaons + 1];
+    SlotReals vel[3], pos[3];
+};
+
+}  // namespace
+
+void TimeStep(SimState& s, const StepSwitches& sw, int threads) {
+    if (!FiniteInputs(s, sw)) {
+        ReferenceTimeStep(s, sw);
+        return;
+    }
+    static thread_local Scratch* scratchPtr = new Scratch;  // lives for the thread
+    Scratch& w = *scratchPtr;
+    const int n = s.TaonCount;
+    w.present.clear();
+    w.targets.clear();
+    w.pairs.clear();
+    for (int i = 1; i <= n; ++i) {
+        if (!s.Present[i]) continue;
+        w.present.push_back(i);
+        if (!(sw.Blockade && BlockadeHolds(i))) w.targets.push_back(i);
+    }
+    for (std::size_t a = 0; a < w.present.size(); ++a)
+        for (std::size_t b = a + 1; b < w.present.size(); ++b) w.pairs.emplace_back(w.present[a], w.present[b]);
+
+    WorkerPool& pool = WorkerPool::Shared();
+    if (threads <= 0) threads = pool.MaxThreads();
+    // Waking a worker costs more than a handful of pairs.
+    if (w.pairs.size() < 32) threads = 1;
+    threads = std::min(threads, kMaxTaons);
+    bool faulted[kMaxTaons] = {};
+
+    std::feclearexcept(kFaultFlags);
+    const StepConst c = MakeConst(s, sw);
+    const bool constFault = std::fetestexcept(kFaultFlags) != 0;
+
+    pool.Run(static_cast<int>(w.pairs.size()), threads, [&](int begin, int end, int chunk) {
+        std::feclearexcept(kFaultFlags);
+        for (int k = begin; k < end; ++k) {
+            const auto [i, j] = w.pairs[k];
+            const bool needPe = !sw.PeOut && (GroupOf(i, n) == SourceGroup::PE || GroupOf(j, n) == SourceGroup::PE);
+            w.table[i][j] = Radial(s, c, i, j, needPe);
+        }
+        if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
+    });
+
+    const Ext80 cool = CoolFactor(sw);
+    const int sigmaSame = PairSignOf(0, 0, sw) * ModeSignOf(sw);
+    const int sigmaOdd = PairSignOf(0, 1, sw) * ModeSignOf(sw);
+    const SlotReals* pos[3] = {&s.PosX, &s.PosY, &s.PosZ};
+    const SlotReals* newVel[3] = {&s.NewVelX, &s.NewVelY, &s.NewVelZ};
+    const SlotReals* newPos[3] = {&s.NewPosX, &s.NewPosY, &s.NewPosZ};
+    const bool out[3] = {sw.PeOut, sw.Pes1Out, sw.Pes2Out};
+
+    pool.Run(static_cast<int>(w.targets.size()), threads, [&](int begin, int end, int chunk) {
+        std::feclearexcept(kFaultFlags);
+        for (int t = begin; t < end; ++t) {
+            const int i = w.targets[t];
+            for (int a = 0; a < 3; ++a) {
+                const SlotReals& P = *pos[a];
+                Ext80 S = 0;
+                for (int j : w.present) {
+                    if (j == i) continue;
+                    const SourceGroup g = GroupOf(j, n);
+                    if (out[static_cast<int>(g)]) continue;
+                    const PairData& p = i < j ? w.table[i][j] : w.table[j][i];
+                    const Ext80 sigma = ((i - j) % 2 == 0) ? sigmaSame : sigmaOdd;
+                    const Ext80 q = (sigma * (P[i] - P[j])) / p.r;
+                    switch (g) {
+                        case SourceGroup::PE:
+                            S = S - p.l * (p.pb * (((q * p.r2) * s.A1) * s.B1));
+                            break;
+                        case SourceGroup::PES1:
+                            S = (q * s.A2) * p.sum2 + S;
+                            break;
+                        case SourceGroup::PES2:
+                            S = (q * s.A3) * p.sum3 + S;
+                            break;
+                    }
+                }
+                const Ext80 f = S * s.dt;
+                const Ext80 v = cool * (*newVel[a])[i] + f;
+                w.vel[a][i] = v;
+                w.pos[a][i] = (*newPos[a])[i] + v * s.dt;
+            }
+        }
+        if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
+    });
+
+    bool fault = constFault;
+    for (int k = 0; k < kMaxTaons; ++k) fault = fault || faulted[k];
+    for (int i : w.targets)
+        for (int a = 0; a < 3 && !fault; ++a)
+            if (!std::isfinite(w.vel[a][i]) || !std::isfinite(w.pos[a][i])) fault = true;
+    if (fault) {
+        // The reference step raises the first fault in the law's order, or,
+        // should the flags have been raised without a fault, computes the
+        // same bits.
+        ReferenceTimeStep(s, sw);
+        return;
+    }
+    SlotReals* dstVel[3] = {&s.NewVelX, &s.NewVelY, &s.NewVelZ};
+    SlotReals* dstPos[3] = {&s.NewPosX, &s.NewPosY, &s.NewPosZ};
+    for (int i : w.targets)
+        for (int a = 0; a < 3; ++a) {
+            (*dstVel[a])[i] = w.vel[a][i];
+            (*dstPos[a])[i] = w.pos[a][i];
+        }
+    CommitStep(s, sw);
+}

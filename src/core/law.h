@@ -1,13 +1,9 @@
-// The interaction law, written literally: every power through the natural
-// logarithm and the exponential, every sum and product in its written order,
-// every operation checked. This is the reference the fast step must match
-// bit for bit.
+// The interaction law, written literally and checked: every power through
+// the natural logarithm and the exponential, every sum and product in its
+// written order. The reference the fast step must match bit for bit.
 #pragma once
 
-#include "core/sim_state.h"
-
-// 205.8 rounded toward zero (one ulp below the nearest extended value).
-inline constexpr Ext80 k205_8 = 0xCDCCCCCCCCCCCCCCp-56L;
+#include "core/law_literal.h"
 
 // e^(exponent * ln base), checked.
 Ext80 Power(Ext80 base, Ext80 exponent);

@@ -12,6 +12,14 @@ Ext80 CoolFactor(const StepSwitches& sw);
 // checked. Slow; the reference for the fast step.
 void ReferenceTimeStep(SimState& s, const StepSwitches& sw);
 
+// The literal step without any fault check; only for timing comparisons.
+void UncheckedReferenceTimeStep(SimState& s, const StepSwitches& sw);
+
 // The step the program and the command-line tool use: the same bits as the
-// reference. threads <= 0 means all cores.
+// reference, sharing every radial quantity of a pair. threads <= 0 means all
+// cores; the result does not depend on the thread count.
 void TimeStep(SimState& s, const StepSwitches& sw, int threads = 0);
+
+// Commit pass: Pos*, Vel* and Shown* of every advanced slot from the
+// NewPos*/NewVel* copies.
+void CommitStep(SimState& s, const StepSwitches& sw);

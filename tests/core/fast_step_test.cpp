@@ -1,0 +1,104 @@
+// The fast step against the literal reference: byte-identical states after
+// a few dozen steps for every group, both modes, each switch and 1 or 2
+// threads, and the same fault messages with nothing lost.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/time_step.h"
+#include "support/sample_states.h"
+
+namespace {
+
+std::string Bytes(const SimState& s) {
+    std::string out;
+    auto add = [&](const SlotReals& a) {
+        for (int k = 1; k <= kMaxTaons; ++k) out.append(reinterpret_cast<const char*>(&a[k]), 10);
+    };
+    for (const SlotReals* a : {&s.PosX, &s.PosY, &s.PosZ, &s.VelX, &s.VelY, &s.VelZ, &s.NewPosX, &s.NewPosY,
+                               &s.NewPosZ, &s.NewVelX, &s.NewVelY, &s.NewVelZ, &s.ShownX, &s.ShownY, &s.ShownZ})
+        add(*a);
+    return out;
+}
+
+// A lattice with distinct shell parameters in the two groups, closer taons
+// in the core region and some in the shell region, so every term matters.
+SimState Mixed() {
+    SimState s = LatticeState(0.002L);
+    s.A1 = 0.7L; s.B1 = 1.9L;
+    s.A2 = 1.3L; s.B2 = 0.35L; s.C2 = 0.6L; s.D2 = 1.1L;
+    s.A3 = 0.9L; s.B3 = 0.31L; s.C3 = 0.7L; s.D3 = 1.3L;
+    SetTaon(s, 7, s.PosX[8] + 0.12L, s.PosY[8], s.PosZ[8] + 0.05L);
+    SetTaon(s, 33, s.PosX[34] - 0.2L, s.PosY[34] + 0.1L, s.PosZ[34]);
+    s.Present[12] = 0;
+    s.Present[47] = 0;
+    return s;
+}
+
+struct Case {
+    const char* name;
+    SimState (*state)();
+    StepSwitches sw;
+};
+
+SimState Square() { return EasySquareState(0.01L); }
+SimState Lattice() { return LatticeState(0.002L); }
+
+}  // namespace
+
+TEST(FastStep, SameBitsAsTheLiteralStep) {
+    auto with = [](auto set) { StepSwitches sw; set(sw); return sw; };
+    const Case cases[] = {
+        {"square", Square, {}},
+        {"lattice", Lattice, {}},
+        {"mixed", Mixed, {}},
+        {"mixed rovozivu", Mixed, with([](StepSwitches& s) { s.Rovozivu = true; })},
+        {"mixed pe out", Mixed, with([](StepSwitches& s) { s.PeOut = true; })},
+        {"mixed pes1 out", Mixed, with([](StepSwitches& s) { s.Pes1Out = true; })},
+        {"mixed pes2 out rovozivu", Mixed, with([](StepSwitches& s) { s.Pes2Out = true; s.Rovozivu = true; })},
+        {"mixed cool blockade", Mixed, with([](StepSwitches& s) { s.Cool = true; s.Blockade = true; })},
+    };
+    for (const Case& c : cases) {
+        SimState ref = c.state();
+        for (int k = 0; k < 30; ++k) ReferenceTimeStep(ref, c.sw);
+        for (int threads : {1, 2}) {
+            SimState fast = c.state();
+            for (int k = 0; k < 30; ++k) TimeStep(fast, c.sw, threads);
+            EXPECT_EQ(Bytes(fast), Bytes(ref)) << c.name << ", " << threads << " thread(s)";
+        }
+    }
+}
+
+TEST(FastStep, FaultsGiveTheLiteralMessageAndKeepTheLastCompletedStep) {
+    struct Fault {
+        const char* name;
+        void (*spoil)(SimState&);
+        const char* message;
+    };
+    const Fault faults[] = {
+        {"two taons at one point", [](SimState& s) { SetTaon(s, 50, s.PosX[51], s.PosY[51], s.PosZ[51]); },
+         "Floating point division by zero"},
+        {"zero shell parameter", [](SimState& s) { s.C3 = 0; }, "Floating point division by zero"},
+        {"negative shell parameter", [](SimState& s) { s.B2 = -0.3L; }, "Invalid floating point operation"},
+        {"negative B1 close by", [](SimState& s) { s.B1 = -1; SetTaon(s, 2, s.PosX[1] + 1e-4L, s.PosY[1], s.PosZ[1]); },
+         "Floating point overflow"},
+        {"NaN position", [](SimState& s) { s.PosY[9] = s.NewPosY[9] = NAN; }, "Invalid floating point operation"},
+    };
+    for (const Fault& f : faults) {
+        for (int threads : {1, 2}) {
+            SimState s = LatticeState(0.002L);
+            TimeStep(s, {}, threads);
+            f.spoil(s);
+            const std::string before = Bytes(s);
+            std::string message = "no fault";
+            try {
+                TimeStep(s, {}, threads);
+            } catch (const FloatFault& e) {
+                message = e.what();
+            }
+            EXPECT_EQ(message, f.message) << f.name;
+            EXPECT_EQ(Bytes(s), before) << f.name;
+        }
+    }
+}
