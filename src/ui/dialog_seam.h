@@ -1,0 +1,38 @@
+// The file and message dialogs of the windows, behind an interface so that
+// tests can answer them. The program uses QtDialogs.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;         // e.g. "Taons files (*.mrv1)"
+    QString defaultSuffix;  // appended when the typed name has none, e.g. "mrv1"
+    QString initialPath;
+};
+
+class DialogSeam {
+public:
+    virtual ~DialogSeam() = default;
+    // The chosen path, or an empty text when cancelled.
+    virtual QString getOpenFileName(QWidget* parent, const FileDialogRequest& r) = 0;
+    virtual QString getSaveFileName(QWidget* parent, const FileDialogRequest& r) = 0;
+    // The application's general error box.
+    virtual void showError(QWidget* parent, const QString& text) = 0;
+    // An information box with one OK button.
+    virtual void showInfo(QWidget* parent, const QString& text) = 0;
+    // A confirmation with Yes and No; true for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+};
+
+// The real dialogs: QFileDialog and QMessageBox, all modal.
+class QtDialogs : public DialogSeam {
+public:
+    QString getOpenFileName(QWidget* parent, const FileDialogRequest& r) override;
+    QString getSaveFileName(QWidget* parent, const FileDialogRequest& r) override;
+    void showError(QWidget* parent, const QString& text) override;
+    void showInfo(QWidget* parent, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& text) override;
+};

@@ -1,0 +1,28 @@
+// The listing grid's table model.
+#include "ui/listing_model.h"
+
+#include <QBrush>
+#include <QGuiApplication>
+#include <QPalette>
+
+void ListingModel::Changed() {
+    emit dataChanged(index(0, 0), index(ListingCells::kRows - 1, ListingCells::kColumns - 1), {Qt::DisplayRole});
+}
+
+int ListingModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ListingCells::kRows; }
+
+int ListingModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ListingCells::kColumns; }
+
+QVariant ListingModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const bool fixed = index.row() == 0 || index.column() == 0;
+    if (role == Qt::DisplayRole) return QString::fromStdString(cells_.At(index.column(), index.row()));
+    if (role == Qt::BackgroundRole && fixed) return QGuiApplication::palette().brush(QPalette::Button);
+    return {};
+}
+
+Qt::ItemFlags ListingModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    if (index.row() == 0 || index.column() == 0) return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

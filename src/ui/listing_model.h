@@ -1,0 +1,25 @@
+// The listing grid's table model: shows a ListingCells grid, row 0 and
+// column 0 as fixed header cells, nothing editable.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "view/listing.h"
+
+class ListingModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ListingModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    ListingCells& Cells() { return cells_; }
+    // The cells changed: refresh what is shown.
+    void Changed();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    ListingCells cells_;
+};

@@ -1,0 +1,21 @@
+// Program entry: the main window, then the editor dialog and the About box;
+// the program ends when the main window closes. The command line is ignored.
+#include <QApplication>
+
+#include "ui/about_box.h"
+#include "ui/dialog_seam.h"
+#include "ui/edit_dlg.h"
+#include "ui/global.h"
+#include "ui/main_form.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Morvane1"));
+    static Global global;
+    QtDialogs dialogs;
+    TMainForm mainForm(global, dialogs);
+    TEditDlg editDlg(global, &mainForm);
+    TAboutBox aboutBox(&mainForm);
+    mainForm.show();
+    return app.exec();
+}

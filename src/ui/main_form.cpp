@@ -1,0 +1,423 @@
+// The main window's construction: menu, controls with their places,
+// captions and colours, the wiring of the handlers, and the layout of the
+// view area and the bottom panel.
+#include "ui/main_form.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include "ui/dialog_seam.h"
+#include "ui/listing_model.h"
+#include "ui/small_widgets.h"
+#include "ui/view_widget.h"
+
+namespace {
+
+constexpr int kPanHeight = 192;
+constexpr int kPanel1Width = 270;
+
+const QColor kYellow(255, 255, 0), kFuchsia(255, 0, 255), kAqua(0, 255, 255);
+
+template <class W>
+W* Place(W* w, const char* name, int x, int y, int width, int height) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+void SetBase(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Text, Qt::black);
+    w->setPalette(p);
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int x, int y, const QColor& c, const QString& text) {
+    auto* e = Place(new QLineEdit(text, parent), name, x, y, 41, 21);
+    SetBase(e, c);
+    return e;
+}
+
+QLabel* Label(QWidget* parent, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, parent);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, int x, int y, int w, const QString& glyph) {
+    auto* b = Place(new QToolButton(parent), name, x, y, w, 22);
+    b->setText(glyph);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QAction* Item(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key = {}) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent)
+    : QMainWindow(parent), g_(global), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral(" << Morvane1 >>"));
+    QFont f = font();  // the nearest default to an 8-point sans serif, 11 pixels high
+    f.setPixelSize(11);
+    setFont(f);
+    setBackgroundRole(QPalette::Button);
+
+    BuildMenu();
+    BuildControls();
+    ConnectHandlers();
+
+    resize(703, 431);
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    // Lay the window out now, so that start-up sees the real top of Pan.
+    if (layout()) layout()->activate();
+    LayoutClient();
+
+    FormCreate();
+    created_ = true;
+    Timer->start();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildMenu() {
+    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    // New, Open, Save and Save As are handled by the File commands; they are
+    // not connected yet.
+    New1 = Item(File1, "New1", QStringLiteral("New"), QKeySequence(Qt::Key_F2));
+    Open1 = Item(File1, "Open1", QStringLiteral("Open"), QKeySequence(Qt::Key_F3));
+    Save1 = Item(File1, "Save1", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Saveas1 = Item(File1, "Saveas1", QStringLiteral("Save As ..."));
+    N1 = File1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Exit1 = Item(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::ALT | Qt::Key_X));
+
+    View1 = menuBar()->addMenu(QStringLiteral("View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    Images = View1->addMenu(QStringLiteral("Show Images"));
+    Images->setObjectName(QStringLiteral("Images"));
+    Daons1 = Item(Images, "Daons1", QStringLiteral("Taons"), QKeySequence(Qt::Key_F5));
+    Spiral1 = Item(Images, "Spiral1", QStringLiteral("Spiral"));
+    ShowSpin = Item(View1, "ShowSpin", QStringLiteral("ShowSpin"), QKeySequence(Qt::Key_F6));
+    ShowSpin->setCheckable(true);
+    ShowNumbersOfPoints = Item(View1, "ShowNumbersOfPoints", QStringLiteral("Show Numbers of Points"), QKeySequence(Qt::Key_F7));
+    ShowNumbersOfPoints->setCheckable(true);
+    MoveToCenter = Item(View1, "MoveToCenter", QStringLiteral("Move to center"), QKeySequence(Qt::Key_F8));
+
+    // Hidden menu: its items act through their shortcuts only.
+    Manager1 = menuBar()->addMenu(QStringLiteral("Manager"));
+    Manager1->setObjectName(QStringLiteral("Manager1"));
+    Left1 = Item(Manager1, "Left1", QStringLiteral("Left"), QKeySequence(Qt::CTRL | Qt::Key_Left));
+    Right1 = Item(Manager1, "Right1", QStringLiteral("Right"), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    Up1 = Item(Manager1, "Up1", QStringLiteral("Up"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    Down1 = Item(Manager1, "Down1", QStringLiteral("Down"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    Manager1->menuAction()->setVisible(false);
+    addActions({Left1, Right1, Up1, Down1});
+
+    // Help and About are handled by the help commands; not connected yet.
+    Help0 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help0->setObjectName(QStringLiteral("Help0"));
+    Help1 = Item(Help0, "Help1", QStringLiteral("English Help"), QKeySequence(Qt::Key_F1));
+    RusHelp = Item(Help0, "RusHelp", QStringLiteral("Russian Help"), QKeySequence(Qt::CTRL | Qt::Key_F1));
+    PolHelp = Item(Help0, "PolHelp", QStringLiteral("Poland Help"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    About1 = Item(Help0, "About1", QStringLiteral("About"));
+}
+
+void TMainForm::BuildControls() {
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client_);
+    client_->installEventFilter(this);
+
+    view_ = new ViewWidget(client_);
+    view_->setObjectName(QStringLiteral("ViewArea"));
+    Bevel = Place(new QFrame(view_), "Bevel", 0, 0, 4, 4);
+    Bevel->hide();
+    Blockade = Place(new QCheckBox(QStringLiteral("*  Blockade X, Y, Z in positions - 20, 40, 60  *"), view_), "Blockade",
+                     0, 0, 241, 17);
+    Blockade->setAutoFillBackground(true);  // the view's drawing never covers it
+
+    Pan = new QWidget(client_);
+    Pan->setObjectName(QStringLiteral("Pan"));
+    Pan->setAutoFillBackground(true);
+    Panel1 = new QWidget(Pan);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+
+    PageControl = Place(new QTabWidget(Pan), "PageControl", 2, 8, 420, 161);
+    auto* listingPage = new QWidget;
+    listingPage->setObjectName(QStringLiteral("Listing"));
+    auto* commentPage = new QWidget;
+    commentPage->setObjectName(QStringLiteral("Commentary"));
+    PageControl->addTab(listingPage, QStringLiteral("Listing"));
+    PageControl->addTab(commentPage, QStringLiteral("Commentary"));
+
+    listing_ = new ListingModel(this);
+    DaonsTable = Place(new QTableView(listingPage), "DaonsTable", -1, 0, 410, 123);
+    DaonsTable->setModel(listing_);
+    DaonsTable->horizontalHeader()->hide();
+    DaonsTable->verticalHeader()->hide();
+    DaonsTable->horizontalHeader()->setDefaultSectionSize(100);
+    DaonsTable->verticalHeader()->setMinimumSectionSize(1);
+    DaonsTable->verticalHeader()->setDefaultSectionSize(18);
+    DaonsTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DaonsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DaonsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    Comment = Place(new QPlainTextEdit(commentPage), "Comment", 0, 0, 417, 123);
+    Comment->setPlainText(QStringLiteral("No Comment"));
+
+    FName = Place(new QLineEdit(QStringLiteral("File Name"), Pan), "FName", 0, 169, 425, 21);
+    {
+        QPalette p = FName->palette();
+        p.setColor(QPalette::Base, QColor(192, 192, 192));
+        p.setColor(QPalette::Text, QColor(0, 0, 255));
+        FName->setPalette(p);
+        QFont bf = FName->font();
+        bf.setBold(true);
+        FName->setFont(bf);
+    }
+
+    QFont modeFont(QStringLiteral("Times New Roman"));
+    modeFont.setStyleHint(QFont::Serif);
+    modeFont.setBold(true);
+    modeFont.setPixelSize(21);
+    Zazidovovi = Place(new QRadioButton(QStringLiteral("Zazidovovi"), Pan), "Zazidovovi", 120, 6, 153, 17);
+    Rovozivu = Place(new QRadioButton(QStringLiteral("Rovozivu"), Pan), "Rovozivu", 280, 8, 129, 17);
+    for (QRadioButton* r : {Zazidovovi, Rovozivu}) {
+        r->setFont(modeFont);
+        QPalette p = r->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+        r->setPalette(p);
+        r->adjustSize();  // the 21-pixel font needs more than 17 pixels on this platform
+        r->raise();
+    }
+    Zazidovovi->setChecked(true);
+
+    QWidget* p1 = Panel1;
+    EditA1 = Edit(p1, "EditA1", 88, 0, kYellow, QStringLiteral("1"));
+    EditB1 = Edit(p1, "EditB1", 88, 24, kYellow, QStringLiteral("1"));
+    EditA2 = Edit(p1, "EditA2", 152, 0, kFuchsia, QStringLiteral("1"));
+    EditB2 = Edit(p1, "EditB2", 152, 24, kFuchsia, QStringLiteral("0.3"));
+    EditC2 = Edit(p1, "EditC2", 152, 48, kFuchsia, QStringLiteral("0.671"));
+    EditD2 = Edit(p1, "EditD2", 152, 72, kFuchsia, QStringLiteral("1.2"));
+    EditA3 = Edit(p1, "EditA3", 224, 0, kAqua, QStringLiteral("1"));
+    EditB3 = Edit(p1, "EditB3", 224, 24, kAqua, QStringLiteral("0.3"));
+    EditC3 = Edit(p1, "EditC3", 224, 48, kAqua, QStringLiteral("0.671"));
+    EditD3 = Edit(p1, "EditD3", 224, 72, kAqua, QStringLiteral("1.2"));
+    Label(p1, QStringLiteral("A1"), 72, 8);
+    Label(p1, QStringLiteral("B1"), 72, 32);
+    Label(p1, QStringLiteral("A2"), 136, 8);
+    Label(p1, QStringLiteral("B2"), 136, 32);
+    Label(p1, QStringLiteral("C2"), 136, 56);
+    Label(p1, QStringLiteral("D2"), 136, 80);
+    Label(p1, QStringLiteral("A3"), 208, 8);
+    Label(p1, QStringLiteral("B3"), 208, 32);
+    Label(p1, QStringLiteral("C3"), 208, 56);
+    Label(p1, QStringLiteral("D3"), 208, 80);
+    Edit1 = Edit(p1, "Edit1", 88, 56, kYellow, QStringLiteral(" 0-:-20"));
+    Edit2 = Edit(p1, "Edit2", 152, 96, kFuchsia, QStringLiteral("21-:-40"));
+    Edit3 = Edit(p1, "Edit3", 224, 96, kAqua, QStringLiteral("41-:-60"));
+    Label(p1, QStringLiteral("for PE"), 56, 64);
+    Label(p1, QStringLiteral("for PES1"), 104, 104);
+    Label(p1, QStringLiteral("PES2"), 192, 104);
+
+    CheckBox1 = Place(new QCheckBox(QStringLiteral("PE - out"), p1), "CheckBox1", 0, 8, 57, 17);
+    CheckBox2 = Place(new QCheckBox(QStringLiteral("PES1-out"), p1), "CheckBox2", 0, 24, 65, 17);
+    CheckBox3 = Place(new QCheckBox(QStringLiteral("PES2-out"), p1), "CheckBox3", 0, 40, 65, 17);
+    Cool = Place(new QCheckBox(QStringLiteral("Cool"), p1), "Cool", 0, 64, 49, 17);
+    {
+        QPalette p = Cool->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        p.setColor(QPalette::WindowText, Qt::white);
+        Cool->setPalette(p);
+        Cool->setAutoFillBackground(true);
+    }
+
+    Null00 = Place(new QToolButton(p1), "Null00", 0, 86, 25, 25);
+    Null00->setText(QStringLiteral("0"));
+    Null00->setToolTip(QStringLiteral("Make null of velocity"));
+    Null00->setFocusPolicy(Qt::NoFocus);
+    {
+        QFont af(QStringLiteral("Arial"));
+        af.setStyleHint(QFont::SansSerif);
+        af.setBold(true);
+        af.setPixelSize(11);
+        Null00->setFont(af);
+    }
+
+    QFont timeFont = font();
+    timeFont.setBold(true);
+    timeFont.setPointSize(10);
+    QLabel* timeCaption = Label(p1, QStringLiteral("Time:"), 32, 88);
+    timeCaption->setFont(timeFont);
+    {
+        QPalette p = timeCaption->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        timeCaption->setPalette(p);
+    }
+    timeCaption->adjustSize();
+    LTime = new ClickLabel(QStringLiteral("0"), p1);
+    LTime->setObjectName(QStringLiteral("LTime"));
+    LTime->setFont(timeFont);
+    LTime->move(72, 88);
+    LTime->resize(60, 18);
+
+    DtLabel = Label(p1, QStringLiteral("dt ="), 208, 124);
+    DtLabel->setObjectName(QStringLiteral("DtLabel"));
+    DtLabel->move(224 - DtLabel->width() - 1, 124);  // right next to the box
+    EditDT = Place(new QLineEdit(QStringLiteral("0"), p1), "EditDT", 224, 120, 41, 21);
+
+    // Camera pad; arrows in the arrangement of the original symbol glyphs.
+    DaoBack = SpeedButton(p1, "DaoBack", -4, 115, 37, QStringLiteral("\u2197"));
+    DaoForvard = SpeedButton(p1, "DaoForvard", -4, 163, 37, QStringLiteral("\u2199"));
+    DaoPhi = SpeedButton(p1, "DaoPhi", 12, 139, 23, QStringLiteral("\u21E6"));
+    DaoPhi1 = SpeedButton(p1, "DaoPhi1", 60, 139, 23, QStringLiteral("\u21E8"));
+    DaoTeta = SpeedButton(p1, "DaoTeta", 36, 115, 23, QStringLiteral("\u21E7"));
+    DaoTeta1 = SpeedButton(p1, "DaoTeta1", 36, 163, 23, QStringLiteral("\u21E9"));
+    DaoPsi = SpeedButton(p1, "DaoPsi", 60, 115, 23, QStringLiteral("\u2B08"));
+    DaoPsi1 = SpeedButton(p1, "DaoPsi1", 60, 163, 23, QStringLiteral("\u2B0B"));
+    DaoStop = SpeedButton(p1, "DaoStop", 36, 139, 23, QString());
+
+    ShapeLime = Place(new RoundShape(QColor(0, 255, 0), p1), "ShapeLime", 94, 136, 19, 22);
+    ShapeRed = Place(new RoundShape(QColor(128, 0, 0), p1), "ShapeRed", 134, 136, 19, 22);
+    ShowList = Place(new QCheckBox(QStringLiteral("Show Listing"), p1), "ShowList", 168, 144, 89, 17);
+    ShowList->setChecked(true);
+
+    Go = Place(new QPushButton(QStringLiteral("Go"), p1), "Go", 88, 160, 73, 25);
+    Go->setAutoDefault(false);
+    Go->setEnabled(false);
+
+    TrackBar = Place(new QSlider(Qt::Horizontal, p1), "TrackBar", 160, 161, 105, 24);
+    TrackBar->setRange(0, 10);
+    TrackBar->setTickInterval(1);
+    TrackBar->setTickPosition(QSlider::TicksBelow);
+    TrackBar->setPageStep(1);
+    TrackBar->setValue(5);
+    TrackBar->setToolTip(QStringLiteral("Amplitude"));
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(300);
+
+    SetRunLook(false);
+}
+
+void TMainForm::ConnectHandlers() {
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(Daons1, &QAction::triggered, this, [this] { Daons1Click(); });
+    connect(Spiral1, &QAction::triggered, this, [this] { Spiral1Click(); });
+    connect(ShowSpin, &QAction::triggered, this, [this] { ShowSpinClick(); });
+    connect(ShowNumbersOfPoints, &QAction::triggered, this, [this] { ShowNumbersOfPointsClick(); });
+    connect(MoveToCenter, &QAction::triggered, this, [this] { MoveToCenterClick(); });
+    connect(Left1, &QAction::triggered, this, [this] { Left1Click(); });
+    connect(Right1, &QAction::triggered, this, [this] { Right1Click(); });
+    connect(Up1, &QAction::triggered, this, [this] { Up1Click(); });
+    connect(Down1, &QAction::triggered, this, [this] { Down1Click(); });
+
+    connect(DaoTeta, &QToolButton::clicked, this, [this] { DaoTetaClick(); });
+    connect(DaoTeta1, &QToolButton::clicked, this, [this] { DaoTeta1Click(); });
+    connect(DaoPsi, &QToolButton::clicked, this, [this] { DaoPsiClick(); });
+    connect(DaoPsi1, &QToolButton::clicked, this, [this] { DaoPsi1Click(); });
+    connect(DaoPhi, &QToolButton::clicked, this, [this] { DaoPhiClick(); });
+    connect(DaoPhi1, &QToolButton::clicked, this, [this] { DaoPhi1Click(); });
+    connect(DaoStop, &QToolButton::clicked, this, [this] { DaoStopClick(); });
+    connect(DaoForvard, &QToolButton::clicked, this, [this] { DaoForvardClick(); });
+    connect(DaoBack, &QToolButton::clicked, this, [this] { DaoBackClick(); });
+    connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    connect(DaonsTable, &QTableView::doubleClicked, this, [this] { DaonsTableDblClick(); });
+
+    connect(Go, &QPushButton::clicked, this, [this] { GoClick(); });
+    connect(LTime, &ClickLabel::doubleClicked, this, [this] { LTimeDblClick(); });
+
+    view_->onSystemPaint = [this] { FormPaint(); };
+    auto button = [](QMouseEvent* e) {
+        return e->button() == Qt::RightButton ? 1 : e->button() == Qt::MiddleButton ? 2 : 0;
+    };
+    view_->onMouseDown = [this, button](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        FormMouseDown(button(e), p.x(), p.y());
+    };
+    view_->onMouseUp = [this, button](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        FormMouseUp(button(e), p.x(), p.y());
+    };
+
+    // Not connected here, handled by the File commands, the parameter panel,
+    // the null-velocity command and the help commands: New1, Open1, Save1,
+    // Saveas1, Help1, RusHelp, PolHelp, About1, Null00, EditDT (key press and
+    // focus loss), Comment (change and focus loss).
+}
+
+void TMainForm::LayoutClient() {
+    const int w = client_->width(), h = client_->height();
+    const int panTop = h - kPanHeight;
+    view_->setGeometry(0, 0, w, qMax(0, panTop));
+    Pan->setGeometry(0, panTop, w, kPanHeight);
+    Panel1->setGeometry(qMax(0, w - kPanel1Width), 0, kPanel1Width, kPanHeight);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == client_ && e->type() == QEvent::Resize) {
+        LayoutClient();
+        if (created_) FormResize();
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::Guard(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    // A run must not outlive the window: the loop ends after the step under way.
+    closing_ = true;
+    g_.Sim.StopFlag = 1;
+    Timer->stop();
+    QMainWindow::closeEvent(e);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* e) {
+    // Go is the default button while it has the OK kind, the cancel button
+    // while it has the Cancel kind.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool escape = e->key() == Qt::Key_Escape;
+    if (Go->isEnabled() && ((enter && !goCancelKind_) || (escape && goCancelKind_)) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Go->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}

@@ -1,0 +1,156 @@
+// The main window: the 3-D view above, the bottom panel with the listing,
+// the commentary and the controls, the main menu. Its handlers are split
+// over main_form_*.cpp by concern; the controls keep the names of the
+// window layout and are public so that tests can reach them.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+
+#include "core/sim_state.h"
+#include "ui/global.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+class DialogSeam;
+class ListingModel;
+class RoundShape;
+class ClickLabel;
+class ViewWidget;
+struct Scene;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    Global& global() { return g_; }
+    DialogSeam& dialogs() { return dialogs_; }
+    ViewWidget* viewArea() const { return view_; }
+    bool runUnderWay() const { return !g_.Sim.StopFlag; }
+    bool goHasCancelKind() const { return goCancelKind_; }
+
+    // Menu.
+    QMenu *File1, *View1, *Images, *Manager1, *Help0;
+    QAction *New1, *Open1, *Save1, *Saveas1, *N1, *Exit1;
+    QAction *Daons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
+    QAction *Left1, *Right1, *Up1, *Down1;
+    QAction *Help1, *RusHelp, *PolHelp, *About1;
+
+    // View area.
+    QFrame* Bevel;
+    QCheckBox* Blockade;
+
+    // Bottom panel.
+    QWidget *Pan, *Panel1;
+    QTabWidget* PageControl;
+    QTableView* DaonsTable;
+    QPlainTextEdit* Comment;
+    QLineEdit* FName;
+    QRadioButton *Zazidovovi, *Rovozivu;
+
+    // Controls of Panel1.
+    QLineEdit *EditA1, *EditB1, *EditA2, *EditB2, *EditC2, *EditD2, *EditA3, *EditB3, *EditC3, *EditD3;
+    QLineEdit *Edit1, *Edit2, *Edit3, *EditDT;
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *Cool, *ShowList;
+    QToolButton* Null00;
+    ClickLabel* LTime;
+    QLabel* DtLabel;
+    QToolButton *DaoBack, *DaoForvard, *DaoPhi, *DaoPhi1, *DaoTeta, *DaoTeta1, *DaoPsi, *DaoPsi1, *DaoStop;
+    RoundShape *ShapeLime, *ShapeRed;
+    QPushButton* Go;
+    QSlider* TrackBar;
+    QTimer* Timer;
+
+    // The run loop shows StepCounter in LTime after each step when set.
+    bool ShowTime = false;
+
+    // Creation (main_form_create.cpp).
+    void FormCreate();
+    void Exit1Click();
+
+    // Paint, resize and camera (main_form_camera.cpp).
+    void FormPaint();
+    void FormResize();
+    void FormMouseDown(int button, int x, int y);
+    void FormMouseUp(int button, int x, int y);
+    void DaoTetaClick();
+    void DaoTeta1Click();
+    void DaoPsiClick();
+    void DaoPsi1Click();
+    void DaoPhiClick();
+    void DaoPhi1Click();
+    void DaoStopClick();
+    void DaoForvardClick();
+    void DaoBackClick();
+    void Left1Click();
+    void Right1Click();
+    void Up1Click();
+    void Down1Click();
+    void MoveToCenterClick();
+    void TrackBarChange();
+    void ShowSpinClick();
+    void TimerTimer();
+    void ShowNumbersOfPointsClick();
+    void DaonsTableDblClick();
+
+    // Run control (main_form_run.cpp).
+    void GoClick();
+    void RunSteps(std::int32_t firstCount);
+    void LTimeDblClick();
+
+    // Figure commands (main_form_figures.cpp).
+    void Spiral1Click();
+    void Daons1Click();
+
+    // Shared helpers for the handlers.
+    // Draws through the picture of the view area and shows the result once.
+    void Draw(const std::function<void(Scene&)>& what);
+    void RedrawViewNow();
+    void DrawTaonsNow();
+    void DrawSpiralNow();
+    void FillListingNow();
+    // dt and the ten parameters into their boxes, in number text.
+    void ShowParameters();
+    // CentreX, CentreY from the outer width and the top of Pan.
+    void UpdateCentre();
+    StepSwitches CurrentSwitches() const;
+    // Runs a handler body; an error it raises is shown in the error box.
+    void Guard(const std::function<void()>& body);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildMenu();
+    void BuildControls();
+    void ConnectHandlers();
+    void LayoutClient();
+    void LoadStartState();
+    void LoadComment();
+    void SetRunLook(bool running);
+
+    Global& g_;
+    DialogSeam& dialogs_;
+    QWidget* client_ = nullptr;
+    ViewWidget* view_ = nullptr;
+    ListingModel* listing_ = nullptr;
+    bool created_ = false;
+    bool goCancelKind_ = false;
+    bool closing_ = false;
+};

@@ -1,0 +1,130 @@
+// Painting and the camera: the paint and resize handlers, the control pad,
+// mouse drags, pan keys, move to center, the track bar, spin and numbers,
+// and the double click that switches the listing.
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "ui/decimal_separator.h"
+#include "ui/listing_model.h"
+#include "ui/main_form.h"
+#include "ui/qt_canvas.h"
+#include "ui/view_widget.h"
+#include "view/camera.h"
+#include "view/listing.h"
+#include "view/projection.h"
+#include "view/scene_drawing.h"
+#include "view/spiral_drawing.h"
+
+namespace {
+
+template <class F>
+void DrawInto(TMainForm& f, Global& g, QImage& picture, F&& what) {
+    QtCanvas canvas(picture, f.font());
+    Scene sc{g.Sim, g.View, g.Figure, canvas, ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
+             f.Rovozivu->isChecked()};
+    what(sc);
+}
+
+}  // namespace
+
+void TMainForm::Draw(const std::function<void(Scene&)>& what) {
+    DrawInto(*this, g_, view_->Picture(), what);
+    view_->ShowDrawing();
+}
+
+void TMainForm::RedrawViewNow() {
+    Draw([](Scene& sc) { RedrawView(sc); });
+}
+
+void TMainForm::DrawTaonsNow() {
+    Draw([](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu); });
+}
+
+void TMainForm::DrawSpiralNow() {
+    Draw([](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
+}
+
+void TMainForm::FillListingNow() {
+    FillListing(g_.Sim, g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
+    listing_->Changed();
+}
+
+void TMainForm::UpdateCentre() { SetViewCentre(g_.View, frameGeometry().width(), view_->height()); }
+
+void TMainForm::FormPaint() {
+    UpdateCentre();
+    if (g_.Figure.SpiralMode) {
+        DrawInto(*this, g_, view_->Picture(),
+                 [](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
+        return;
+    }
+    g_.CurrentFileName = g_.StartLine;
+    DrawInto(*this, g_, view_->Picture(),
+             [](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu); });
+    FillListingNow();
+}
+
+void TMainForm::FormResize() {
+    UpdateCentre();
+    const int L = Panel1->x();
+    FName->resize(L - 2, FName->height());
+    Comment->resize(L - 2, PageControl->height() - 29);
+    PageControl->resize(L - 5, PageControl->height());
+    DaonsTable->resize(L - 7, DaonsTable->height());
+    DaonsTable->horizontalHeader()->setDefaultSectionSize(qMax(0, (L - 35) / 6));
+    RedrawViewNow();
+    // The window system repaints a resized window: that paint draws afresh.
+    view_->RequestFullPaint();
+}
+
+void TMainForm::FormMouseDown(int button, int x, int y) {
+    MouseDown(g_.View, button == 1 ? MouseButton::Right : button == 2 ? MouseButton::Middle : MouseButton::Left, x, y);
+}
+
+void TMainForm::FormMouseUp(int button, int x, int y) {
+    const MouseButton b = button == 1 ? MouseButton::Right : button == 2 ? MouseButton::Middle : MouseButton::Left;
+    const bool spin = ShowSpin->isChecked();
+    Draw([&](Scene& sc) { MouseUp(sc, b, x, y, spin); });
+}
+
+void TMainForm::DaoTetaClick() { Draw([](Scene& sc) { RotationButton(sc, Axis::Teta, -1); }); }
+void TMainForm::DaoTeta1Click() { Draw([](Scene& sc) { RotationButton(sc, Axis::Teta, +1); }); }
+void TMainForm::DaoPsiClick() { Draw([](Scene& sc) { RotationButton(sc, Axis::Psi, -1); }); }
+void TMainForm::DaoPsi1Click() { Draw([](Scene& sc) { RotationButton(sc, Axis::Psi, +1); }); }
+void TMainForm::DaoPhiClick() { Draw([](Scene& sc) { RotationButton(sc, Axis::Phi, +1); }); }
+void TMainForm::DaoPhi1Click() { Draw([](Scene& sc) { RotationButton(sc, Axis::Phi, -1); }); }
+void TMainForm::DaoStopClick() { Draw([](Scene& sc) { StopButton(sc); }); }
+void TMainForm::DaoForvardClick() { Draw([](Scene& sc) { ZoomIn(sc); }); }
+void TMainForm::DaoBackClick() { Draw([](Scene& sc) { ZoomOut(sc); }); }
+void TMainForm::Left1Click() { Draw([](Scene& sc) { ::Pan(sc, PanDirection::Left); }); }
+void TMainForm::Right1Click() { Draw([](Scene& sc) { ::Pan(sc, PanDirection::Right); }); }
+void TMainForm::Up1Click() { Draw([](Scene& sc) { ::Pan(sc, PanDirection::Up); }); }
+void TMainForm::Down1Click() { Draw([](Scene& sc) { ::Pan(sc, PanDirection::Down); }); }
+void TMainForm::MoveToCenterClick() { Draw([](Scene& sc) { ::MoveToCenter(sc); }); }
+
+void TMainForm::TrackBarChange() { SetTrackBarSteps(g_.View, TrackBar->value()); }
+
+void TMainForm::ShowSpinClick() {
+    // The action is checkable: the trigger has already inverted the mark.
+    g_.View.SpinOn = ShowSpin->isChecked();
+}
+
+void TMainForm::TimerTimer() {
+    if (g_.View.SpinOn) RedrawViewNow();
+}
+
+void TMainForm::ShowNumbersOfPointsClick() {
+    g_.View.ShowNumbers = ShowNumbersOfPoints->isChecked();
+    RedrawViewNow();
+}
+
+void TMainForm::DaonsTableDblClick() {
+    g_.View.ListVelocities = !g_.View.ListVelocities;
+    FillListingNow();
+}

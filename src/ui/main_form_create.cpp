@@ -1,0 +1,92 @@
+// Start-up of the main window: the view defaults, the starting state chosen
+// through the StartFile, the listing and the parameter boxes; and Exit.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "core/number_text.h"
+#include "persist/comment_file.h"
+#include "persist/start_file.h"
+#include "persist/state_file.h"
+#include "ui/decimal_separator.h"
+#include "ui/dialog_seam.h"
+#include "ui/main_form.h"
+#include "view/rotation.h"
+
+namespace {
+
+const char* const kSpiralName = "ZezozeDedezi";
+
+QString Local8(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+void TMainForm::FormCreate() {
+    UpdateCentre();
+    g_.View.Scale = 120;
+    g_.View.DeltaTeta = 0;
+    g_.View.DeltaPsi = 0;
+    g_.View.DeltaPhi = 0;
+    g_.Figure.SpiralMode = true;
+    g_.Sim.TaonCount = 60;
+    g_.Figure.FigureKind = 1;
+    BuildDeltaMatrix(g_.View);
+    // An input/output error of the start files is reported; the view steps,
+    // the listing, the boxes and the stopped state are set all the same, so
+    // that the window works after the report.
+    Guard([this] { LoadStartState(); });
+    g_.View.ShiftStep = 5;
+    g_.View.ZoomStep = 3;
+    g_.View.AngleStep = 0.01L;
+    FillListingNow();
+    ShowParameters();
+    g_.Sim.StopFlag = 1;
+}
+
+void TMainForm::LoadStartState() {
+    g_.StartFile = StartFilePath();
+    if (!CanOpenForReading(g_.StartFile)) {
+        EnsureStartFile(g_.StartFile);
+        BuildFigure(g_.Sim, g_.Figure);
+        g_.CurrentFileName = kSpiralName;
+        return;
+    }
+    g_.StartLine = ReadStartFile(g_.StartFile);
+    if (g_.StartLine.empty()) {
+        BuildFigure(g_.Sim, g_.Figure);
+        g_.CurrentFileName = kSpiralName;
+        return;
+    }
+    g_.Figure.SpiralMode = false;
+    Go->setEnabled(true);
+    g_.CurrentFileName = g_.StartLine;
+    FName->setText(Local8(g_.CurrentFileName));
+    if (!CanOpenForReading(g_.CurrentFileName)) {
+        BuildFigure(g_.Sim, g_.Figure);
+        FName->setText(QStringLiteral("The easy square"));
+        return;
+    }
+    ReadStateFile(g_.CurrentFileName);
+    UnpackTaonRecord(g_.Sim);
+    LoadComment();
+}
+
+void TMainForm::LoadComment() {
+    const auto lines = LoadCommentLines(CommentFileName(g_.CurrentFileName));
+    if (!lines) return;
+    QStringList text;
+    for (const std::string& l : *lines) text << Local8(l);
+    Comment->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+void TMainForm::ShowParameters() {
+    const char sep = DecimalSeparator();
+    const SimState& s = g_.Sim;
+    const std::pair<QLineEdit*, Ext80> boxes[] = {
+        {EditDT, s.dt}, {EditA1, s.A1}, {EditB1, s.B1}, {EditA2, s.A2}, {EditB2, s.B2}, {EditC2, s.C2},
+        {EditD2, s.D2}, {EditA3, s.A3}, {EditB3, s.B3}, {EditC3, s.C3}, {EditD3, s.D3},
+    };
+    for (const auto& [box, value] : boxes) box->setText(QString::fromStdString(FloatToText(value, sep)));
+}
+
+void TMainForm::Exit1Click() { close(); }

@@ -1,0 +1,78 @@
+// Run control: Go and Stop, the stepping loop that draws, lists and lets
+// pending events through between two steps, and the step count display.
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include "core/time_step.h"
+#include "ui/dialog_seam.h"
+#include "ui/main_form.h"
+#include "ui/small_widgets.h"
+
+StepSwitches TMainForm::CurrentSwitches() const {
+    StepSwitches sw;
+    sw.Rovozivu = Rovozivu->isChecked();
+    sw.PeOut = CheckBox1->isChecked();
+    sw.Pes1Out = CheckBox2->isChecked();
+    sw.Pes2Out = CheckBox3->isChecked();
+    sw.Cool = Cool->isChecked();
+    sw.Blockade = Blockade->isChecked();
+    return sw;
+}
+
+void TMainForm::SetRunLook(bool running) {
+    goCancelKind_ = running;
+    Go->setText(running ? QStringLiteral("Stop") : QStringLiteral("Go"));
+    Go->setIcon(style()->standardIcon(running ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogOkButton));
+    Go->setProperty("kind", running ? QStringLiteral("Cancel") : QStringLiteral("OK"));
+    ShapeRed->SetFill(running ? QColor(255, 0, 0) : QColor(128, 0, 0));
+    ShapeLime->SetFill(running ? QColor(0, 128, 0) : QColor(0, 255, 0));
+    Images->setEnabled(!running);
+    // A disabled submenu must not let its shortcuts through either.
+    Daons1->setEnabled(!running);
+    Spiral1->setEnabled(!running);
+    Null00->setEnabled(!running);
+}
+
+void TMainForm::GoClick() {
+    if (g_.Sim.StopFlag) {
+        SetRunLook(true);
+        g_.Sim.StopFlag = 0;
+        Null00->setText(QStringLiteral("0"));
+        QPalette p = Null00->palette();
+        p.setColor(QPalette::ButtonText, QColor(128, 0, 0));
+        Null00->setPalette(p);
+        RunSteps(g_.Sim.StepCounter);
+    } else {
+        SetRunLook(false);
+        g_.Sim.StopFlag = 1;
+    }
+}
+
+void TMainForm::RunSteps(std::int32_t firstCount) {
+    std::int32_t count = firstCount;
+    for (;;) {
+        count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
+        try {
+            TimeStep(g_.Sim, CurrentSwitches());
+        } catch (const std::exception& e) {
+            // The state stays as after the last completed step; the window
+            // keeps the running look until the next click on Go.
+            dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+            return;
+        }
+        g_.Sim.StepCounter = count;
+        if (ShowTime) LTime->setText(QString::number(g_.Sim.StepCounter));
+        DrawTaonsNow();
+        if (ShowList->isChecked()) FillListingNow();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (g_.Sim.StopFlag || closing_) return;
+    }
+}
+
+void TMainForm::LTimeDblClick() { ShowTime = !ShowTime; }

@@ -1,0 +1,46 @@
+// The view area widget.
+#include "ui/view_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+ViewWidget::ViewWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    picture_ = QImage(1, 1, QImage::Format_RGB32);
+    picture_.fill(Qt::black);
+}
+
+void ViewWidget::ShowDrawing() {
+    drawingShown_ = true;
+    update();
+}
+
+void ViewWidget::RequestFullPaint() {
+    drawingShown_ = false;
+    update();
+}
+
+void ViewWidget::paintEvent(QPaintEvent*) {
+    if (!drawingShown_ && onSystemPaint) onSystemPaint();
+    drawingShown_ = false;
+    QPainter p(this);
+    p.drawImage(0, 0, picture_);
+}
+
+void ViewWidget::resizeEvent(QResizeEvent*) {
+    const QSize sz(qMax(1, width()), qMax(1, height()));
+    if (picture_.size() == sz) return;
+    QImage next(sz, QImage::Format_RGB32);
+    next.fill(Qt::black);
+    QPainter p(&next);
+    p.drawImage(0, 0, picture_);
+    picture_ = next;
+}
+
+void ViewWidget::mousePressEvent(QMouseEvent* e) {
+    if (onMouseDown) onMouseDown(e);
+}
+
+void ViewWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (onMouseUp) onMouseUp(e);
+}

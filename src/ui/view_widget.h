@@ -1,0 +1,37 @@
+// The view area of the main window: shows the picture the drawing
+// procedures paint, reports the mouse, and tells a paint the window system
+// asked for apart from one that only shows a fresh drawing.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class ViewWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ViewWidget(QWidget* parent = nullptr);
+
+    // The picture; sized to the widget, black where nothing was drawn.
+    QImage& Picture() { return picture_; }
+    const QImage& Picture() const { return picture_; }
+
+    // A handler drew into the picture: show it at the next paint without
+    // drawing again.
+    void ShowDrawing();
+    // The next paint draws the view afresh, as one the window system asks for.
+    void RequestFullPaint();
+
+    std::function<void()> onSystemPaint;  // draws the picture (the window's paint handler)
+    std::function<void(QMouseEvent*)> onMouseDown, onMouseUp;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QImage picture_;
+    bool drawingShown_ = false;  // true: the pending paint only shows a drawing
+};

@@ -1,0 +1,87 @@
+// Shared pieces of the window tests: dialogs that answer from a script and
+// record what they were shown, a fresh configuration folder per window, and
+// helpers to write the StartFile and state files.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "persist/state_file.h"
+#include "ui/dialog_seam.h"
+#include "ui/global.h"
+#include "ui/main_form.h"
+#include "ui/view_widget.h"
+
+class ScriptedDialogs : public DialogSeam {
+public:
+    QStringList errors, infos, questions;
+    QStringList openAnswers, saveAnswers;
+    bool yes = true;
+
+    QString getOpenFileName(QWidget*, const FileDialogRequest&) override {
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    QString getSaveFileName(QWidget*, const FileDialogRequest&) override {
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+    void showError(QWidget*, const QString& t) override { errors << t; }
+    void showInfo(QWidget*, const QString& t) override { infos << t; }
+    bool askYesNo(QWidget*, const QString& t) override {
+        questions << t;
+        return yes;
+    }
+};
+
+// A configuration folder of its own; the StartFile lives in it.
+struct ConfigHome {
+    QTemporaryDir dir;
+    ConfigHome() { qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit()); }
+    QString startFile() const { return dir.path() + QStringLiteral("/Morvane1/Start.mv1"); }
+    void writeStartFile(const QByteArray& bytes) const {
+        QDir().mkpath(dir.path() + QStringLiteral("/Morvane1"));
+        QFile f(startFile());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+};
+
+inline void WriteState(const QString& path, const SimState& s) {
+    TaonFileRecord r;
+    PackTaonRecord(s, r);
+    WriteStateFile(path.toStdString(), r);
+}
+
+// A main window over a fresh shared state, in a fresh configuration folder
+// prepared by the caller.
+struct Window {
+    Global g;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+
+    Window() {
+        TaonRecordBuffer = TaonFileRecord{};
+        form = std::make_unique<TMainForm>(g, dialogs);
+    }
+    // Shown and painted once.
+    void show() {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        settle();
+    }
+    static void settle() {
+        for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+    }
+    const QImage& picture() const { return form->viewArea()->Picture(); }
+    QColor at(int x, int y) const { return picture().pixelColor(x, y); }
+    QColor atPixelOf(int slot, int dx = 0, int dy = 0) const {
+        return at(g.View.ScreenX[slot] + dx, g.View.ScreenY[slot] + dy);
+    }
+};
