@@ -6,8 +6,9 @@
 #include "core/ext80.h"
 
 // Codes follow the classic runtime numbering: 2 File not found, 3 Path not
-// found, 5 File access denied, 100 Read beyond end of file, 101 Disk full;
-// anything else is "I/O error N".
+// found, 5 File access denied, 100 Read beyond end of file, 101 Disk full.
+// Any other OS failure carries minus its errno value (so that EIO = 5 cannot
+// pass for "File access denied") and reads "I/O error N" with N the errno.
 struct IoError : AppError {
     IoError(int code);
     int code;
@@ -23,3 +24,11 @@ std::string IoErrorText(int code);
 
 // Maps an errno value of a failed open/read/write/close to an IoError.
 IoError IoErrorFromErrno(int err);
+
+// The same for a failure on a named path: ENOENT is "Path not found" when the
+// folder that should hold the file is missing (or is not a folder), and
+// "File not found" only when the folder is there but the file is not.
+IoError IoErrorFromErrno(int err, const std::string& path);
+
+// The folder part of a path: "." for a bare name, "/" for a name in the root.
+std::string ParentFolder(const std::string& path);

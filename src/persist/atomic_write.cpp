@@ -1,0 +1,116 @@
+// Whole-file writes through a temporary file in the target's folder, renamed
+// over the target only after every byte is written and the file is closed.
+#include "persist/atomic_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "persist/io_error.h"
+
+namespace {
+
+// Follows symbolic links so that a write through a link replaces the file it
+// points to and leaves the link itself in place. A dangling link resolves to
+// the path the link names, which the write then creates.
+std::string ResolveLinks(std::string path) {
+    for (int depth = 0;; ++depth) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (depth == 40) throw IoErrorFromErrno(ELOOP);
+        std::string target(static_cast<std::size_t>(st.st_size) + 256, '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) throw IoErrorFromErrno(errno, path);
+        target.resize(static_cast<std::size_t>(n));
+        if (!target.empty() && target[0] == '/') {
+            path = target;
+        } else {
+            const std::string folder = ParentFolder(path);
+            path = (folder == "/" ? folder : folder + "/") + target;
+        }
+    }
+}
+
+std::string BaseName(const std::string& path) {
+    std::string::size_type end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;
+    const auto slash = path.rfind('/', end - (end > 0 ? 1 : 0));
+    return slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
+}
+
+// Creates ".<name>.XXXXXX" next to the target. Opened with mode 0666 so that
+// the umask (and any default ACL of the folder) applies as to a new file.
+int CreateTempFile(const std::string& target, std::string& tempPath) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    const std::string folder = ParentFolder(target);
+    std::string name = BaseName(target);
+    if (name.size() > 200) name.resize(200);  // room for the prefix and suffix
+    const std::string stem = (folder == "/" ? folder : folder + "/") + "." + name + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = stem;
+        for (int i = 0; i < 6; ++i) tempPath += kChars[rng() % (sizeof kChars - 1)];
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) throw IoErrorFromErrno(errno, target);
+    }
+    throw IoErrorFromErrno(EEXIST, target);
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw IoErrorFromErrno(errno);
+        }
+        if (n == 0) throw IoError(kIoDiskFull);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    const std::string target = ResolveLinks(path);
+
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists) {
+        // Never replace a folder or a device node; a file the user may not
+        // write stays as it is, even though the folder would allow a rename.
+        if (!S_ISREG(old.st_mode)) throw IoError(kIoAccessDenied);
+        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throw IoErrorFromErrno(errno, target);
+    } else if (errno != ENOENT) {
+        throw IoErrorFromErrno(errno, target);
+    }
+
+    std::string tempPath;
+    const int fd = CreateTempFile(target, tempPath);
+    try {
+        if (exists) {
+            if (old.st_uid != geteuid() || old.st_gid != getegid())
+                (void)!fchown(fd, old.st_uid, old.st_gid);  // kept when allowed
+            if (fchmod(fd, old.st_mode & 07777) != 0) throw IoErrorFromErrno(errno);
+        }
+        WriteAll(fd, bytes);
+        if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) throw IoErrorFromErrno(errno);
+    } catch (...) {
+        close(fd);
+        unlink(tempPath.c_str());
+        throw;
+    }
+    if (close(fd) != 0) {
+        const int err = errno;
+        unlink(tempPath.c_str());
+        throw IoErrorFromErrno(err);
+    }
+    if (rename(tempPath.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        unlink(tempPath.c_str());
+        throw IoErrorFromErrno(err, target);
+    }
+}

@@ -1,0 +1,56 @@
+// Input/output failures: errno values mapped to the standard texts.
+#include "persist/io_error.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+IoError::IoError(int c) : AppError(IoErrorText(c)), code(c) {}
+
+std::string IoErrorText(int code) {
+    switch (code) {
+        case kIoFileNotFound: return "File not found";
+        case kIoPathNotFound: return "Path not found";
+        case kIoAccessDenied: return "File access denied";
+        case kIoReadBeyondEof: return "Read beyond end of file";
+        case kIoDiskFull: return "Disk full";
+    }
+    return "I/O error " + std::to_string(code < 0 ? -code : code);
+}
+
+IoError IoErrorFromErrno(int err) {
+    switch (err) {
+        case ENOENT: return IoError(kIoFileNotFound);
+        case ENOTDIR: return IoError(kIoPathNotFound);
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+        case ETXTBSY:
+        case EEXIST: return IoError(kIoAccessDenied);
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return IoError(kIoDiskFull);
+    }
+    return IoError(-err);
+}
+
+std::string ParentFolder(const std::string& path) {
+    std::string::size_type end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;  // "a/b/" names b
+    const auto slash = path.rfind('/', end - (end > 0 ? 1 : 0));
+    if (slash == std::string::npos || end == 0) return ".";
+    std::string::size_type stop = slash;
+    while (stop > 0 && path[stop - 1] == '/') --stop;  // "a//b" lies in a
+    return stop == 0 ? std::string("/") : path.substr(0, stop);
+}
+
+IoError IoErrorFromErrno(int err, const std::string& path) {
+    if (err == ENOENT) {
+        struct stat st;
+        if (stat(ParentFolder(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return IoError(kIoPathNotFound);
+        return IoError(kIoFileNotFound);
+    }
+    return IoErrorFromErrno(err);
+}

@@ -1,0 +1,132 @@
+// The state file record: packing SimState into the 3784-byte record and back,
+// and reading and writing the record as the whole content of a file.
+#include "persist/state_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "persist/atomic_write.h"
+#include "persist/io_error.h"
+
+TaonFileRecord TaonRecordBuffer;
+
+namespace {
+
+// The file holds the 10 bytes of the x87 value; in memory a long double is
+// wider, and only its first 10 bytes carry the value.
+constexpr std::size_t kExtBytes = 10;
+static_assert(sizeof(Ext80) >= kExtBytes);
+
+void Put(TaonFileRecord& r, std::size_t offset, const Ext80& v) {
+    std::memcpy(r.bytes.data() + offset, &v, kExtBytes);
+}
+
+// Copies bit for bit: no load into a floating-point register, so signalling
+// NaNs and the non-canonical x87 encodings stay as they are.
+void Get(const TaonFileRecord& r, std::size_t offset, Ext80& v) {
+    Ext80 x{};
+    std::memcpy(&x, r.bytes.data() + offset, kExtBytes);
+    std::memcpy(&v, &x, sizeof(Ext80));
+}
+
+int SlotCount(const SimState& s) { return std::clamp(s.TaonCount, 0, kMaxTaons); }
+
+std::size_t SlotOffset(std::size_t base, int k) { return base + kExtBytes * static_cast<std::size_t>(k - 1); }
+
+Ext80 SimState::*const kParams[10] = {&SimState::A1, &SimState::B1, &SimState::A2, &SimState::B2, &SimState::C2,
+                                      &SimState::D2, &SimState::A3, &SimState::B3, &SimState::C3, &SimState::D3};
+
+}  // namespace
+
+void PackTaonRecord(const SimState& s, TaonFileRecord& r) {
+    Put(r, rec::kDt, s.dt);
+    for (std::size_t i = 0; i < 10; ++i) Put(r, rec::kParams + kExtBytes * i, s.*kParams[i]);
+    const int n = SlotCount(s);
+    for (int k = 1; k <= n; ++k) r.bytes[rec::kPresent + static_cast<std::size_t>(k - 1)] = s.Present[k];
+    for (int k = 1; k <= n; ++k) {
+        Put(r, SlotOffset(rec::kPosX, k), s.PosX[k]);
+        Put(r, SlotOffset(rec::kPosY, k), s.PosY[k]);
+        Put(r, SlotOffset(rec::kPosZ, k), s.PosZ[k]);
+        Put(r, SlotOffset(rec::kVelX, k), s.VelX[k]);
+        Put(r, SlotOffset(rec::kVelY, k), s.VelY[k]);
+        Put(r, SlotOffset(rec::kVelZ, k), s.VelZ[k]);
+    }
+}
+
+void UnpackTaonRecord(SimState& s, const TaonFileRecord& r) {
+    Get(r, rec::kDt, s.dt);
+    for (std::size_t i = 0; i < 10; ++i) Get(r, rec::kParams + kExtBytes * i, s.*kParams[i]);
+    const int n = SlotCount(s);
+    for (int k = 1; k <= n; ++k) s.Present[k] = r.bytes[rec::kPresent + static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= n; ++k) {
+        Get(r, SlotOffset(rec::kPosX, k), s.PosX[k]);
+        Get(r, SlotOffset(rec::kPosX, k), s.ShownX[k]);
+        Get(r, SlotOffset(rec::kPosX, k), s.NewPosX[k]);
+        Get(r, SlotOffset(rec::kPosY, k), s.PosY[k]);
+        Get(r, SlotOffset(rec::kPosY, k), s.ShownY[k]);
+        Get(r, SlotOffset(rec::kPosY, k), s.NewPosY[k]);
+        Get(r, SlotOffset(rec::kPosZ, k), s.PosZ[k]);
+        Get(r, SlotOffset(rec::kPosZ, k), s.ShownZ[k]);
+        Get(r, SlotOffset(rec::kPosZ, k), s.NewPosZ[k]);
+        Get(r, SlotOffset(rec::kVelX, k), s.VelX[k]);
+        Get(r, SlotOffset(rec::kVelX, k), s.NewVelX[k]);
+        Get(r, SlotOffset(rec::kVelY, k), s.VelY[k]);
+        Get(r, SlotOffset(rec::kVelY, k), s.NewVelY[k]);
+        Get(r, SlotOffset(rec::kVelZ, k), s.VelZ[k]);
+        Get(r, SlotOffset(rec::kVelZ, k), s.NewVelZ[k]);
+    }
+}
+
+void WriteStateFile(const std::string& path, const TaonFileRecord& r) {
+    WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
+}
+
+namespace {
+
+// Opens for reading only. O_NONBLOCK keeps a FIFO from hanging the program;
+// it changes nothing for regular files.
+int OpenForReading(const std::string& path) {
+    int fd;
+    do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+void ReadStateFile(const std::string& path, TaonFileRecord& r) {
+    const int fd = OpenForReading(path);
+    if (fd < 0) throw IoErrorFromErrno(errno, path);
+    std::size_t got = 0;
+    while (got < kTaonRecordSize) {
+        const ssize_t n = read(fd, r.bytes.data() + got, kTaonRecordSize - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            close(fd);
+            throw IoErrorFromErrno(err);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < kTaonRecordSize) {
+        close(fd);
+        throw IoError(kIoReadBeyondEof);
+    }
+    if (close(fd) != 0) throw IoErrorFromErrno(errno);
+}
+
+bool CanOpenForReading(const std::string& path) {
+    const int fd = OpenForReading(path);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool isFolder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    close(fd);
+    return !isFolder;
+}
