@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -155,7 +156,6 @@ void TMainForm::BuildControls() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client_);
-    client_->installEventFilter(this);
 
     view_ = new ViewWidget(client_);
     view_->setObjectName(QStringLiteral("ViewArea"));
@@ -253,13 +253,7 @@ void TMainForm::BuildControls() {
     CheckBox2 = Place(new QCheckBox(QStringLiteral("PES1-out"), p1), "CheckBox2", 0, 24, 65, 17);
     CheckBox3 = Place(new QCheckBox(QStringLiteral("PES2-out"), p1), "CheckBox3", 0, 40, 65, 17);
     Cool = Place(new QCheckBox(QStringLiteral("Cool"), p1), "Cool", 0, 64, 49, 17);
-    {
-        QPalette p = Cool->palette();
-        p.setColor(QPalette::Window, Qt::black);
-        p.setColor(QPalette::WindowText, Qt::white);
-        Cool->setPalette(p);
-        Cool->setAutoFillBackground(true);
-    }
+    Cool->setStyleSheet(QStringLiteral("QCheckBox { background-color: black; color: white; }"));
 
     Null00 = Place(new QToolButton(p1), "Null00", 0, 86, 25, 25);
     Null00->setText(QStringLiteral("0"));
@@ -327,7 +321,13 @@ void TMainForm::BuildControls() {
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(300);
 
+    // This platform's font is wider than the original one: captions get the
+    // room they need.
+    for (QCheckBox* c : {Blockade, CheckBox1, CheckBox2, CheckBox3, Cool, ShowList})
+        c->resize(qMax(c->width(), c->sizeHint().width()), c->height());
+
     SetRunLook(false);
+    client_->installEventFilter(this);
 }
 
 void TMainForm::ConnectHandlers() {
@@ -383,6 +383,10 @@ void TMainForm::LayoutClient() {
     view_->setGeometry(0, 0, w, qMax(0, panTop));
     Pan->setGeometry(0, panTop, w, kPanHeight);
     Panel1->setGeometry(qMax(0, w - kPanel1Width), 0, kPanel1Width, kPanHeight);
+    // The mode buttons stand in the tab row, right of the two tabs.
+    const int tabsEnd = PageControl->x() + PageControl->tabBar()->sizeHint().width() + 6;
+    Zazidovovi->move(qMax(120, tabsEnd), Zazidovovi->y());
+    Rovozivu->move(qMax(280, Zazidovovi->x() + Zazidovovi->width() + 6), Rovozivu->y());
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
