@@ -353,7 +353,7 @@ void TMainForm::ConnectHandlers() {
     connect(DaoBack, &QToolButton::clicked, this, [this] { DaoBackClick(); });
     connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
     connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
-    connect(DaonsTable, &QTableView::doubleClicked, this, [this] { DaonsTableDblClick(); });
+    DaonsTable->viewport()->installEventFilter(this);  // a double click anywhere on the grid
 
     connect(Go, &QPushButton::clicked, this, [this] { GoClick(); });
     connect(LTime, &ClickLabel::doubleClicked, this, [this] { LTimeDblClick(); });
@@ -371,10 +371,12 @@ void TMainForm::ConnectHandlers() {
         FormMouseUp(button(e), p.x(), p.y());
     };
 
-    // Not connected here, handled by the File commands, the parameter panel,
-    // the null-velocity command and the help commands: New1, Open1, Save1,
-    // Saveas1, Help1, RusHelp, PolHelp, About1, Null00, EditDT (key press and
-    // focus loss), Comment (change and focus loss).
+    // File commands and the comment memo (main_form_file.cpp), EditDT and
+    // Null00 (main_form_panel.cpp), Help and About (main_form_help.cpp).
+    // New1 is connected with the editor dialog (main_form_new.cpp).
+    ConnectFileHandlers();
+    ConnectPanelHandlers();
+    ConnectHelpHandlers();
 }
 
 void TMainForm::LayoutClient() {
@@ -390,6 +392,10 @@ void TMainForm::LayoutClient() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == DaonsTable->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        DaonsTableDblClick();
+        return true;
+    }
     if (watched == client_ && e->type() == QEvent::Resize) {
         LayoutClient();
         if (created_) FormResize();
@@ -403,6 +409,16 @@ void TMainForm::Guard(const std::function<void()>& body) {
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (outerSized_) return;
+    outerSized_ = true;
+    // The initial size is the outer size, frame included, where the window
+    // system tells the frame at this point.
+    const int dw = frameGeometry().width() - width(), dh = frameGeometry().height() - height();
+    if (dw > 0 || dh > 0) resize(703 - dw, 431 - dh);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {

@@ -25,6 +25,8 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class DialogSeam;
+class THelpWindow;
+class TEditDlg;
 class ListingModel;
 class RoundShape;
 class ClickLabel;
@@ -116,6 +118,39 @@ public:
     void Spiral1Click();
     void Daons1Click();
 
+    // File > New (main_form_new.cpp). SetEditDlg takes the editor dialog
+    // from the program entry and connects the New item to New1Click.
+    void SetEditDlg(TEditDlg* dlg);
+    void New1Click();
+    TEditDlg* EditDlg = nullptr;
+
+    // File commands and the comment memo (main_form_file.cpp).
+    bool CommentChanged = false;  // set by every change of the memo's text
+    void Open1Click();
+    void Save1Click();
+    void Saveas1Click();
+    // The Save dialog of Save As; an empty text when cancelled.
+    QString AskSaveAsName();
+    // Makes path the current file, writes the state to it and remembers it
+    // in the StartFile (Save As after its dialog).
+    void SaveUnderNewName(const QString& path);
+    void CommentChange();
+    void CommentExit();
+
+    // Parameter panel (main_form_panel.cpp) and null velocity (main_form_null.cpp).
+    // The key filter of EditDT: the character, or Escape (27) to swallow it.
+    static char16_t EditDTKeyPress(char16_t key);
+    void EditDTExit();
+    void Null00Click();
+
+    // Help and About (main_form_help.cpp).
+    void Help1Click();
+    void RusHelpClick();
+    void PolHelpClick();
+    void About1Click();
+    void ShowHelpFile(const QString& fileName);
+    THelpWindow* HelpWindow() const { return helpWindow_; }
+
     // Shared helpers for the handlers.
     // Draws through the picture of the view area and shows the result once.
     void Draw(const std::function<void(Scene&)>& what);
@@ -132,6 +167,7 @@ public:
     void Guard(const std::function<void()>& body);
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -144,6 +180,9 @@ private:
     void LoadStartState();
     void LoadComment();
     void SetRunLook(bool running);
+    void ConnectFileHandlers();
+    void ConnectPanelHandlers();
+    void ConnectHelpHandlers();
 
     Global& g_;
     DialogSeam& dialogs_;
@@ -153,4 +192,7 @@ private:
     bool created_ = false;
     bool goCancelKind_ = false;
     bool closing_ = false;
+    QString commentSeen_;  // the memo's text at its last change
+    THelpWindow* helpWindow_ = nullptr;
+    bool outerSized_ = false;
 };

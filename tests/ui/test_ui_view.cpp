@@ -1,0 +1,383 @@
+// The view of the main window: pixels of the taons and numbers, the camera
+// controls with buttons, keys and drags, the track bar, resizing, the spiral
+// view's turn-once-per-drawing rules and the listing grid.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <limits>
+
+#include "support/sample_states.h"
+#include "ui_fixture.h"
+#include "view/projection.h"
+#include "view/rotation.h"
+
+namespace {
+
+const QColor kBlack(0, 0, 0), kYellow(255, 255, 0), kRed(255, 0, 0), kLime(0, 255, 0), kFuchsia(255, 0, 255);
+
+// A StartFile naming a state file with the given taons.
+void StartWith(ConfigHome& home, const SimState& s) {
+    const QString file = home.path(QStringLiteral("view.mrv1"));
+    WriteState(file, s);
+    home.writeStartFile(file.toLocal8Bit());
+}
+
+SimState ThreeAxes() {
+    SimState s;
+    s.TaonCount = 60;
+    SetTaon(s, 1, 1, 0, 0);
+    SetTaon(s, 2, 0, 0, 1);
+    SetTaon(s, 3, 0, 1, 0);
+    return s;
+}
+
+bool AnyPixel(const QImage& img, QRect r, const QColor& c) {
+    r &= img.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixelColor(x, y) == c) return true;
+    return false;
+}
+
+// n / 2, an odd half going to the even neighbour.
+int HalfEven(int n) { return n % 2 == 0 ? n / 2 : (n / 2) % 2 == 0 ? n / 2 : n / 2 + 1; }
+
+QString Cell(TMainForm& f, int col, int row) { return f.DaonsTable->model()->index(row, col).data().toString(); }
+
+void Activate(Window& w) {
+    w.show();
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+}
+
+}  // namespace
+
+class ViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void taonPixelsNumbersAndMode();
+    void pointsThatBlewUpAreNotDrawn();
+    void buttonsKeysAndTrackBar();
+    void mouseDrags();
+    void resizeLaysOutTheBottomPanel();
+    void spiralTurnsOncePerDrawing();
+    void listingTextsAndVelocitySwitch();
+};
+
+void ViewTest::taonPixelsNumbersAndMode() {
+    ConfigHome home;
+    StartWith(home, ThreeAxes());
+    Window w;
+    w.show();
+    const int cx = w.g.View.CentreX, cy = w.g.View.CentreY;
+    QCOMPARE(w.form->frameGeometry().width(), 703);
+    QCOMPARE(cx, 352);
+    // (1,0,0) 60 pixels right of the centre, (0,0,1) 60 below, (0,1,0) on it.
+    for (auto [x, y] : {std::pair{cx + 60, cy}, {cx, cy + 60}, {cx, cy}}) {
+        QCOMPARE(w.at(x, y), kYellow);
+        QCOMPARE(w.at(x + 1, y + 1), kYellow);
+        QCOMPARE(w.at(x + 2, y), kBlack);
+        QCOMPARE(w.at(x, y + 2), kBlack);
+        QCOMPARE(w.at(x - 1, y), kBlack);
+    }
+    QVERIFY(!AnyPixel(w.picture(), QRect(cx + 62, cy + 2, 12, 14), kYellow));
+
+    // Numbers beside the points, F7.
+    Activate(w);
+    QTest::keyClick(w.form.get(), Qt::Key_F7);
+    QVERIFY(w.g.View.ShowNumbers);
+    QVERIFY(w.form->ShowNumbersOfPoints->isChecked());
+    w.settle();
+    QVERIFY(AnyPixel(w.picture(), QRect(cx + 62, cy + 2, 12, 14), kYellow));
+    QCOMPARE(w.at(cx + 60, cy), kYellow);  // the square stays where it was
+
+    // The mode is read at the next redraw only.
+    w.form->Rovozivu->setChecked(true);
+    w.settle();
+    QCOMPARE(w.at(cx + 60, cy), kYellow);
+    QTest::mouseClick(w.form->DaoStop, Qt::LeftButton);
+    w.settle();
+    QCOMPARE(w.at(cx + 60, cy), kRed);     // taon 1
+    QCOMPARE(w.at(cx, cy + 61), kLime);    // taon 2
+    QVERIFY(AnyPixel(w.picture(), QRect(cx + 62, cy + 2, 12, 14), kRed));
+    QTest::keyClick(w.form.get(), Qt::Key_F7);
+    QVERIFY(!w.g.View.ShowNumbers);
+    w.settle();
+    QVERIFY(!AnyPixel(w.picture(), QRect(cx + 62, cy + 2, 12, 14), kRed));
+}
+
+void ViewTest::pointsThatBlewUpAreNotDrawn() {
+    ConfigHome home;
+    SimState s = ThreeAxes();
+    SetTaon(s, 4, std::numeric_limits<Ext80>::quiet_NaN(), 0, 0);
+    SetTaon(s, 5, 1e30L, 0, -1e30L);
+    SetTaon(s, 6, std::numeric_limits<Ext80>::infinity(), 0, 0);
+    SetTaon(s, 7, 3e7L, 0, 0);  // about 1.8e9 pixels: fits, lies far outside
+    StartWith(home, s);
+    Window w;
+    w.show();
+    QCOMPARE(w.at(w.g.View.CentreX + 60, w.g.View.CentreY), kYellow);
+    QVERIFY(!w.g.View.ScreenOk[4]);
+    QVERIFY(!w.g.View.ScreenOk[5]);
+    QVERIFY(w.g.View.ScreenOk[7]);
+    QTest::keyClick(w.form.get(), Qt::Key_F7);  // numbers of far points too
+    QTest::mouseClick(w.form->DaoForvard, Qt::LeftButton);
+    w.settle();
+    QCOMPARE(Cell(*w.form, 1, 4), QStringLiteral("NAN"));
+    QCOMPARE(Cell(*w.form, 1, 6), QStringLiteral("INF"));
+}
+
+void ViewTest::buttonsKeysAndTrackBar() {
+    ConfigHome home;
+    StartWith(home, ThreeAxes());
+    Window w;
+    Activate(w);
+    TMainForm& f = *w.form;
+    ViewState& v = w.g.View;
+
+    QTest::mouseClick(f.DaoBack, Qt::LeftButton);
+    QCOMPARE(v.Scale, 111.0L);
+    QTest::mouseClick(f.DaoForvard, Qt::LeftButton);
+    QCOMPARE(v.Scale, 120.0L);
+
+    QTest::keyClick(&f, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(&f, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(&f, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(v.ShiftX, -10.0L);
+    QCOMPARE(v.ShiftY, 5.0L);
+    w.settle();
+    QCOMPARE(w.at(v.CentreX + 50, v.CentreY + 5), kYellow);
+    QTest::keyClick(&f, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&f, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(v.ShiftX, -5.0L);
+    QCOMPARE(v.ShiftY, 0.0L);
+
+    QTest::mouseClick(f.DaoTeta1, Qt::LeftButton);
+    QCOMPARE(v.ViewTeta, 0.01L);
+    QTest::mouseClick(f.DaoPhi, Qt::LeftButton);
+    QCOMPARE(v.ViewPhi, 0.01L);
+    QTest::mouseClick(f.DaoPsi, Qt::LeftButton);
+    QCOMPARE(v.ViewPsi, -0.01L);
+    QTest::mouseClick(f.DaoTeta, Qt::LeftButton);
+    QTest::mouseClick(f.DaoPhi1, Qt::LeftButton);
+    QTest::mouseClick(f.DaoPsi1, Qt::LeftButton);
+    QVERIFY(qAbs(double(v.ViewTeta)) < 1e-18 && qAbs(double(v.ViewPhi)) < 1e-18 && qAbs(double(v.ViewPsi)) < 1e-18);
+    QCOMPARE(v.DeltaTeta + v.DeltaPsi + v.DeltaPhi, 0.0L);
+
+    v.Scale = 7;
+    QTest::keyClick(&f, Qt::Key_F8);
+    QCOMPARE(v.Scale, 120.0L);
+    QCOMPARE(v.ShiftX, 0.0L);
+    w.settle();
+    QCOMPARE(w.at(v.CentreX + 60, v.CentreY), kYellow);
+
+    // The track bar sets the steps and draws nothing.
+    const QImage before = w.picture().copy();
+    f.TrackBar->setValue(9);
+    w.settle();
+    QCOMPARE(v.AngleStep, 1.0L);
+    QCOMPARE(v.ZoomStep, 30.0L);
+    QCOMPARE(w.picture(), before);
+    f.TrackBar->setValue(0);
+    QCOMPARE(v.AngleStep, 0.0005L);
+    QCOMPARE(v.ZoomStep, 0.5L);
+    v.Scale = 4;
+    QTest::mouseClick(f.DaoBack, Qt::LeftButton);
+    QCOMPARE(v.Scale, 8.0L);  // below 9 steps: divided by the step
+
+    // F6 toggles the spin flag without drawing.
+    QTest::keyClick(&f, Qt::Key_F6);
+    QVERIFY(v.SpinOn);
+    QTest::keyClick(&f, Qt::Key_F6);
+    QVERIFY(!v.SpinOn);
+}
+
+void ViewTest::mouseDrags() {
+    ConfigHome home;
+    StartWith(home, ThreeAxes());
+    Window w;
+    w.show();
+    ViewState& v = w.g.View;
+    QWidget* area = w.form->viewArea();
+    QTest::mousePress(area, Qt::RightButton, {}, QPoint(300, 50));
+    QTest::mouseRelease(area, Qt::RightButton, {}, QPoint(300, 60));  // 10 pixels down
+    QCOMPARE(v.Scale, 90.0L);
+    QCOMPARE(v.ViewPsi, 0.0L);
+    w.settle();
+    QCOMPARE(w.at(v.CentreX + 45, v.CentreY), kYellow);
+
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(300, 50));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(310, 47));
+    QCOMPARE(v.ViewPhi, -10 * 0.01L);
+    QCOMPARE(v.ViewTeta, -3 * 0.01L);
+    QCOMPARE(v.DeltaPhi, 0.0L);
+
+    QTest::mousePress(area, Qt::MiddleButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(area, Qt::MiddleButton, {}, QPoint(100, 102));
+    QCOMPARE(v.ViewTeta, -3 * 0.01L + 2 * 0.01L);
+
+    const Ext80 scale = v.Scale;
+    QTest::mousePress(area, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(area, Qt::RightButton, {}, QPoint(20, 20));
+    QCOMPARE(v.Scale, scale);
+}
+
+void ViewTest::resizeLaysOutTheBottomPanel() {
+    ConfigHome home;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    f.resize(903, 531);
+    w.settle();
+    const int L = f.Panel1->x();
+    QCOMPARE(L, f.width() - 270);
+    QCOMPARE(f.FName->width(), L - 2);
+    QCOMPARE(f.PageControl->width(), L - 5);
+    QCOMPARE(f.DaonsTable->width(), L - 7);
+    QCOMPARE(f.Comment->width(), L - 2);
+    QCOMPARE(f.Comment->height(), f.PageControl->height() - 29);
+    QCOMPARE(f.DaonsTable->horizontalHeader()->defaultSectionSize(), (L - 35) / 6);
+    QCOMPARE(w.g.View.CentreX, HalfEven(f.frameGeometry().width()));
+    QCOMPARE(w.g.View.CentreY, HalfEven(f.Pan->y()));
+    QCOMPARE(f.viewArea()->height(), f.Pan->y());
+    QCOMPARE(w.picture().size(), f.viewArea()->size());
+}
+
+void ViewTest::spiralTurnsOncePerDrawing() {
+    ConfigHome home;
+    Window w;
+    Activate(w);
+    TMainForm& f = *w.form;
+    f.Timer->stop();  // ticks are run by hand below
+    SimState& s = w.g.Sim;
+    QVERIFY(w.g.Figure.SpiralMode);
+    auto points = [&] {
+        std::array<Turned, 20> p{};
+        for (int k = 1; k <= 19; ++k) p[k] = {s.ShownX[k], s.ShownY[k], s.ShownZ[k]};
+        return p;
+    };
+    auto turned = [](std::array<Turned, 20> p, Ext80 teta, Ext80 psi, Ext80 phi) {
+        const Matrix3 m = RotationMatrix(teta, psi, phi);
+        for (int k = 1; k <= 19; ++k) p[k] = Turn(m, p[k].u, p[k].v, p[k].w);
+        return p;
+    };
+    auto same = [](const std::array<Turned, 20>& a, const std::array<Turned, 20>& b) {
+        for (int k = 1; k <= 19; ++k)
+            if (a[k].u != b[k].u || a[k].v != b[k].v || a[k].w != b[k].w) return false;
+        return true;
+    };
+
+    // Zero increments: paints draw the same figure.
+    auto p0 = points();
+    f.viewArea()->repaint();
+    QVERIFY(same(points(), p0));
+    const QImage still = w.picture().copy();
+    QVERIFY(AnyPixel(still, still.rect(), kRed));
+    QVERIFY(AnyPixel(still, still.rect(), QColor(255, 255, 255)));
+
+    // Spin on, a drag of one pixel down leaves DeltaTeta standing; the drag
+    // draws (turns) once.
+    QTest::keyClick(&f, Qt::Key_F6);
+    QVERIFY(w.g.View.SpinOn);
+    QTest::mousePress(f.viewArea(), Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseRelease(f.viewArea(), Qt::LeftButton, {}, QPoint(200, 101));
+    QCOMPARE(w.g.View.DeltaTeta, 0.01L);
+    auto expect = turned(p0, 0.01L, 0, 0);
+    QVERIFY(same(points(), expect));
+    w.settle();  // showing that drawing turns nothing more
+    QVERIFY(same(points(), expect));
+
+    // A timer tick turns once; a paint the window system asks for turns once.
+    f.TimerTimer();
+    w.settle();
+    expect = turned(expect, 0.01L, 0, 0);
+    QVERIFY(same(points(), expect));
+    f.viewArea()->repaint();
+    expect = turned(expect, 0.01L, 0, 0);
+    QVERIFY(same(points(), expect));
+
+    // A zoom turns once by the standing increment too.
+    QTest::mouseClick(f.DaoForvard, Qt::LeftButton);
+    w.settle();
+    expect = turned(expect, 0.01L, 0, 0);
+    QVERIFY(same(points(), expect));
+
+    // A rotation button turns once by the standing increment plus its step,
+    // then clears its own axis only.
+    w.g.View.DeltaPsi = 0.02L;
+    QTest::mouseClick(f.DaoTeta1, Qt::LeftButton);
+    w.settle();
+    expect = turned(expect, 0.02L, 0.02L, 0);
+    QVERIFY(same(points(), expect));
+    QCOMPARE(w.g.View.DeltaTeta, 0.0L);
+    QCOMPARE(w.g.View.DeltaPsi, 0.02L);
+
+    // Stop clears all and the figure stands still.
+    QTest::mouseClick(f.DaoStop, Qt::LeftButton);
+    QCOMPARE(w.g.View.DeltaPsi, 0.0L);
+    const auto stopped = points();
+    f.TimerTimer();
+    f.viewArea()->repaint();
+    QVERIFY(same(points(), stopped));
+
+    // Numbers in lime on the point pixels.
+    QTest::keyClick(&f, Qt::Key_F7);
+    w.settle();
+    QVERIFY(AnyPixel(w.picture(), QRect(w.g.View.ScreenX[1], w.g.View.ScreenY[1], 8, 12), kLime));
+
+    // With spin off a drag leaves nothing standing.
+    QTest::keyClick(&f, Qt::Key_F6);
+    QTest::mousePress(f.viewArea(), Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseRelease(f.viewArea(), Qt::LeftButton, {}, QPoint(205, 101));
+    QCOMPARE(w.g.View.DeltaTeta, 0.0L);
+    QCOMPARE(w.g.View.DeltaPhi, 0.0L);
+}
+
+void ViewTest::listingTextsAndVelocitySwitch() {
+    ConfigHome home;
+    SimState s = ThreeAxes();
+    SetTaon(s, 9, 1.5L, -0.25L, 0.00001L, 0.0001L, 1e15L, -2);
+    StartWith(home, s);
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    QCOMPARE(Cell(f, 1, 0), QStringLiteral("X"));
+    QCOMPARE(Cell(f, 1, 9), QStringLiteral("1.5"));
+    QCOMPARE(Cell(f, 2, 9), QStringLiteral("-0.25"));
+    QCOMPARE(Cell(f, 3, 9), QStringLiteral("1E-5"));
+    QCOMPARE(Cell(f, 1, 10), QString());
+    QCOMPARE(Cell(f, 0, 10), QStringLiteral("10"));
+
+    QWidget* vp = f.DaonsTable->viewport();
+    const QRect cell = f.DaonsTable->visualRect(f.DaonsTable->model()->index(2, 1));
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, cell.center());
+    QVERIFY(w.g.View.ListVelocities);
+    QCOMPARE(Cell(f, 1, 0), QStringLiteral("u(x)"));
+    QCOMPARE(Cell(f, 3, 0), QStringLiteral("u(z)"));
+    QCOMPARE(Cell(f, 1, 9), QStringLiteral("0.0001"));
+    QCOMPARE(Cell(f, 2, 9), QStringLiteral("1E15"));
+    QCOMPARE(Cell(f, 3, 9), QStringLiteral("-2"));
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, cell.center());
+    QCOMPARE(Cell(f, 1, 0), QStringLiteral("X"));
+    QCOMPARE(Cell(f, 1, 9), QStringLiteral("1.5"));
+
+    // A paint in taon view refills the listing; a resize does not.
+    w.g.Sim.PosX[9] = 7;
+    f.resize(f.width() + 10, f.height());
+    f.viewArea()->repaint();
+    QCOMPARE(Cell(f, 1, 9), QStringLiteral("7"));
+    w.g.Sim.PosX[9] = 8;
+    f.resize(f.width() + 10, f.height());
+    QCOMPARE(Cell(f, 1, 9), QStringLiteral("7"));
+}
+
+QTEST_MAIN(ViewTest)
+#include "test_ui_view.moc"
