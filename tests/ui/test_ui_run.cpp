@@ -1,0 +1,250 @@
+// Run control: the Go/Stop looks, step counting, the steps the run does, the
+// count display, the listing switch, Enter and Escape, arithmetic faults,
+// closing the window and modal dialogs during a run.
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "core/number_text.h"
+#include "core/time_step.h"
+#include "support/sample_states.h"
+#include "ui/small_widgets.h"
+#include "ui_fixture.h"
+
+namespace {
+
+// Runs action once the run has done at least `steps` steps; checked between
+// two steps, where the loop lets events through.
+void AtStep(TMainForm& f, int steps, std::function<void()> action) {
+    auto* t = new QTimer(&f);
+    t->setInterval(0);
+    QObject::connect(t, &QTimer::timeout, &f, [t, &f, steps, action] {
+        if (f.global().Sim.StepCounter < steps) return;
+        t->stop();
+        t->deleteLater();
+        action();
+    });
+    t->start();
+}
+
+void StartWith(ConfigHome& home, const SimState& s) {
+    const QString file = home.path(QStringLiteral("run.mrv1"));
+    WriteState(file, s);
+    home.writeStartFile(file.toLocal8Bit());
+}
+
+bool SamePositions(const SimState& a, const SimState& b) {
+    for (int k = 1; k <= 60; ++k)
+        if (a.PosX[k] != b.PosX[k] || a.PosY[k] != b.PosY[k] || a.PosZ[k] != b.PosZ[k] || a.VelX[k] != b.VelX[k] ||
+            a.ShownZ[k] != b.ShownZ[k])
+            return false;
+    return true;
+}
+
+QString Cell(TMainForm& f, int col, int row) { return f.DaonsTable->model()->index(row, col).data().toString(); }
+
+struct Look {
+    QString text, kind;
+    QColor red, lime;
+    bool images, null00, daons;
+};
+
+Look LookOf(TMainForm& f) {
+    return {f.Go->text(), f.Go->property("kind").toString(), f.ShapeRed->Fill(), f.ShapeLime->Fill(),
+            f.Images->isEnabled(), f.Null00->isEnabled(), f.Daons1->isEnabled()};
+}
+
+}  // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void goStopLooksAndCounting();
+    void countDisplayAndListingSwitch();
+    void enterStartsEscapeStops();
+    void faultEndsTheRunWithItsMessage();
+    void closingTheWindowEndsTheRun();
+    void modalDialogHoldsTheRun();
+};
+
+void RunTest::goStopLooksAndCounting() {
+    ConfigHome home;
+    const SimState start = LatticeState(0.0005L);
+    StartWith(home, start);
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    QVERIFY(f.Go->isEnabled());
+    f.Cool->setChecked(true);
+    f.Blockade->setChecked(true);
+    f.Rovozivu->setChecked(true);
+    f.FName->setText(QStringLiteral("marker"));
+
+    Look during{};
+    AtStep(f, 1, [&] {
+        during = LookOf(f);
+        QTest::keyClick(&f, Qt::Key_F5);                     // the figure commands are off during a run
+        QTest::mouseClick(f.DaoForvard, Qt::LeftButton);     // the camera works
+    });
+    AtStep(f, 3, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
+    QTest::mouseClick(f.Go, Qt::LeftButton);  // returns when the run has ended
+
+    QCOMPARE(during.text, QStringLiteral("Stop"));
+    QCOMPARE(during.kind, QStringLiteral("Cancel"));
+    QCOMPARE(during.red, QColor(255, 0, 0));
+    QCOMPARE(during.lime, QColor(0, 128, 0));
+    QVERIFY(!during.images && !during.null00 && !during.daons);
+    QCOMPARE(f.Null00->palette().color(QPalette::ButtonText), QColor(128, 0, 0));
+    QCOMPARE(f.FName->text(), QStringLiteral("marker"));
+    QCOMPARE(w.g.View.Scale, 129.0L);
+
+    // Stop is honoured after the step under way: exactly three steps, the
+    // same as three steps of the simulation with the window's switches.
+    QCOMPARE(w.g.Sim.StepCounter, 3);
+    {
+        SimState ref = start;
+        ref.TaonCount = 60;
+        StepSwitches sw;
+        sw.Rovozivu = sw.Cool = sw.Blockade = true;
+        for (int k = 0; k < 3; ++k) TimeStep(ref, sw);
+        QVERIFY(SamePositions(w.g.Sim, ref));
+        QCOMPARE(w.g.Sim.PosX[20], start.PosX[20]);  // held by the blockade
+        QVERIFY(w.g.Sim.PosX[19] != start.PosX[19]);
+    }
+    const Look after = LookOf(f);
+    QCOMPARE(after.text, QStringLiteral("Go"));
+    QCOMPARE(after.kind, QStringLiteral("OK"));
+    QCOMPARE(after.red, QColor(128, 0, 0));
+    QCOMPARE(after.lime, QColor(0, 255, 0));
+    QVERIFY(after.images && after.null00 && after.daons);
+    QVERIFY(w.g.Sim.StopFlag);
+
+    // A second run goes on from the last count.
+    AtStep(f, 5, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    QCOMPARE(w.g.Sim.StepCounter, 5);
+}
+
+void RunTest::countDisplayAndListingSwitch() {
+    ConfigHome home;
+    StartWith(home, LatticeState(0.001L));
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    const QString firstCell = Cell(f, 1, 1);
+
+    // Listing hidden: the table keeps the values of the start of the run.
+    f.ShowList->setChecked(false);
+    QTest::mouseDClick(f.LTime, Qt::LeftButton);
+    QVERIFY(f.ShowTime);
+    AtStep(f, 2, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    QCOMPARE(f.LTime->text(), QStringLiteral("2"));
+    QCOMPARE(Cell(f, 1, 1), firstCell);
+
+    // Count frozen after a second double click; the listing follows the run.
+    QTest::mouseDClick(f.LTime, Qt::LeftButton);
+    QVERIFY(!f.ShowTime);
+    f.ShowList->setChecked(true);
+    AtStep(f, 4, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    QCOMPARE(w.g.Sim.StepCounter, 4);
+    QCOMPARE(f.LTime->text(), QStringLiteral("2"));
+    QVERIFY(Cell(f, 1, 1) != firstCell);
+    QCOMPARE(Cell(f, 1, 1), QString::fromStdString(FloatToText(w.g.Sim.PosX[1], '.')));
+}
+
+void RunTest::enterStartsEscapeStops() {
+    ConfigHome home;
+    StartWith(home, LatticeState(0.001L));
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.EditDT->setFocus();
+    bool escapeWasCancel = false;
+    AtStep(f, 2, [&] {
+        escapeWasCancel = f.goHasCancelKind();
+        QTest::keyClick(f.EditDT, Qt::Key_Return);  // no default button while running
+        QTest::keyClick(f.EditDT, Qt::Key_Escape);
+    });
+    QTest::keyClick(f.EditDT, Qt::Key_Return);
+    QVERIFY(escapeWasCancel);
+    QCOMPARE(w.g.Sim.StepCounter, 2);
+    QVERIFY(w.g.Sim.StopFlag);
+    QVERIFY(!f.goHasCancelKind());
+    QTest::keyClick(f.EditDT, Qt::Key_Escape);  // stopped: Escape does nothing
+    QCOMPARE(w.g.Sim.StepCounter, 2);
+}
+
+void RunTest::faultEndsTheRunWithItsMessage() {
+    ConfigHome home;
+    SimState s = LatticeState(0.001L);
+    SetTaon(s, 2, s.PosX[1], s.PosY[1], s.PosZ[1]);  // two taons at one point: r = 0
+    StartWith(home, s);
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Floating point division by zero")});
+    QCOMPARE(w.g.Sim.StepCounter, 0);
+    SimState loaded = w.g.Sim;
+    UnpackTaonRecord(loaded);  // the file's state
+    QVERIFY(SamePositions(w.g.Sim, loaded));
+    // The window keeps the running look; the next click is a Stop click.
+    QVERIFY(!w.g.Sim.StopFlag);
+    QCOMPARE(f.Go->text(), QStringLiteral("Stop"));
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    QCOMPARE(f.Go->text(), QStringLiteral("Go"));
+    QCOMPARE(w.dialogs.errors.size(), 1);
+    QTest::mouseClick(f.Go, Qt::LeftButton);  // a new run, failing again
+    QCOMPARE(w.dialogs.errors.size(), 2);
+}
+
+void RunTest::closingTheWindowEndsTheRun() {
+    ConfigHome home;
+    StartWith(home, LatticeState(0.001L));
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    AtStep(f, 2, [&] { f.close(); });
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    QVERIFY(!f.isVisible());
+    QCOMPARE(w.g.Sim.StepCounter, 2);  // no step after the window closed
+    QCoreApplication::processEvents();
+    QCOMPARE(w.g.Sim.StepCounter, 2);
+}
+
+void RunTest::modalDialogHoldsTheRun() {
+    ConfigHome home;
+    StartWith(home, LatticeState(0.001L));
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    int atOpen = -1, whileOpen = -1;
+    AtStep(f, 1, [&] {
+        QDialog dlg(&f);
+        atOpen = w.g.Sim.StepCounter;
+        QTimer::singleShot(150, &dlg, [&] {
+            whileOpen = w.g.Sim.StepCounter;
+            dlg.accept();
+        });
+        dlg.exec();
+        AtStep(f, atOpen + 2, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
+    });
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    QCOMPARE(whileOpen, atOpen);
+    QCOMPARE(w.g.Sim.StepCounter, atOpen + 2);
+}
+
+QTEST_MAIN(RunTest)
+#include "test_ui_run.moc"
