@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     static Global global;
     QtDialogs dialogs;
     TMainForm mainForm(global, dialogs);
-    TEditDlg editDlg(global, &mainForm);
+    TEditDlg editDlg(global, dialogs, &mainForm);
+    mainForm.SetEditDlg(&editDlg);
     TAboutBox aboutBox(&mainForm);
     mainForm.show();
     return app.exec();
