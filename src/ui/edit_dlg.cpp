@@ -197,7 +197,7 @@ void TEditDlg::BuildControls() {
 
 void TEditDlg::BuildCalculators() {
     const int left[2] = {226, 496};
-    const int top = 328;
+    const int top = 330;
     QFont bold = font();
     bold.setBold(true);
     QLabel* serial = Label(this, QStringLiteral("S e r i a l   n u m b e r   o f   g r a v o n s   o r   t a o n s"),
@@ -210,22 +210,23 @@ void TEditDlg::BuildCalculators() {
         QLabel* stars = Label(this,
                               column == 0 ? QStringLiteral("********************************")
                                           : QStringLiteral("*********************************"),
-                              left[column], top + 52);
+                              left[column], top + 53);
         stars->setFont(bold);
         stars->setPalette(blue);
         stars->adjustSize();
     }
     // Calculators 1 and 2 on the left, 3 and 4 on the right; 1 and 3 above.
+    // Each: its caption and buttons, then the two numbers and the result.
     for (int i = 0; i < 4; ++i) {
-        const int x = left[i / 2], y = top + 16 + (i % 2) * 52;
+        const int x = left[i / 2], y = top + 14 + (i % 2) * 53;
         const QString n = QString::number(i + 1);
-        Label(this, QStringLiteral("Calculation of distance ") + n, x, y);
-        Label(this, QStringLiteral("Result ") + n, x + 84, y);
-        EditCalPart1[i] = Box(this, nullptr, x, y + 14, 38, QStringLiteral("0"));
-        EditCalPart2[i] = Box(this, nullptr, x + 40, y + 14, 38, QStringLiteral("0"));
-        EditResult[i] = Box(this, nullptr, x + 84, y + 14, 90, QStringLiteral("0"));
-        Calculate[i] = Button(this, nullptr, QStringLiteral("Calculate ") + n, x + 178, y, 76, 17);
-        Reset[i] = Button(this, nullptr, QStringLiteral("Reset ") + n, x + 178, y + 18, 76, 17);
+        Label(this, QStringLiteral("Calculation of distance ") + n, x, y + 1);
+        Calculate[i] = Button(this, nullptr, QStringLiteral("Calculate ") + n, x + 140, y, 62, 17);
+        Reset[i] = Button(this, nullptr, QStringLiteral("Reset ") + n, x + 204, y, 58, 17);
+        EditCalPart1[i] = Box(this, nullptr, x, y + 18, 34, QStringLiteral("0"));
+        EditCalPart2[i] = Box(this, nullptr, x + 36, y + 18, 34, QStringLiteral("0"));
+        Label(this, QStringLiteral("Result ") + n, x + 74, y + 21);
+        EditResult[i] = Box(this, nullptr, x + 118, y + 18, 144, QStringLiteral("0"));
         EditCalPart1[i]->setObjectName(QStringLiteral("EditCal%1Part1").arg(n));
         EditCalPart2[i]->setObjectName(QStringLiteral("EditCal%1Part2").arg(n));
         EditResult[i]->setObjectName(QStringLiteral("EditResult") + n);

@@ -35,15 +35,25 @@ QByteArray FileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The editor's dialogs, which also keep the name each save dialog proposed.
+struct EditorDialogs : ScriptedDialogs {
+    QStringList proposed;
+    QString getSaveFileName(QWidget* parent, const FileDialogRequest& r) override {
+        proposed << r.initialPath;
+        return ScriptedDialogs::getSaveFileName(parent, r);
+    }
+};
+
 // A main window over a prepared state, with the editor handed to it as the
 // program entry does.
 struct Editor {
     ConfigHome home;
     Window w;
+    EditorDialogs dialogs;
     TEditDlg dlg;
     SimState& s;
 
-    explicit Editor(const SimState& state = SimState{}) : dlg(w.g, w.dialogs, w.form.get()), s(w.g.Sim) {
+    explicit Editor(const SimState& state = SimState{}) : dlg(w.g, dialogs, w.form.get()), s(w.g.Sim) {
         w.form->SetEditDlg(&dlg);
         s = state;
         s.TaonCount = 60;
@@ -158,7 +168,7 @@ void EditorTest::openingShowsTheStoredValuesAndARepaintPutsThemBack() {
     e.open();
     QCOMPARE(d.NumberOfTaon->text(), QStringLiteral("3"));
     QCOMPARE(d.EditX->text(), QStringLiteral("5"));
-    QCOMPARE(e.w.dialogs.errors, QStringList());
+    QCOMPARE(e.dialogs.errors, QStringList());
 }
 
 void EditorTest::tableRowsHeaderAndVelocitySwitch() {
@@ -208,7 +218,7 @@ void EditorTest::submitCommitsEveryCopyOfTheSlot() {
     const QStringList typed{Num("0.75"), "-1", "2", Num("0.5"), "0", "0"};
     for (int i = 0; i < 6; ++i) e.slotBoxes()[i]->setText(typed[i]);
     e.dlg.Submit->click();
-    QCOMPARE(e.w.dialogs.errors, QStringList());
+    QCOMPARE(e.dialogs.errors, QStringList());
     QCOMPARE(Row(e.dlg, 3), (QStringList{"3", Num("0.75"), "-1", "2"}));
     // Cancel keeps what "&Yes" committed ...
     e.dlg.reject();
@@ -289,14 +299,14 @@ void EditorTest::okSavesAndNewRefreshesTheMainWindow() {
     e.w.g.Figure.SpiralMode = true;
     f.Go->setEnabled(false);
     const QString path = e.home.path(QStringLiteral("saved.mrv1"));
-    e.w.dialogs.saveAnswers << path;
+    e.dialogs.saveAnswers << path;
     e.runNew([&] {
         QVERIFY(e.dlg.isVisible());
         e.dlg.EditA1->setText(Num("2.5"));
         e.dlg.OKBtn->click();
         QVERIFY(!e.dlg.isVisible());
     });
-    QCOMPARE(e.w.dialogs.errors, QStringList());
+    QCOMPARE(e.dialogs.errors, QStringList());
     QCOMPARE(e.dlg.result(), int(QDialog::Accepted));
     // The file holds the state with the parameter taken over.
     QCOMPARE(FileBytes(path).size(), qsizetype(kTaonRecordSize));
@@ -351,7 +361,7 @@ void EditorTest::okFailureKeepsTheEditorOpen() {
         e.w.g.StartFile = e.home.path(QStringLiteral("plain/Start.mv1")).toStdString();
     }
     const QByteArray startFileBefore = FileBytes(e.home.startFile());
-    if (!answer.isEmpty()) e.w.dialogs.saveAnswers << e.home.path(answer);
+    if (!answer.isEmpty()) e.dialogs.saveAnswers << e.home.path(answer);
     QStringList typed;
     e.runNew([&] {
         TEditDlg& d = e.dlg;
@@ -364,7 +374,7 @@ void EditorTest::okFailureKeepsTheEditorOpen() {
         QCOMPARE(Texts(e.slotBoxes() + e.parameterBoxes()), typed);
         d.CancelBtn->click();
     });
-    QCOMPARE(e.w.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(e.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(e.dlg.result(), int(QDialog::Rejected));
     QCOMPARE(e.w.g.CurrentFileName, std::string("before.mrv1"));
     QCOMPARE(e.w.g.StartLine, std::string("before.mrv1"));
@@ -381,12 +391,12 @@ void EditorTest::saveAsKeepsTheDialogOpenAndTheNamesUnchanged() {
     e.w.g.CurrentFileName = e.w.g.StartLine = "current.mrv1";
     const QByteArray startFileBefore = FileBytes(e.home.startFile());
     const QString copy = e.home.path(QStringLiteral("copy.mrv1"));
-    e.w.dialogs.saveAnswers << copy;
+    e.dialogs.saveAnswers << copy;
     e.open();
     e.dlg.EditD3->setText(Num("1.5"));
     e.dlg.Saveas->click();
     QVERIFY(e.dlg.isVisible());
-    QCOMPARE(e.w.dialogs.errors, QStringList());
+    QCOMPARE(e.dialogs.errors, QStringList());
     QCOMPARE(e.dlg.EditFileName->text(), copy);
     TaonFileRecord r;
     ReadStateFile(copy.toStdString(), r);
@@ -398,11 +408,15 @@ void EditorTest::saveAsKeepsTheDialogOpenAndTheNamesUnchanged() {
     QCOMPARE(e.w.g.CurrentFileName, std::string("current.mrv1"));
     QCOMPARE(e.w.g.StartLine, std::string("current.mrv1"));
     QCOMPARE(FileBytes(e.home.startFile()), startFileBefore);
-    // A cancelled Save As writes nothing and shows nothing.
+    // A cancelled Save As writes nothing and shows nothing; each save dialog
+    // proposes the name last chosen, OK's as well.
     e.dlg.EditD3->setText(Num("2.5"));
     e.dlg.Saveas->click();
     QCOMPARE(e.s.D3, 1.5L);
     QCOMPARE(e.dlg.EditFileName->text(), copy);
+    e.dlg.OKBtn->click();
+    QCOMPARE(e.dialogs.proposed, (QStringList{QString(), copy, copy}));
+    QVERIFY(e.dlg.isVisible());
 }
 
 void EditorTest::conversionFailureAtEachBox_data() {
@@ -426,10 +440,10 @@ void EditorTest::conversionFailureAtEachBox() {
     bad->setText(QStringLiteral(" 1-2"));
     const SimState before = e.s;
     const QString path = e.home.path(QStringLiteral("x.mrv1"));
-    e.w.dialogs.saveAnswers << path;
+    e.dialogs.saveAnswers << path;
     const bool slotBox = e.slotBoxes().contains(bad);
     (slotBox ? d.Submit : d.Saveas)->click();
-    QCOMPARE(e.w.dialogs.errors, QStringList{"' 1-2' is not a valid floating point value"});
+    QCOMPARE(e.dialogs.errors, QStringList{"' 1-2' is not a valid floating point value"});
     QVERIFY(!QFile::exists(path));
     const int i = slotBox ? e.slotBoxes().indexOf(bad) : e.parameterBoxes().indexOf(bad);
     const Ext80 now[] = {e.s.PosX[1], e.s.PosY[1], e.s.PosZ[1], e.s.VelX[1], e.s.VelY[1], e.s.VelZ[1],
@@ -451,10 +465,10 @@ void EditorTest::valuesPassThroughTheirTexts() {
     Editor e(s);
     e.open();
     const QString copy = e.home.path(QStringLiteral("copy.mrv1"));
-    e.w.dialogs.saveAnswers << copy;
+    e.dialogs.saveAnswers << copy;
     e.dlg.Saveas->click();
     e.dlg.Submit->click();
-    QCOMPARE(e.w.dialogs.errors, QStringList());
+    QCOMPARE(e.dialogs.errors, QStringList());
     QCOMPARE(e.dlg.EditDT->text(), Num("0.333333333333333"));
     QCOMPARE(e.s.dt, Read(Num("0.333333333333333")));
     QCOMPARE(e.s.C2, Read(Num("0.666666666666667")));
@@ -503,7 +517,7 @@ void EditorTest::calculators() {
     e.dlg.EditResult[i]->setText(QStringLiteral("kept"));
     e.dlg.Calculate[i]->click();
     const bool fails = result.contains(QLatin1Char('\''));
-    QCOMPARE(e.w.dialogs.errors, fails ? QStringList{result} : QStringList());
+    QCOMPARE(e.dialogs.errors, fails ? QStringList{result} : QStringList());
     QCOMPARE(e.dlg.EditResult[i]->text(), fails ? QStringLiteral("kept") : result);
     // The calculators change nothing in the state.
     QCOMPARE(e.s.PosX[4], 4.0L);
@@ -531,7 +545,7 @@ void EditorTest::calculatorResetAndOwnBoxes() {
     e.open();
     QCOMPARE(d.EditCalPart1[1]->text(), QStringLiteral("1"));
     d.Calculate[2]->click();
-    QCOMPARE(e.w.dialogs.errors, QStringList{"'X' is not a valid floating point value"});
+    QCOMPARE(e.dialogs.errors, QStringList{"'X' is not a valid floating point value"});
 }
 
 void EditorTest::interactionCurves() {
