@@ -1,0 +1,35 @@
+// The program's help viewer: a window of its own, beside the main window
+// and not blocking it, that shows a help file of the help folder from its
+// top (the contents page). The help files are HTML documents.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QTextBrowser;
+
+// The folder of the help files: "help" beside the executable.
+QString HelpFolder();
+// Points HelpFolder elsewhere; an empty text restores the folder beside the
+// executable. For tests.
+void SetHelpFolder(const QString& folder);
+
+class THelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit THelpWindow(QWidget* owner);
+
+    // Shows the contents page of the named file of HelpFolder(), or a
+    // message when the file cannot be read; then brings the window up.
+    void ShowContents(const QString& fileName);
+
+    // The file last asked for, and whether it could be shown.
+    QString HelpFile() const { return helpFile_; }
+    bool FileShown() const { return shown_; }
+
+    QTextBrowser* Browser;
+
+private:
+    QString helpFile_;
+    bool shown_ = false;
+};

@@ -1,0 +1,178 @@
+// The Help menu: English Help does nothing, the Russian and Polish help
+// files open in a window of their own at their top, a missing file is said
+// so in that window; and the About box.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "ui/about_box.h"
+#include "ui/help_window.h"
+#include "ui_fixture.h"
+
+namespace {
+
+void ShowActive(Window& w) {
+    w.form->show();
+    QApplication::setActiveWindow(w.form.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+}
+
+QString Shown(TMainForm& f) { return f.HelpWindow()->Browser->toPlainText(); }
+
+}  // namespace
+
+class HelpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { SetHelpFolder(QString()); }
+    void helpFilesOpenAtTheirTop_data();
+    void helpFilesOpenAtTheirTop();
+    void helpFilesDescribeTheProgram();
+    void englishHelpDoesNothing();
+    void missingHelpFileIsSaidInTheWindow();
+    void aboutBox();
+};
+
+void HelpTest::helpFilesOpenAtTheirTop_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifier");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("Russian, Ctrl+F1") << int(Qt::Key_F1) << int(Qt::ControlModifier) << "VivIraZi.hlp"
+                                      << QString::fromUtf8("Содержание");
+    QTest::newRow("Polish, Shift+F1") << int(Qt::Key_F1) << int(Qt::ShiftModifier) << "HlpArtPl.hlp"
+                                      << QString::fromUtf8("Spis treści");
+}
+
+void HelpTest::helpFilesOpenAtTheirTop() {
+    QFETCH(int, key);
+    QFETCH(int, modifier);
+    QFETCH(QString, file);
+    QFETCH(QString, heading);
+    ConfigHome home;
+    Window w;
+    ShowActive(w);
+    TMainForm& f = *w.form;
+    QVERIFY(!f.HelpWindow());
+    QTest::keyClick(&f, Qt::Key(key), Qt::KeyboardModifiers(modifier));
+    QVERIFY(f.HelpWindow());
+    THelpWindow& h = *f.HelpWindow();
+    QCOMPARE(h.HelpFile(), file);
+    QVERIFY(h.FileShown());
+    QVERIFY(h.isVisible());
+    QVERIFY(h.isWindow());
+    QVERIFY(!h.isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);  // the main window is not blocked
+    QVERIFY(Shown(f).startsWith(QStringLiteral("Morvane1")));
+    QVERIFY(Shown(f).contains(heading));
+
+    // Shown again after reading further: back at the top of the same file.
+    h.resize(300, 200);
+    QScrollBar* bar = h.Browser->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QTest::keyClick(&f, Qt::Key(key), Qt::KeyboardModifiers(modifier));
+    QCOMPARE(f.HelpWindow(), &h);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(Shown(f).contains(heading));
+    QCOMPARE(w.dialogs.errors, QStringList());
+}
+
+// Both files cover the groups with their parameters, the controls, the
+// menus and the files.
+void HelpTest::helpFilesDescribeTheProgram() {
+    ConfigHome home;
+    Window w;
+    TMainForm& f = *w.form;
+    const QStringList terms{"PE", "PES1", "PES2", "A1", "B1", "D2", "C3", "dt", "Zazidovovi", "Rovozivu", "Go",
+                            "Cool", "Blockade", "PES1-out", "Show Listing", "Commentary", "Open", "Save As",
+                            "Alt+X", "F8", "mrv1", "cube..txt", "Start.mv1", "About"};
+    for (QAction* a : {f.RusHelp, f.PolHelp}) {
+        a->trigger();
+        const QString text = Shown(f);
+        for (const QString& t : terms) QVERIFY2(text.contains(t), qPrintable(f.HelpWindow()->HelpFile() + ": " + t));
+    }
+}
+
+void HelpTest::englishHelpDoesNothing() {
+    ConfigHome home;
+    Window w;
+    ShowActive(w);
+    TMainForm& f = *w.form;
+    QVERIFY(f.Help1->isEnabled());
+    QCOMPARE(f.Help1->shortcut(), QKeySequence(Qt::Key_F1));
+    QTest::keyClick(&f, Qt::Key_F1);
+    f.Help1->trigger();
+    QVERIFY(!f.HelpWindow());
+    for (QWidget* t : QApplication::topLevelWidgets())  // no window but the main one came up
+        QVERIFY2(t == &f || !t->isVisible(), qPrintable(t->objectName()));
+    QCOMPARE(w.dialogs.errors, QStringList());
+}
+
+void HelpTest::missingHelpFileIsSaidInTheWindow() {
+    ConfigHome home;
+    SetHelpFolder(home.path(QStringLiteral("no-help-here")));
+    Window w;
+    TMainForm& f = *w.form;
+    f.RusHelp->trigger();
+    QVERIFY(f.HelpWindow()->isVisible());
+    QVERIFY(!f.HelpWindow()->FileShown());
+    QVERIFY(Shown(f).contains(QStringLiteral("Help file not available")));
+    QVERIFY(Shown(f).contains(QStringLiteral("VivIraZi.hlp")));
+    // The real file again once the folder is back.
+    SetHelpFolder(QString());
+    f.RusHelp->trigger();
+    QVERIFY(f.HelpWindow()->FileShown());
+    QVERIFY(!Shown(f).contains(QStringLiteral("not available")));
+}
+
+void HelpTest::aboutBox() {
+    ConfigHome home;
+    Window w;
+    TMainForm& f = *w.form;
+    auto* box = new TAboutBox(&f);  // as the program creates it at start-up
+    int shown = 0;
+    // Looks at the box while it is open, then closes it with Enter (first
+    // time) or a click on OK (second time).
+    auto inspect = [&] {
+        auto* open = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        QVERIFY(open);
+        QCOMPARE(open, box);
+        ++shown;
+        QCOMPARE(open->windowTitle(), QStringLiteral("About"));
+        QCOMPARE(open->size(), QSize(343, 222));
+        QCOMPARE(open->minimumSize(), open->maximumSize());
+        QCOMPARE(open->ProductName->text(), QStringLiteral("Morvane1"));
+        QCOMPARE(open->ProductName->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(open->Version->text(), QStringLiteral("Version 1.1"));
+        QCOMPARE(open->Panel1->size(), QSize(329, 169));
+        for (QLabel* icon : {open->ProgramIcon, open->Image1}) {
+            QCOMPARE(icon->size(), QSize(33, 33));
+            QVERIFY(!icon->pixmap().isNull());
+            QCOMPARE(icon->pixmap().size(), QSize(32, 32));
+        }
+        QVERIFY(open->ProgramIcon->x() > open->Image1->x());
+        QVERIFY(open->OKButton->isDefault());
+        QCOMPARE(open->OKButton->text(), QStringLiteral("OK"));
+        if (shown == 1)
+            QTest::keyClick(open, Qt::Key_Return);
+        else
+            open->OKButton->click();
+    };
+    for (int k = 0; k < 2; ++k) {
+        QTimer::singleShot(0, this, inspect);
+        QTimer::singleShot(3000, box, [box] { box->reject(); });  // never hang
+        f.About1->trigger();
+        QCOMPARE(shown, k + 1);
+        QCOMPARE(box->result(), int(QDialog::Accepted));
+        QVERIFY(!box->isVisible());
+    }
+    QCOMPARE(w.dialogs.errors, QStringList());
+}
+
+QTEST_MAIN(HelpTest)
+#include "test_ui_help.moc"
