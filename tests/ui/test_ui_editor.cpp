@@ -79,7 +79,7 @@ struct Editor {
             inside();
             if (dlg.isVisible()) dlg.reject();
         });
-        w.form->New1Click();
+        w.form->New1->trigger();  // F2
         QVERIFY(ran);
     }
     QList<QLineEdit*> slotBoxes() const { return {dlg.EditX, dlg.EditY, dlg.EditZ, dlg.EditV, dlg.EditU, dlg.EditW}; }
