@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTableWidget>
@@ -236,13 +235,13 @@ void TEditDlg::BuildCalculators() {
 }
 
 void TEditDlg::ConnectHandlers() {
-    connect(DaonsTable, &QTableWidget::currentCellChanged, this, [this](int row, int col, int prevRow, int) {
+    // Moving the selection, by mouse or keys, shows the newly current slot.
+    connect(DaonsTable, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
         // The fixed row and column never become current.
         if (row >= 0 && col >= 0 && (row < 1 || col < 1)) {
             DaonsTable->setCurrentCell(qMax(row, 1), qMax(col, 1));
             return;
         }
-        Q_UNUSED(prevRow);
         DaonsTableClick();
     });
     connect(DaonsTable, &QTableWidget::cellClicked, this, [this] { DaonsTableClick(); });
