@@ -413,6 +413,7 @@ void TMainForm::Guard(const std::function<void()>& body) {
 
 void TMainForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    closing_ = false;
     if (outerSized_) return;
     outerSized_ = true;
     // The initial size is the outer size, frame included, where the window
