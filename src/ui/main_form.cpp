@@ -4,6 +4,7 @@
 #include "ui/main_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -354,6 +355,9 @@ void TMainForm::ConnectHandlers() {
     connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
     connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
     DaonsTable->viewport()->installEventFilter(this);  // a double click anywhere on the grid
+    // Menu shortcuts come before the keys of the focused control (Ctrl+arrows
+    // pan the view even while an edit box has the focus).
+    qApp->installEventFilter(this);
 
     connect(Go, &QPushButton::clicked, this, [this] { GoClick(); });
     connect(LTime, &ClickLabel::doubleClicked, this, [this] { LTimeDblClick(); });
@@ -392,6 +396,13 @@ void TMainForm::LayoutClient() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QKeySequence key(k->keyCombination());
+        for (QAction* a : {Left1, Right1, Up1, Down1})
+            if (a->isEnabled() && a->shortcut() == key) return true;  // not taken by the control
+    }
     if (watched == DaonsTable->viewport() && e->type() == QEvent::MouseButtonDblClick) {
         DaonsTableDblClick();
         return true;

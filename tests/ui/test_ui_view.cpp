@@ -159,6 +159,12 @@ void ViewTest::buttonsKeysAndTrackBar() {
     QTest::keyClick(&f, Qt::Key_Up, Qt::ControlModifier);
     QCOMPARE(v.ShiftX, -5.0L);
     QCOMPARE(v.ShiftY, 0.0L);
+    // The pan keys come before the edit box's own use of Ctrl+arrows.
+    f.EditDT->setFocus();
+    QTest::keyClick(f.EditDT, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(v.ShiftX, 0.0L);
+    QTest::keyClick(f.EditDT, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(v.ShiftX, -5.0L);
 
     QTest::mouseClick(f.DaoTeta1, Qt::LeftButton);
     QCOMPARE(v.ViewTeta, 0.01L);
