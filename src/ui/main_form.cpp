@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QWindow>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -396,6 +397,9 @@ void TMainForm::LayoutClient() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Expose && watched == windowHandle() && created_) {
+        view_->RequestFullPaint();
+    }
     if (e->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         const auto* k = static_cast<QKeyEvent*>(e);
@@ -427,6 +431,9 @@ void TMainForm::showEvent(QShowEvent* e) {
     closing_ = false;
     if (outerSized_) return;
     outerSized_ = true;
+    // Uncovering the window: the window system asks for a paint, which draws
+    // the view afresh.
+    if (QWindow* wh = windowHandle()) wh->installEventFilter(this);
     // The initial size is the outer size, frame included, where the window
     // system tells the frame at this point.
     const int dw = frameGeometry().width() - width(), dh = frameGeometry().height() - height();

@@ -3,7 +3,9 @@
 // view's turn-once-per-drawing rules and the listing grid.
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QExposeEvent>
 #include <QHeaderView>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -307,6 +309,15 @@ void ViewTest::spiralTurnsOncePerDrawing() {
     expect = turned(expect, 0.01L, 0, 0);
     QVERIFY(same(points(), expect));
     f.viewArea()->repaint();
+    expect = turned(expect, 0.01L, 0, 0);
+    QVERIFY(same(points(), expect));
+
+    // Uncovering the window is a paint the window system asks for.
+    {
+        QExposeEvent uncover(QRegion(f.rect()));
+        QCoreApplication::sendEvent(f.windowHandle(), &uncover);
+        w.settle();
+    }
     expect = turned(expect, 0.01L, 0, 0);
     QVERIFY(same(points(), expect));
 
