@@ -2,6 +2,7 @@
 // count display, the listing switch, Enter and Escape, arithmetic faults,
 // closing the window and modal dialogs during a run.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -73,6 +74,7 @@ private slots:
     void faultEndsTheRunWithItsMessage();
     void closingTheWindowEndsTheRun();
     void modalDialogHoldsTheRun();
+    void programEndsWhenClosedDuringARun();
 };
 
 void RunTest::goStopLooksAndCounting() {
@@ -244,6 +246,29 @@ void RunTest::modalDialogHoldsTheRun() {
     QTest::mouseClick(f.Go, Qt::LeftButton);
     QCOMPARE(whileOpen, atOpen);
     QCOMPARE(w.g.Sim.StepCounter, atOpen + 2);
+}
+
+void RunTest::programEndsWhenClosedDuringARun() {
+    ConfigHome home;
+    StartWith(home, LatticeState(0.001L));
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    QTimer::singleShot(0, &f, [&f] { f.Go->click(); });
+    AtStep(f, 2, [&f] { f.close(); });
+    QTimer guard;  // a run that outlived the window would never return
+    guard.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        w.g.Sim.StopFlag = 1;
+        QCoreApplication::exit(1);
+    });
+    guard.start(20000);
+    const int rc = QApplication::exec();
+    QVERIFY(!timedOut);
+    QCOMPARE(rc, 0);
+    QCOMPARE(w.g.Sim.StepCounter, 2);
 }
 
 QTEST_MAIN(RunTest)
