@@ -496,6 +496,7 @@ void EditorTest::calculators_data() {
     QTest::newRow("beyond the table") << 1 << "61" << "3" << false << "'' is not a valid floating point value";
     QTest::newRow("negative") << 2 << "-1" << "3" << false << "'' is not a valid floating point value";
     QTest::newRow("not an integer") << 3 << "3" << "3.0" << false << "'3.0' is not a valid integer value";
+    QTest::newRow("square overflows") << 4 << "6" << "3" << false << "Floating point overflow";
 }
 
 void EditorTest::calculators() {
@@ -508,6 +509,7 @@ void EditorTest::calculators() {
     SetTaon(s, 3, 1, 1, 1, 0, 0, 0);
     SetTaon(s, 4, 4, 5, 1, 1, 2, 2);
     SetTaon(s, 5, 3, 7, 3);
+    SetTaon(s, 6, 1e3000L, 0, 0);
     Editor e(s);
     e.open();
     if (velocities) e.dlg.DaonsTableDblClick();
@@ -516,7 +518,7 @@ void EditorTest::calculators() {
     e.dlg.EditCalPart2[i]->setText(second);
     e.dlg.EditResult[i]->setText(QStringLiteral("kept"));
     e.dlg.Calculate[i]->click();
-    const bool fails = result.contains(QLatin1Char('\''));
+    const bool fails = result.contains(QLatin1Char('\'')) || result.startsWith(QLatin1String("Floating"));
     QCOMPARE(e.dialogs.errors, fails ? QStringList{result} : QStringList());
     QCOMPARE(e.dlg.EditResult[i]->text(), fails ? QStringLiteral("kept") : result);
     // The calculators change nothing in the state.
