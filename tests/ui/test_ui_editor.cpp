@@ -16,7 +16,6 @@
 
 #include "core/number_text.h"
 #include "core/time_step.h"
-#include "persist/start_file.h"
 #include "support/sample_states.h"
 #include "ui/edit_dlg.h"
 #include "ui/interaction_curves.h"
