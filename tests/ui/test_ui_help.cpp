@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -95,6 +96,17 @@ void HelpTest::helpFilesDescribeTheProgram() {
         a->trigger();
         const QString text = Shown(f);
         for (const QString& t : terms) QVERIFY2(text.contains(t), qPrintable(f.HelpWindow()->HelpFile() + ": " + t));
+        // Every link of the contents leads to a section of the same file.
+        QFile file(HelpFolder() + QLatin1Char('/') + f.HelpWindow()->HelpFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        const QRegularExpression link(QStringLiteral("href=\"#([a-z]+)\""));
+        int links = 0;
+        for (auto m = link.globalMatch(html); m.hasNext(); ++links) {
+            const QString id = m.next().captured(1);
+            QVERIFY2(html.contains(QStringLiteral("name=\"") + id + QLatin1Char('"')), qPrintable(id));
+        }
+        QVERIFY(links >= 9);
     }
 }
 
