@@ -4,8 +4,26 @@
 #include <QBrush>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTimer>
+
+namespace {
+constexpr qint64 kRefreshMs = 20;
+}
 
 void ListingModel::Changed() {
+    if (refreshPending_) return;
+    const qint64 since = lastRefresh_.isValid() ? lastRefresh_.elapsed() : kRefreshMs;
+    if (since >= kRefreshMs) {
+        Refresh();
+        return;
+    }
+    refreshPending_ = true;
+    QTimer::singleShot(kRefreshMs - since, this, [this] { Refresh(); });
+}
+
+void ListingModel::Refresh() {
+    refreshPending_ = false;
+    lastRefresh_.restart();
     emit dataChanged(index(0, 0), index(ListingCells::kRows - 1, ListingCells::kColumns - 1), {Qt::DisplayRole});
 }
 

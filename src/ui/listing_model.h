@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 
 #include "view/listing.h"
 
@@ -12,7 +13,9 @@ public:
     explicit ListingModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     ListingCells& Cells() { return cells_; }
-    // The cells changed: refresh what is shown.
+    // The cells changed: refresh what is shown. The cells themselves are
+    // always current; the grid on screen is repainted at most every 20 ms,
+    // the last change always reaching the screen.
     void Changed();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -21,5 +24,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    void Refresh();
+
     ListingCells cells_;
+    QElapsedTimer lastRefresh_;
+    bool refreshPending_ = false;
 };

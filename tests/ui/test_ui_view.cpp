@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QExposeEvent>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <limits>
 
 #include "support/sample_states.h"
+#include "ui/listing_model.h"
 #include "ui_fixture.h"
 #include "view/projection.h"
 #include "view/rotation.h"
@@ -72,6 +74,7 @@ private slots:
     void resizeLaysOutTheBottomPanel();
     void spiralTurnsOncePerDrawing();
     void listingTextsAndVelocitySwitch();
+    void listingRepaintsAreCoalescedButTheLastOneComes();
 };
 
 void ViewTest::taonPixelsNumbersAndMode() {
@@ -394,6 +397,20 @@ void ViewTest::listingTextsAndVelocitySwitch() {
     w.g.Sim.PosX[9] = 8;
     f.resize(f.width() + 10, f.height());
     QCOMPARE(Cell(f, 1, 9), QStringLiteral("7"));
+}
+
+void ViewTest::listingRepaintsAreCoalescedButTheLastOneComes() {
+    ListingModel m;
+    QSignalSpy spy(&m, &QAbstractItemModel::dataChanged);
+    for (int k = 0; k < 50; ++k) {
+        m.Cells().At(1, 1) = std::to_string(k);
+        m.Changed();
+    }
+    QCOMPARE(spy.count(), 1);                                  // one repaint now
+    QCOMPARE(m.index(1, 1).data().toString(), QStringLiteral("49"));  // the cells are current
+    QTRY_COMPARE(spy.count(), 2);                              // and one for the last change
+    QTest::qWait(50);
+    QCOMPARE(spy.count(), 2);
 }
 
 QTEST_MAIN(ViewTest)
