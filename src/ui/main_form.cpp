@@ -247,6 +247,14 @@ void TMainForm::BuildControls() {
     Edit1 = Edit(p1, "Edit1", 88, 56, kYellow, QStringLiteral(" 0-:-20"));
     Edit2 = Edit(p1, "Edit2", 152, 96, kFuchsia, QStringLiteral("21-:-40"));
     Edit3 = Edit(p1, "Edit3", 224, 96, kAqua, QStringLiteral("41-:-60"));
+    // The range captions fit their 41-pixel boxes in a slightly smaller font.
+    for (QLineEdit* e : {Edit1, Edit2, Edit3}) {
+        QFont f = e->font();
+        f.setPixelSize(10);
+        e->setFont(f);
+        e->setTextMargins(0, 0, 0, 0);
+        e->setCursorPosition(0);
+    }
     Label(p1, QStringLiteral("for PE"), 56, 64);
     Label(p1, QStringLiteral("for PES1"), 104, 104);
     Label(p1, QStringLiteral("PES2"), 192, 104);
@@ -392,8 +400,19 @@ void TMainForm::LayoutClient() {
     Panel1->setGeometry(qMax(0, w - kPanel1Width), 0, kPanel1Width, kPanHeight);
     // The mode buttons stand in the tab row, right of the two tabs.
     const int tabsEnd = PageControl->x() + PageControl->tabBar()->sizeHint().width() + 6;
-    Zazidovovi->move(qMax(120, tabsEnd), Zazidovovi->y());
-    Rovozivu->move(qMax(280, Zazidovovi->x() + Zazidovovi->width() + 6), Rovozivu->y());
+    // Where the platform's serif font is wider than designed, the captions
+    // shrink rather than run under Panel1.
+    for (int px = 21; px >= 14; --px) {
+        for (QRadioButton* r : {Zazidovovi, Rovozivu}) {
+            QFont f = r->font();
+            f.setPixelSize(px);
+            r->setFont(f);
+            r->adjustSize();
+        }
+        Zazidovovi->move(qMax(120, tabsEnd), Zazidovovi->y());
+        Rovozivu->move(qMax(280, Zazidovovi->x() + Zazidovovi->width() + 6), Rovozivu->y());
+        if (Rovozivu->x() + Rovozivu->width() <= Panel1->x()) break;
+    }
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
