@@ -1,5 +1,6 @@
 // The taon editor dialog's construction: controls with their places,
 // captions and colours, and the wiring of the handlers.
+#include "ui/widget_placing.h"
 #include "ui/edit_dlg.h"
 
 #include <QCheckBox>
@@ -25,20 +26,6 @@ const QColor kYellow(255, 255, 0), kFuchsia(255, 0, 255), kAqua(0, 255, 255), kB
 
 constexpr int kColumnWidth = 77;
 constexpr int kRowHeight = 18;
-
-template <class W>
-W* Place(W* w, const char* name, int x, int y, int width, int height) {
-    if (name) w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(x, y, width, height);
-    return w;
-}
-
-void SetBase(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Text, Qt::black);
-    w->setPalette(p);
-}
 
 QLabel* Label(QWidget* parent, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);

@@ -1,6 +1,7 @@
 // The main window's construction: menu, controls with their places,
 // captions and colours, the wiring of the handlers, and the layout of the
 // view area and the bottom panel.
+#include "ui/widget_placing.h"
 #include "ui/main_form.h"
 
 #include <QAction>
@@ -39,20 +40,6 @@ constexpr int kPanHeight = 192;
 constexpr int kPanel1Width = 270;
 
 const QColor kYellow(255, 255, 0), kFuchsia(255, 0, 255), kAqua(0, 255, 255);
-
-template <class W>
-W* Place(W* w, const char* name, int x, int y, int width, int height) {
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(x, y, width, height);
-    return w;
-}
-
-void SetBase(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Text, Qt::black);
-    w->setPalette(p);
-}
 
 QLineEdit* Edit(QWidget* parent, const char* name, int x, int y, const QColor& c, const QString& text) {
     auto* e = Place(new QLineEdit(text, parent), name, x, y, 41, 21);

@@ -1,0 +1,23 @@
+// Small helpers that put controls at their fixed places in the windows'
+// layouts and colour edit boxes.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+
+template <class W>
+W* Place(W* w, const char* name, int x, int y, int width, int height) {
+    if (name) w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+// Background colour of an edit box, black text on it.
+inline void SetBase(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Text, Qt::black);
+    w->setPalette(p);
+}
