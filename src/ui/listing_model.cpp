@@ -25,6 +25,8 @@ void ListingModel::Refresh() {
     refreshPending_ = false;
     lastRefresh_.restart();
     emit dataChanged(index(0, 0), index(ListingCells::kRows - 1, ListingCells::kColumns - 1), {Qt::DisplayRole});
+    emit headerDataChanged(Qt::Horizontal, 0, ListingCells::kColumns - 1);
+    emit headerDataChanged(Qt::Vertical, 0, ListingCells::kRows - 1);
 }
 
 int ListingModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ListingCells::kRows; }
@@ -43,4 +45,11 @@ Qt::ItemFlags ListingModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     if (index.row() == 0 || index.column() == 0) return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QVariant ListingModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || section < 0) return {};
+    if (orientation == Qt::Horizontal)
+        return section < ListingCells::kColumns ? QString::fromStdString(cells_.At(section, 0)) : QVariant();
+    return section < ListingCells::kRows ? QString::fromStdString(cells_.At(0, section)) : QVariant();
 }

@@ -1,5 +1,6 @@
 // The listing grid's table model: shows a ListingCells grid, row 0 and
-// column 0 as fixed header cells, nothing editable.
+// column 0 as fixed header cells (also as the header texts), nothing
+// editable.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -22,6 +23,8 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The fixed cells for the table's headers: row 0 across, column 0 down.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     void Refresh();

@@ -4,6 +4,7 @@
 #include "ui/widget_placing.h"
 #include "ui/main_form.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QWindow>
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -18,6 +20,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -69,12 +73,28 @@ QAction* Item(QMenu* menu, const char* name, const QString& caption, const QKeyS
     return a;
 }
 
+// The window's own icon: three taons in their group colours on the black view.
+QIcon MainIcon() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::black);
+    QPainter p(&pm);
+    p.setPen(QColor(255, 0, 0));
+    p.drawLine(6, 24, 16, 6);
+    p.drawLine(16, 6, 26, 24);
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(6, 24, 26, 24);
+    const std::pair<QPoint, QColor> dots[] = {{{4, 22}, kYellow}, {{14, 4}, kFuchsia}, {{24, 22}, kAqua}};
+    for (const auto& [at, c] : dots) p.fillRect(QRect(at, QSize(5, 5)), c);
+    return QIcon(pm);
+}
+
 }  // namespace
 
 TMainForm::TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent)
     : QMainWindow(parent), g_(global), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" << Morvane1 >>"));
+    setWindowIcon(MainIcon());
     QFont f = font();  // the nearest default to an 8-point sans serif, 11 pixels high
     f.setPixelSize(11);
     setFont(f);
@@ -171,12 +191,22 @@ void TMainForm::BuildControls() {
     listing_ = new ListingModel(this);
     DaonsTable = Place(new QTableView(listingPage), "DaonsTable", -1, 0, 410, 123);
     DaonsTable->setModel(listing_);
-    DaonsTable->horizontalHeader()->hide();
-    DaonsTable->verticalHeader()->hide();
+    // Row 0 and column 0 are the fixed cells: they are shown in the table's
+    // headers, which stay in place while the values scroll under them.
+    DaonsTable->setRowHidden(0, true);
+    DaonsTable->setColumnHidden(0, true);
+    DaonsTable->setCornerButtonEnabled(false);
+    for (QHeaderView* h : {DaonsTable->horizontalHeader(), DaonsTable->verticalHeader()}) {
+        h->setMinimumSectionSize(1);
+        h->setSectionResizeMode(QHeaderView::Fixed);
+        h->setSectionsClickable(false);
+        h->setHighlightSections(false);
+        h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     DaonsTable->horizontalHeader()->setDefaultSectionSize(100);
-    DaonsTable->verticalHeader()->setMinimumSectionSize(1);
+    DaonsTable->horizontalHeader()->setFixedHeight(18);
     DaonsTable->verticalHeader()->setDefaultSectionSize(18);
-    DaonsTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DaonsTable->verticalHeader()->setFixedWidth(100);  // the width of column 0
     DaonsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DaonsTable->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -350,7 +380,12 @@ void TMainForm::ConnectHandlers() {
     connect(DaoBack, &QToolButton::clicked, this, [this] { DaoBackClick(); });
     connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
     connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
-    DaonsTable->viewport()->installEventFilter(this);  // a double click anywhere on the grid
+    // A double click anywhere on the grid, fixed cells included.
+    for (QWidget* part : {DaonsTable->viewport(), DaonsTable->horizontalHeader()->viewport(),
+                          DaonsTable->verticalHeader()->viewport()})
+        part->installEventFilter(this);
+    if (auto* corner = DaonsTable->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        corner->installEventFilter(this);
     // Menu shortcuts come before the keys of the focused control (Ctrl+arrows
     // pan the view even while an edit box has the focus).
     qApp->installEventFilter(this);
@@ -413,7 +448,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
         for (QAction* a : {Left1, Right1, Up1, Down1})
             if (a->isEnabled() && a->shortcut() == key) return true;  // not taken by the control
     }
-    if (watched == DaonsTable->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+    if (e->type() == QEvent::MouseButtonDblClick &&
+        (watched == DaonsTable->viewport() || watched == DaonsTable->horizontalHeader()->viewport() ||
+         watched == DaonsTable->verticalHeader()->viewport() ||
+         watched == DaonsTable->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))) {
         DaonsTableDblClick();
         return true;
     }

@@ -77,7 +77,9 @@ void TMainForm::FormResize() {
     Comment->resize(L - 2, PageControl->height() - 29);
     PageControl->resize(L - 5, PageControl->height());
     DaonsTable->resize(L - 7, DaonsTable->height());
-    DaonsTable->horizontalHeader()->setDefaultSectionSize(qMax(0, (L - 35) / 6));
+    const int column = qMax(0, (L - 35) / 6);
+    DaonsTable->horizontalHeader()->setDefaultSectionSize(column);
+    DaonsTable->verticalHeader()->setFixedWidth(column);  // column 0, the fixed one
     RedrawViewNow();
     // The window system repaints a resized window: that paint draws afresh.
     view_->RequestFullPaint();

@@ -170,6 +170,7 @@ void StartupTest::controlsAndMenuAsCreated() {
     Window w;
     TMainForm& f = *w.form;
     QCOMPARE(f.windowTitle(), QStringLiteral(" << Morvane1 >>"));
+    QVERIFY(!f.windowIcon().isNull());  // its own icon
     QCOMPARE(f.size(), QSize(703, 431));
     QCOMPARE(w.g.View.CentreX, 352);
     const int panTop = f.Pan->y();  // half of it, an odd half-value going to the even neighbour

@@ -256,6 +256,7 @@ void ViewTest::resizeLaysOutTheBottomPanel() {
     QCOMPARE(f.Comment->width(), L - 2);
     QCOMPARE(f.Comment->height(), f.PageControl->height() - 29);
     QCOMPARE(f.DaonsTable->horizontalHeader()->defaultSectionSize(), (L - 35) / 6);
+    QCOMPARE(f.DaonsTable->verticalHeader()->width(), (L - 35) / 6);  // the fixed column
     QCOMPARE(w.g.View.CentreX, HalfEven(f.frameGeometry().width()));
     QCOMPARE(w.g.View.CentreY, HalfEven(f.Pan->y()));
     QCOMPARE(f.viewArea()->height(), f.Pan->y());
@@ -388,6 +389,30 @@ void ViewTest::listingTextsAndVelocitySwitch() {
     QTest::mouseDClick(vp, Qt::LeftButton, {}, cell.center());
     QCOMPARE(Cell(f, 1, 0), QStringLiteral("X"));
     QCOMPARE(Cell(f, 1, 9), QStringLiteral("1.5"));
+
+    // Row 0 and column 0 are fixed: they stay in view, as the table's
+    // headers, while the values scroll; a double click on them switches too.
+    QTableView* t = f.DaonsTable;
+    t->scrollToBottom();
+    w.settle();
+    QVERIFY(t->horizontalHeader()->isVisible() && t->verticalHeader()->isVisible());
+    QVERIFY(t->isRowHidden(0) && t->isColumnHidden(0));
+    QCOMPARE(t->verticalHeader()->width(), t->horizontalHeader()->defaultSectionSize());
+    QCOMPARE(t->model()->headerData(60, Qt::Vertical).toString(), QStringLiteral("60"));
+    QHeaderView* across = t->horizontalHeader();
+    const struct {
+        QWidget* part;
+        QPoint at;
+        const char* header;
+    } fixedCells[] = {
+        {across->viewport(), QPoint(across->sectionViewportPosition(1) + 5, 5), "u(x)"},
+        {t->verticalHeader()->viewport(), QPoint(5, t->verticalHeader()->sectionViewportPosition(60) + 5), "X"},
+    };
+    for (const auto& c : fixedCells) {
+        QTest::mouseDClick(c.part, Qt::LeftButton, {}, c.at);
+        QCOMPARE(t->model()->headerData(1, Qt::Horizontal).toString(), QString::fromLatin1(c.header));
+        QCOMPARE(Cell(f, 1, 0), QString::fromLatin1(c.header));
+    }
 
     // A paint in taon view refills the listing; a resize does not.
     w.g.Sim.PosX[9] = 7;
