@@ -29,9 +29,13 @@ char16_t TMainForm::EditDTKeyPress(char16_t key) {
 void TMainForm::ConnectPanelHandlers() {
     new EventHook(EditDT, [this](QEvent* e) {
         if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            // Ctrl with a letter types a control character (paste, cut,
+            // undo ...), which the filter replaces like any other.
+            if ((k->modifiers() & Qt::ControlModifier) && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) return true;
             // The box inserts nothing for a character the filter replaces
             // with Escape: the key is swallowed.
-            for (const QChar c : static_cast<QKeyEvent*>(e)->text())
+            for (const QChar c : k->text())
                 if (IsTypedCharacter(c) && EditDTKeyPress(c.unicode()) == kEscape) return true;
         } else if (e->type() == QEvent::InputMethod) {
             auto* im = static_cast<QInputMethodEvent*>(e);

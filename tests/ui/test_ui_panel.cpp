@@ -2,6 +2,8 @@
 // the conversion when the focus leaves it, with the locale's separator.
 // Run once with "." and once with "," as the separator.
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,6 +61,17 @@ void PanelTest::keyFilterLetsOnlyNumberCharactersIn() {
     QTest::keyClicks(box, QStringLiteral("7"));
     QCOMPARE(box->text(), QStringLiteral("2.5,7-"));
     QCOMPARE(w.g.Sim.dt, 0.0L);  // typing alone changes nothing
+    // Ctrl with a letter types a control character, swallowed too: no paste,
+    // no cut, no undo.
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    for (Qt::Key key : {Qt::Key_V, Qt::Key_X, Qt::Key_Z}) {
+        box->selectAll();
+        // As the window system sends it: the text is the control character.
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString(QChar(key - Qt::Key_A + 1)));
+        QCoreApplication::sendEvent(box, &press);
+        QCOMPARE(box->text(), QStringLiteral("2.5,7-"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
+    }
 
     const QString allowed = QStringLiteral("0123456789,-.");
     for (char16_t c = 0; c < 128; ++c) {
