@@ -9,7 +9,9 @@ namespace {
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
     QFileDialog dlg(parent, r.title);
     dlg.setAcceptMode(mode);
-    dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The open dialog takes a typed name that does not exist as well; the
+    // command that opens it reports the missing file.
+    dlg.setFileMode(QFileDialog::AnyFile);
     if (!r.filter.isEmpty()) dlg.setNameFilter(r.filter);
     if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
     if (!r.initialPath.isEmpty()) dlg.selectFile(r.initialPath);

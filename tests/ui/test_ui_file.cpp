@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/number_text.h"
@@ -134,6 +136,8 @@ private slots:
     void failedOpenKeepsTheState();
     void failedStartFileWriteDoesNotRedirectSave();
     void cancelledDialogsChangeNothing();
+    void fileDialogsTakeANameThatDoesNotExist_data();
+    void fileDialogsTakeANameThatDoesNotExist();
     void saveWritesOnlyTheCurrentFile();
     void failedSaveReportsAndWritesNothing_data();
     void failedSaveReportsAndWritesNothing();
@@ -288,6 +292,36 @@ void FileTest::cancelledDialogsChangeNothing() {
     QCOMPARE(Read(home.startFile()), startFile);
     QCOMPARE(QDir(home.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mrv1")});
     QCOMPARE(w.dialogs.errors, QStringList());
+}
+
+void FileTest::fileDialogsTakeANameThatDoesNotExist_data() {
+    QTest::addColumn<bool>("open");
+    QTest::newRow("open dialog") << true;
+    QTest::newRow("save dialog") << false;
+}
+
+// The real dialogs: a typed name that does not exist is taken, by the open
+// dialog as well (Open then reports the missing file).
+void FileTest::fileDialogsTakeANameThatDoesNotExist() {
+    QFETCH(bool, open);
+    ConfigHome home;
+    const QString gone = home.path(QStringLiteral("gone.mrv1"));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        answer.stop();
+        // A dialog that insists on an existing file would stop at a warning.
+        if (dlg->fileMode() != QFileDialog::AnyFile) return dlg->reject();
+        dlg->selectFile(gone);
+        static_cast<QDialog*>(dlg)->accept();  // the file dialog's own checks
+    });
+    answer.start(10);
+    QtDialogs real;
+    FileDialogRequest r;
+    r.filter = QStringLiteral("Taons files (*.mrv1)");
+    r.defaultSuffix = QStringLiteral("mrv1");
+    QCOMPARE(open ? real.getOpenFileName(nullptr, r) : real.getSaveFileName(nullptr, r), gone);
 }
 
 // ---- Save and Save As ------------------------------------------------------
