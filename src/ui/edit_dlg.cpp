@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -265,6 +266,15 @@ bool TEditDlg::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == DaonsTable->viewport()) {
         if (e->type() == QEvent::MouseButtonDblClick) DaonsTableDblClick();
+        return false;
+    }
+    if (e->type() == QEvent::InputMethod) {
+        // Characters composed by an input method pass the same filter.
+        auto* im = static_cast<QInputMethodEvent*>(e);
+        QString kept;
+        for (const QChar c : im->commitString())
+            if (NumericKeyPasses(c)) kept += c;
+        if (kept != im->commitString()) im->setCommitString(kept, im->replacementStart(), im->replacementLength());
         return false;
     }
     if (e->type() == QEvent::KeyPress) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,6 +278,13 @@ void EditorTest::keyFilterOnTheNamedBoxesOnly() {
         QTest::keyClick(b, Qt::Key_Backspace);
         const QString expected = filtered.contains(b) ? QStringLiteral("12,-.") : QStringLiteral("1a2,-.e+ ");
         QVERIFY2(b->text() == expected, qPrintable(b->objectName() + ": " + b->text()));
+        // Characters composed by an input method meet the same filter.
+        b->clear();
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("\u00e95x"));
+        QCoreApplication::sendEvent(b, &composed);
+        const QString kept = filtered.contains(b) ? QStringLiteral("5") : QStringLiteral("\u00e95x");
+        QVERIFY2(b->text() == kept, qPrintable(b->objectName() + ": " + b->text()));
     }
     // Pasting is a control character too.
     QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
