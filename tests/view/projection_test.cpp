@@ -70,7 +70,9 @@ TEST(Projection, RoundingToPixelsAndValuesThatCannotBeDrawn) {
     for (const Case& c : cases) {
         std::int32_t out = 0;
         EXPECT_EQ(RoundToPixel(c.value, out), c.ok) << double(c.value);
-        if (c.ok) EXPECT_EQ(out, c.px) << double(c.value);
+        if (c.ok) {
+            EXPECT_EQ(out, c.px) << double(c.value);
+        }
     }
     ViewState v = StartView();
     EXPECT_FALSE(Project(v, std::numeric_limits<Ext80>::quiet_NaN(), 0, 0).ok);
