@@ -13,6 +13,7 @@
 
 #include "persist/atomic_write.h"
 #include "persist/io_error.h"
+#include "persist/read_all.h"
 
 TaonFileRecord TaonRecordBuffer;
 
@@ -103,23 +104,11 @@ int OpenForReading(const std::string& path) {
 void ReadStateFile(const std::string& path, TaonFileRecord& r) {
     const int fd = OpenForReading(path);
     if (fd < 0) throw IoErrorFromErrno(errno, path);
-    std::size_t got = 0;
-    while (got < kTaonRecordSize) {
-        const ssize_t n = read(fd, r.bytes.data() + got, kTaonRecordSize - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            close(fd);
-            throw IoErrorFromErrno(err);
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got < kTaonRecordSize) {
-        close(fd);
-        throw IoError(kIoReadBeyondEof);
-    }
-    if (close(fd) != 0) throw IoErrorFromErrno(errno);
+    const std::string bytes =
+        ReadAllAndClose(fd, [](const std::string& text) { return text.size() >= kTaonRecordSize; });
+    // The bytes read stay in the buffer even when the file is short.
+    std::memcpy(r.bytes.data(), bytes.data(), std::min(bytes.size(), kTaonRecordSize));
+    if (bytes.size() < kTaonRecordSize) throw IoError(kIoReadBeyondEof);
 }
 
 bool CanOpenForReading(const std::string& path) {

@@ -97,14 +97,6 @@ QString StartWithA(const ConfigHome& home) {
     return a;
 }
 
-QStringList Boxes(TMainForm& f) {
-    QStringList out;
-    for (QLineEdit* e : {f.EditDT, f.EditA1, f.EditB1, f.EditA2, f.EditB2, f.EditC2, f.EditD2, f.EditA3, f.EditB3,
-                         f.EditC3, f.EditD3})
-        out << e->text();
-    return out;
-}
-
 QStringList BoxesOf(const SimState& s) {
     QStringList out;
     for (Ext80 v : {s.dt, s.A1, s.B1, s.A2, s.B2, s.C2, s.D2, s.A3, s.B3, s.C3, s.D3}) out << Text(v);

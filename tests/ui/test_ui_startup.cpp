@@ -24,14 +24,6 @@ namespace {
 QString Sep() { return QLocale::system().decimalPoint().left(1); }
 QString Num(QString text) { return text.replace(QLatin1Char('.'), Sep()); }
 
-QStringList Boxes(TMainForm& f) {
-    QStringList out;
-    for (QLineEdit* e : {f.EditDT, f.EditA1, f.EditB1, f.EditA2, f.EditB2, f.EditC2, f.EditD2, f.EditA3, f.EditB3,
-                         f.EditC3, f.EditD3})
-        out << e->text();
-    return out;
-}
-
 QString Cell(TMainForm& f, int col, int row) {
     return f.DaonsTable->model()->index(row, col).data().toString();
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,15 @@ inline void WriteState(const QString& path, const SimState& s) {
     TaonFileRecord r;
     PackTaonRecord(s, r);
     WriteStateFile(path.toStdString(), r);
+}
+
+// The texts of the dt box and the ten parameter boxes, in that order.
+inline QStringList Boxes(TMainForm& f) {
+    QStringList out;
+    for (QLineEdit* e : {f.EditDT, f.EditA1, f.EditB1, f.EditA2, f.EditB2, f.EditC2, f.EditD2, f.EditA3, f.EditB3,
+                         f.EditC3, f.EditD3})
+        out << e->text();
+    return out;
 }
 
 // A main window over a fresh shared state, in a fresh configuration folder
