@@ -1,0 +1,56 @@
+// When to sample, and the store of samples with its thinning.
+#include "analysis/sampler.h"
+
+namespace {
+
+void Thin(Sampler& sp) {
+    // Keep samples 0, 2, 4, ... and the last one.
+    std::vector<Sample> kept;
+    kept.reserve(sp.samples.size() / 2 + 2);
+    for (std::size_t i = 0; i < sp.samples.size(); i += 2) kept.push_back(std::move(sp.samples[i]));
+    if (sp.samples.size() % 2 == 0) kept.push_back(std::move(sp.samples.back()));
+    sp.samples = std::move(kept);
+    sp.thinning *= 2;
+}
+
+}  // namespace
+
+bool SampleDue(const Sampler& sp, std::int32_t step, double nowMs) {
+    if (sp.samples.empty()) return true;
+    if (sp.rule.mode == SampleEvery::Steps) {
+        const std::int64_t every = std::int64_t{sp.rule.steps < 1 ? 1 : sp.rule.steps} * sp.thinning;
+        const std::int64_t since = std::int64_t{step} - sp.samples.back().step;
+        // A step count that went backwards (a new state) samples at once.
+        return since >= every || since < 0;
+    }
+    return nowMs - sp.lastMs >= sp.rule.milliseconds * sp.thinning;
+}
+
+void TakeSample(Sampler& sp, const SimState& s, double nowMs) {
+    if (!sp.reference) sp.reference = CentreOfPresent(s);
+    Sample smp;
+    smp.step = s.StepCounter;
+    smp.values.reserve(sp.curves.size());
+    for (const CurveSpec& c : sp.curves) smp.values.push_back(Evaluate(s, c, sp.reference));
+    sp.samples.push_back(std::move(smp));
+    sp.lastMs = nowMs;
+    if (sp.capacity >= 4 && sp.samples.size() >= sp.capacity) Thin(sp);
+}
+
+bool SampleAfterStep(Sampler& sp, const SimState& s, double nowMs) {
+    if (!SampleDue(sp, s.StepCounter, nowMs)) return false;
+    TakeSample(sp, s, nowMs);
+    return true;
+}
+
+void SampleRunEnd(Sampler& sp, const SimState& s, double nowMs) {
+    if (!sp.samples.empty() && sp.samples.back().step == s.StepCounter) return;
+    TakeSample(sp, s, nowMs);
+}
+
+void ClearSamples(Sampler& sp) {
+    sp.samples.clear();
+    sp.reference.reset();
+    sp.thinning = 1;
+    sp.lastMs = 0;
+}

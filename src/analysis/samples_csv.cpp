@@ -1,0 +1,32 @@
+// CSV text of samples.
+#include "analysis/samples_csv.h"
+
+#include <charconv>
+#include <cmath>
+
+std::string ExactDecimal(Ext80 v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string SamplesCsv(const std::vector<CurveSpec>& curves, const std::vector<Sample>& samples,
+                       const std::vector<std::string>& names) {
+    std::string out = "step";
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        out += ',';
+        out += i < names.size() ? names[i] : CurveName(curves[i]);
+    }
+    out += '\n';
+    for (const Sample& s : samples) {
+        out += std::to_string(s.step);
+        for (std::size_t i = 0; i < curves.size(); ++i) {
+            out += ',';
+            if (i < s.values.size() && s.values[i]) out += ExactDecimal(*s.values[i]);
+        }
+        out += '\n';
+    }
+    return out;
+}

@@ -1,0 +1,124 @@
+// When a graph samples a run, what it stores, and the CSV text of samples.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+
+#include "analysis/sampler.h"
+#include "analysis/samples_csv.h"
+#include "core/time_step.h"
+#include "support/sample_states.h"
+
+namespace {
+
+std::vector<std::int32_t> Steps(const Sampler& sp) {
+    std::vector<std::int32_t> out;
+    for (const Sample& s : sp.samples) out.push_back(s.step);
+    return out;
+}
+
+}  // namespace
+
+TEST(Sampler, EveryKStepsAndTheFinalState) {
+    Sampler sp;
+    sp.rule = {SampleEvery::Steps, 0, 10};
+    sp.curves = {{QuantityKind::Distance, 1, 3}, {QuantityKind::Speed, 2}, {QuantityKind::Kinetic},
+                 {QuantityKind::MaxPairDistance}};
+    SimState s = EasySquareState(0.001L);
+    const StepSwitches sw;
+    for (int k = 0; k < 25; ++k) {
+        TimeStep(s, sw, 1);
+        ++s.StepCounter;
+        SampleAfterStep(sp, s, 0);
+    }
+    SampleRunEnd(sp, s, 0);
+    EXPECT_EQ(Steps(sp), (std::vector<std::int32_t>{1, 11, 21, 25}));
+    const Sample& last = sp.samples.back();
+    ASSERT_EQ(last.values.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(last.values[i], Evaluate(s, sp.curves[i], sp.reference)) << i;
+    // The taons moved, so the samples differ.
+    EXPECT_NE(sp.samples.front().values[0], last.values[0]);
+    // A run that ends on a sampled step adds nothing.
+    SampleRunEnd(sp, s, 0);
+    EXPECT_EQ(sp.samples.size(), 4u);
+}
+
+TEST(Sampler, WallTimeInterval) {
+    Sampler sp;
+    sp.rule = {SampleEvery::Milliseconds, 10, 1};
+    sp.curves = {{QuantityKind::Kinetic}};
+    SimState s = EasySquareState();
+    const double times[] = {100, 104, 109.9, 110, 115, 119.99, 120, 150};
+    for (double t : times) {
+        ++s.StepCounter;
+        SampleAfterStep(sp, s, t);
+    }
+    EXPECT_EQ(Steps(sp), (std::vector<std::int32_t>{1, 4, 7, 8}));
+}
+
+TEST(Sampler, NewStateStartsAfreshAndBackwardStepsSample) {
+    Sampler sp;
+    sp.rule = {SampleEvery::Steps, 0, 100};
+    sp.curves = {{QuantityKind::CentreDrift}};
+    SimState s = EasySquareState();
+    s.StepCounter = 50;
+    SampleAfterStep(sp, s, 0);
+    s.StepCounter = 1;  // Open or New set the count back
+    EXPECT_TRUE(SampleDue(sp, s.StepCounter, 0));
+    ClearSamples(sp);
+    for (int k = 1; k <= 4; ++k) s.PosX[k] += 2;
+    TakeSample(sp, s, 0);
+    // The drift is measured from the centre of the fresh first sample.
+    EXPECT_EQ(*sp.samples.back().values[0], 0);
+}
+
+TEST(Sampler, LongRunsAreThinnedNotCut) {
+    Sampler sp;
+    sp.rule = {SampleEvery::Steps, 0, 1};
+    sp.capacity = 8;
+    sp.curves = {{QuantityKind::Kinetic}};
+    SimState s = EasySquareState();
+    for (int k = 1; k <= 40; ++k) {
+        s.StepCounter = k;
+        SampleAfterStep(sp, s, 0);
+    }
+    const auto steps = Steps(sp);
+    ASSERT_LT(steps.size(), 8u);
+    EXPECT_EQ(steps.front(), 1);
+    EXPECT_GE(steps.back(), 40 - sp.thinning);
+    EXPECT_GT(sp.thinning, 1);
+    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_LT(steps[i - 1], steps[i]);
+}
+
+TEST(SamplesCsv, TextWithGapsAndExactValues) {
+    const std::vector<CurveSpec> curves = {{QuantityKind::Distance, 1, 2}, {QuantityKind::Speed, 3}};
+    const std::vector<Sample> samples = {
+        {0, {5.0L, 0.5L}},
+        {10, {0.1L, std::nullopt}},
+        {20, {-2.5e-7L, 1e300L}},
+    };
+    const std::string csv = SamplesCsv(curves, samples);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "step,distance 1-2,speed 3");
+    EXPECT_NE(csv.find("\n0,5,0.5\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\n10,0.1,\n"), std::string::npos) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+}
+
+TEST(SamplesCsv, DecimalTextReadsBackExactly) {
+    const Ext80 values[] = {0.1L,
+                            1.0L / 3,
+                            -2.0L / 7,
+                            3.14159265358979323846264L,
+                            1e-4940L,  // subnormal
+                            std::numeric_limits<Ext80>::max(),
+                            std::numeric_limits<Ext80>::min(),
+                            -0.0L,
+                            123456789012345678.0L};
+    for (Ext80 v : values) {
+        const std::string t = ExactDecimal(v);
+        EXPECT_EQ(std::strtold(t.c_str(), nullptr), v) << t;
+        EXPECT_EQ(t.find(','), std::string::npos) << t;
+    }
+    // 0.1 needs more than the 17 digits of a double.
+    EXPECT_GT(ExactDecimal(1.0L / 3).size(), 19u);
+}
