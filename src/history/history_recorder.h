@@ -1,0 +1,39 @@
+// Recording a run into a history file: the state before the first step,
+// after every step whose number is a multiple of K, and the last completed
+// step when the run ends (also by a fault or an interrupt).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "history/history_file.h"
+
+class HistoryRecorder {
+public:
+    // Opens or creates the history; every >= 1. Throws HistoryError.
+    HistoryRecorder(const std::string& path, std::int64_t every);
+
+    // The state after step `step`: recorded when step is a multiple of K.
+    // Packs into `buffer` (by default the program's one record buffer, so a
+    // snapshot has the padding bytes Save would write).
+    void AfterStep(std::int64_t step, const SimState& s, const StepSwitches& sw,
+                   TaonFileRecord& buffer = TaonRecordBuffer);
+    // Records the state at `step` unless that step was the last one recorded
+    // (the start of a run, its end).
+    void Mark(std::int64_t step, const SimState& s, const StepSwitches& sw,
+              TaonFileRecord& buffer = TaonRecordBuffer);
+    // Commits when due; call between steps that record nothing.
+    void Tick() { file_.CommitIfDue(); }
+    void Flush() { file_.Flush(); }
+
+    HistoryFile& File() { return file_; }
+    std::int64_t Every() const { return every_; }
+
+private:
+    void Record(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer);
+
+    HistoryFile file_;
+    std::int64_t every_;
+    std::optional<std::int64_t> last_;
+};
