@@ -1,0 +1,86 @@
+// The morvane1 Python module: the simulation core without any window, with
+// exact 80-bit values in numpy longdouble. Reading and writing state files,
+// the easy square, the record as bytes and the programs' number text.
+#include <pybind11/pybind11.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/number_text.h"
+#include "figures/figures.h"
+#include "persist/state_file.h"
+#include "python/py_errors.h"
+#include "python/py_state.h"
+#include "python/py_values.h"
+
+namespace {
+
+PyState Load(const py::object& path) {
+    const py::object shown = py::module_::import("os").attr("fspath")(path);
+    const std::string p = FsPath(shown);
+    TaonFileRecord r;
+    try {
+        py::gil_scoped_release nogil;
+        ReadStateFile(p, r);
+    } catch (const IoError& e) {
+        RaiseIoError(e, shown);
+    }
+    return StateFromRecord(r);
+}
+
+PyState Square(py::handle dt) {
+    PyState st = EmptyState();
+    BuildFigure(st.s, FigureState{false, 1});
+    st.s.dt = ToExt80(dt, "dt");
+    return st;
+}
+
+PyState FromBytes(py::handle b) {
+    const std::string bytes = py::module_::import("builtins").attr("bytes")(b).cast<std::string>();
+    if (bytes.size() != kTaonRecordSize)
+        throw py::value_error("a state record is 3784 bytes, got " + std::to_string(bytes.size()));
+    TaonFileRecord r;
+    std::memcpy(r.bytes.data(), bytes.data(), kTaonRecordSize);
+    return StateFromRecord(r);
+}
+
+std::string NumberText(py::handle x, const std::string& separator) {
+    if (separator.size() != 1) throw py::value_error("separator must be one ASCII character");
+    return FloatToText(ToExt80(x, "x"), separator[0]);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(morvane1, m) {
+    m.doc() = R"(Morvane1's simulation core for Python: load, step and save taon states
+with the same bits as the window program and morvane1-cli. Positions,
+velocities and parameters are numpy longdouble, the same 80-bit extended
+format the simulation computes in, so nothing is rounded on the way.)";
+
+    py::module_::import("numpy");
+    DefineErrors(m);
+    DefineState(m);
+
+    m.def("load", &Load, py::arg("path"),
+          R"(Reads a state file (its first 3784 bytes) and returns the State, with
+step_counter 0. Errors raise OSError subclasses whose strerror is the
+programs' text: FileNotFoundError ("File not found", "Path not found"),
+PermissionError ("File access denied"), morvane1.FileError ("Read beyond
+end of file" for a file shorter than the record).)");
+
+    m.def("square", &Square, py::arg_v("dt", LongDouble(0.001L), "0.001"),
+          R"(The easy square: taons 1 to 4 at the corners of a square, at rest, with
+A1 = 1, B1 = 2.718, A2 = A3 = 1, B2 = B3 = 0.3, C2 = C3 = 0.671,
+D2 = D3 = 1.2. dt is a numpy longdouble, an int, a float (taken exactly as
+the double it is) or a text read as the programs read it; the default is
+the extended value nearest to 0.001, as "morvane1-cli square --dt 0.001".)");
+
+    m.def("from_bytes", &FromBytes, py::arg("b"),
+          "The State held by a 3784-byte state file record (bytes, bytearray or memoryview).");
+
+    m.def("number_text", &NumberText, py::arg("x"), py::arg("separator") = ".",
+          R"(The programs' number text of x: 15 significant digits, trailing zeros
+dropped, fixed notation for decimal exponents -3 to 15, else d.dddE[-]x;
+"INF", "-INF", "NAN". x is taken as State's reals are (a longdouble, an
+int, a float or a text).)");
+}

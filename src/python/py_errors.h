@@ -1,0 +1,28 @@
+// The module's exceptions: FloatFault for an arithmetic fault of a step, and
+// the file errors of loading and saving raised as OSError subclasses that
+// carry the programs' own texts.
+#pragma once
+
+#include <pybind11/eval.h>
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "core/ext80.h"
+#include "persist/io_error.h"
+
+namespace py = pybind11;
+
+// Creates morvane1.FloatFault and morvane1.FileError in the module.
+void DefineErrors(py::module_& m);
+
+// Sets the Python error for a fault of the given step and throws
+// py::error_already_set.
+[[noreturn]] void RaiseFloatFault(const FloatFault& f, long long step);
+
+// Sets the Python error for a failed read or write of path and throws
+// py::error_already_set: FileNotFoundError, PermissionError or another
+// OSError picked by its error number, with strerror the program's text and
+// filename the path; morvane1.FileError when there is no error number
+// ("Read beyond end of file").
+[[noreturn]] void RaiseIoError(const IoError& e, const py::object& path);

@@ -1,0 +1,36 @@
+// The state object behind morvane1.State: one simulation state, the record
+// it was read from (whose padding bytes a save writes back, as the programs
+// do with their record buffer), and its step count.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include "core/sim_state.h"
+#include "persist/state_file.h"
+
+namespace py = pybind11;
+
+struct PyState {
+    SimState s;
+    TaonFileRecord record;      // zero, or the record last read
+    long long stepCounter = 0;  // steps done since the state was created or read
+    bool busy = false;          // a step() of another thread works on it
+};
+
+// A fresh state: every value zero, 60 slots.
+PyState EmptyState();
+
+// A state unpacked from a record, with the per-step copies set as loading
+// a file sets them.
+PyState StateFromRecord(const TaonFileRecord& r);
+
+// Raises RuntimeError while another thread steps the state.
+void CheckIdle(const PyState& st);
+
+// Defines morvane1.State.
+void DefineState(py::module_& m);
+
+// Runs n steps with the GIL released, in chunks, handling signals between
+// chunks; raises FloatFault or the signal's exception (KeyboardInterrupt)
+// with the state as after the last completed step.
+void RunSteps(PyState& st, long long n, const StepSwitches& sw, int threads);

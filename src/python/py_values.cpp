@@ -1,0 +1,104 @@
+// Ext80 and the slot arrays to and from numpy, bit for bit. Only the first
+// ten bytes of a long double carry the value; the rest are written as zero.
+#include "python/py_values.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/number_text.h"
+
+namespace {
+
+constexpr std::size_t kExtBytes = 10;
+
+// Copies the value bytes without passing them through the FPU, so that
+// signalling NaNs and the other unusual encodings stay as they are.
+void CopyExt(void* dst, const void* src) {
+    std::memset(dst, 0, sizeof(Ext80));
+    std::memcpy(dst, src, kExtBytes);
+}
+
+std::string Describe(const py::array& a) {
+    std::string shape = "(";
+    for (py::ssize_t d = 0; d < a.ndim(); ++d) shape += (d ? ", " : "") + std::to_string(a.shape(d));
+    if (a.ndim() == 1) shape += ",";
+    return py::str(a.dtype()).cast<std::string>() + " array of shape " + shape + ")";
+}
+
+// The value as a C-ordered array of exactly the dtype and shape asked for,
+// or ValueError naming what was given.
+py::array Checked(py::handle value, const char* what, const py::dtype& dtype, std::initializer_list<py::ssize_t> shape,
+                  const char* expected) {
+    const std::string want = std::string(what) + " takes a numpy " + expected;
+    if (!py::isinstance<py::array>(value))
+        throw py::value_error(want + ", got " + py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
+    const py::array a = py::reinterpret_borrow<py::array>(value);
+    bool ok = a.dtype().equal(dtype) && a.ndim() == static_cast<py::ssize_t>(shape.size());
+    py::ssize_t d = 0;
+    for (py::ssize_t n : shape) ok = ok && a.shape(d++) == n;
+    if (!ok) throw py::value_error(want + ", got a " + Describe(a));
+    // A C-ordered copy when the array is not one already; numpy copies bytes.
+    return py::array::ensure(a, py::array::c_style);
+}
+
+}  // namespace
+
+py::object LongDouble(Ext80 v) {
+    py::array_t<long double> a(std::vector<py::ssize_t>{});
+    CopyExt(a.mutable_data(), &v);
+    return a[py::tuple()];
+}
+
+Ext80 ToExt80(py::handle value, const char* what) {
+    if (py::isinstance<py::str>(value)) {
+        try {
+            return TextToFloat(value.cast<std::string>(), '.');
+        } catch (const ConvertError& e) {
+            throw py::value_error(std::string(what) + ": " + e.what());
+        }
+    }
+    const py::module_ np = py::module_::import("numpy");
+    const py::array a = np.attr("asarray")(value);
+    const char kind = a.dtype().kind();
+    if (a.ndim() != 0 || (kind != 'f' && kind != 'i' && kind != 'u'))
+        throw py::value_error(std::string(what) + " takes a real number (a numpy longdouble, an int, a float or a text), got " +
+                              py::repr(value).cast<std::string>());
+    const py::array ld = py::array::ensure(a.attr("astype")(np.attr("longdouble")));
+    Ext80 v;
+    CopyExt(&v, ld.data());
+    return v;
+}
+
+py::array SlotRows(const SlotReals& x, const SlotReals& y, const SlotReals& z) {
+    py::array_t<long double> a({kMaxTaons, 3});
+    auto* out = reinterpret_cast<unsigned char*>(a.mutable_data());
+    const SlotReals* cols[3] = {&x, &y, &z};
+    for (int k = 1; k <= kMaxTaons; ++k)
+        for (int c = 0; c < 3; ++c, out += sizeof(Ext80)) CopyExt(out, &(*cols[c])[k]);
+    return a;
+}
+
+void ReadSlotRows(py::handle value, const char* what, SlotReals& x, SlotReals& y, SlotReals& z) {
+    const py::array a = Checked(value, what, py::dtype::of<long double>(), {kMaxTaons, 3},
+                                "longdouble array of shape (60, 3)");
+    const auto* in = static_cast<const unsigned char*>(a.data());
+    SlotReals* cols[3] = {&x, &y, &z};
+    for (int k = 1; k <= kMaxTaons; ++k)
+        for (int c = 0; c < 3; ++c, in += sizeof(Ext80)) CopyExt(&(*cols[c])[k], in);
+}
+
+py::array SlotFlagArray(const SlotFlags& f) {
+    py::array_t<std::uint8_t> a(kMaxTaons);
+    std::memcpy(a.mutable_data(), f.data() + 1, kMaxTaons);
+    return a;
+}
+
+void ReadSlotFlags(py::handle value, const char* what, SlotFlags& f) {
+    const py::array a = Checked(value, what, py::dtype::of<std::uint8_t>(), {kMaxTaons}, "uint8 array of shape (60,)");
+    std::memcpy(f.data() + 1, a.data(), kMaxTaons);
+}
+
+std::string FsPath(py::handle path) {
+    const py::module_ os = py::module_::import("os");
+    return os.attr("fsencode")(path).cast<std::string>();
+}
