@@ -151,7 +151,11 @@ and morvane1.from_bytes give filled ones.)");
     }
 
     cls.def_property(
-        "step_counter", [](const PyState& st) { return st.stepCounter; },
+        "step_counter",
+        [](const PyState& st) {
+            CheckIdle(st);
+            return st.stepCounter;
+        },
         [](PyState& st, long long n) {
             CheckIdle(st);
             st.stepCounter = n;
