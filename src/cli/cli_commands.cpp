@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/progress.h"
+#include "cli/run_history.h"
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "figures/figures.h"
@@ -61,15 +62,19 @@ int CmdSquare(const std::string& out, const std::string& dtText) {
     return 0;
 }
 
-int CmdRun(const std::string& in, const std::string& out, long long steps, const StepSwitches& sw, int threads) {
+int CmdRun(const std::string& in, const std::string& out, long long steps, const StepSwitches& sw, int threads,
+           const std::string& historyPath, long long every) {
     SimState s = FreshState();
     Load(in, s);
+    RunHistory history(historyPath, every);
+    history.Start(0, s, sw);
     Progress progress(steps);
     long long done = 0;
     int code = 0;
     try {
         for (; done < steps; ++done) {
             TimeStep(s, sw, threads);
+            history.After(done + 1, s, sw);
             progress.Update(done + 1);
         }
     } catch (const FloatFault& f) {
@@ -77,7 +82,9 @@ int CmdRun(const std::string& in, const std::string& out, long long steps, const
         std::cerr << "step " << done + 1 << ": " << f.what() << "\n";
         code = 3;
     }
+    history.End(done, s, sw);
     Save(out, s);
+    if (code == 0 && history.Failed()) code = 1;
     if (code == 0) {
         progress.Finish();
         std::fprintf(stderr, "%lld steps, %.1f steps/s\n", done, progress.Rate(done));

@@ -1,13 +1,15 @@
 // morvane1-cli: runs the simulation without a window.
 //   square OUT [--dt V]        write the easy square
-//   run IN OUT --steps N ...   load, step, save
+//   run IN OUT --steps N ... [--history H [--every K]]   load, step, save
 //   info FILE [--json]         print a state file
+//   history list|extract|export   read a history file (history_commands.h)
 // Exit codes: 0 done, 1 failure, 2 usage error, 3 arithmetic fault in a run.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <thread>
 
 #include "cli/cli_commands.h"
+#include "cli/history_commands.h"
 #include "core/ext80.h"
 
 int main(int argc, char** argv) {
@@ -34,12 +36,20 @@ int main(int argc, char** argv) {
     run->add_flag("--pes1-out", sw.Pes1Out, "Switch off the PES1 interaction");
     run->add_flag("--pes2-out", sw.Pes2Out, "Switch off the PES2 interaction");
     run->add_option("--threads", threads, "Threads for the step (default: all cores)")->check(CLI::PositiveNumber);
+    std::string historyPath;
+    long long every = 1;
+    auto* historyOpt = run->add_option("--history", historyPath, "Record snapshots into this history file (.mrvh)");
+    run->add_option("--every", every, "With --history: a snapshot every K steps (default 1)")
+        ->check(CLI::PositiveNumber)
+        ->needs(historyOpt);
 
     std::string infoFile;
     bool json = false;
     auto* info = app.add_subcommand("info", "Print a state file.");
     info->add_option("FILE", infoFile, "State file to print")->required();
     info->add_flag("--json", json, "Print as a JSON object");
+
+    HistoryCommands history(app);
 
     try {
         app.parse(argc, argv);
@@ -54,8 +64,9 @@ int main(int argc, char** argv) {
 
     try {
         if (*square) return CmdSquare(squareOut, dtText);
-        if (*run) return CmdRun(runIn, runOut, steps, sw, threads);
+        if (*run) return CmdRun(runIn, runOut, steps, sw, threads, historyPath, every);
         if (*info) return CmdInfo(infoFile, json);
+        if (history.Chosen()) return history.Run();
     } catch (const std::exception& e) {
         std::cerr << "morvane1-cli: " << e.what() << "\n";
         return 1;

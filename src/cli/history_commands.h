@@ -1,0 +1,34 @@
+// The "history" commands of the command-line tool: list, extract and export
+// the snapshots of a history file. Registered on the tool's CLI11 App; the
+// returned object runs whichever was chosen. Exit codes: 0 done, 1 failure
+// (also no snapshot at the asked step), 2 usage error.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <memory>
+#include <string>
+
+class HistoryCommands {
+public:
+    explicit HistoryCommands(CLI::App& app);
+    // True when one of the history commands was given.
+    bool Chosen() const;
+    // Runs it; file failures throw (the caller prints them, exit 1).
+    int Run();
+
+private:
+    CLI::App* history_ = nullptr;
+    CLI::App* list_ = nullptr;
+    CLI::App* extract_ = nullptr;
+    CLI::App* export_ = nullptr;
+    std::string file_, out_, slots_;
+    bool json_ = false;
+    long long step_ = 0, from_ = 0, to_ = 0;
+    CLI::Option* fromOpt_ = nullptr;
+    CLI::Option* toOpt_ = nullptr;
+};
+
+// "1,5,41-60" -> the chosen slots; false for a malformed list or a slot
+// outside 1..60.
+bool ParseSlotList(const std::string& text, std::array<bool, 61>& wanted);
