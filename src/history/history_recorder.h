@@ -19,8 +19,14 @@ public:
     // snapshot has the padding bytes Save would write).
     void AfterStep(std::int64_t step, const SimState& s, const StepSwitches& sw,
                    TaonFileRecord& buffer = TaonRecordBuffer);
+    // Records the state at `step` in any case (the start of a run, whose
+    // state may have been changed since the last snapshot of that step).
+    void Take(std::int64_t step, const SimState& s, const StepSwitches& sw,
+              TaonFileRecord& buffer = TaonRecordBuffer) {
+        Record(step, s, sw, buffer);
+    }
     // Records the state at `step` unless that step was the last one recorded
-    // (the start of a run, its end).
+    // (the end of a run whose last step was a multiple of K).
     void Mark(std::int64_t step, const SimState& s, const StepSwitches& sw,
               TaonFileRecord& buffer = TaonRecordBuffer);
     // Commits when due; call between steps that record nothing.

@@ -2,6 +2,7 @@
 #include "ui/dialog_seam.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -40,4 +41,12 @@ void QtDialogs::showInfo(QWidget* parent, const QString& text) {
 bool QtDialogs::askYesNo(QWidget* parent, const QString& text) {
     return QMessageBox::question(parent, QStringLiteral("Morvane1"), text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+bool DialogSeam::getInteger(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,
+                            int& result) {
+    bool ok = false;
+    const int v = QInputDialog::getInt(parent, title, label, value, min, max, 1, &ok);
+    if (ok) result = v;
+    return ok;
 }

@@ -25,6 +25,10 @@ public:
     virtual void showInfo(QWidget* parent, const QString& text) = 0;
     // A confirmation with Yes and No; true for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+    // A whole number between min and max, starting at value; false when
+    // cancelled. By default a QInputDialog.
+    virtual bool getInteger(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,
+                            int& result);
 };
 
 // The real dialogs: QFileDialog and QMessageBox, all modal.

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "history/history_recorder.h"
 #include "ui/dialog_seam.h"
 #include "ui/listing_model.h"
 #include "ui/small_widgets.h"
@@ -151,6 +152,8 @@ void TMainForm::BuildMenu() {
     Down1 = Item(Manager1, "Down1", QStringLiteral("Down"), QKeySequence(Qt::CTRL | Qt::Key_Down));
     Manager1->menuAction()->setVisible(false);
     addActions({Left1, Right1, Up1, Down1});
+
+    BuildAnalysisMenu();
 
     // Help and About are handled by the help commands; not connected yet.
     Help0 = menuBar()->addMenu(QStringLiteral("Help"));

@@ -4,8 +4,10 @@
 // window layout and are public so that tests can reach them.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 #include "core/sim_state.h"
 #include "ui/global.h"
@@ -26,6 +28,9 @@ class QTimer;
 class QToolButton;
 class DialogSeam;
 class THelpWindow;
+class THistoryWindow;
+class HistoryRecorder;
+struct TaonFileRecord;
 class TEditDlg;
 class ListingModel;
 class RoundShape;
@@ -151,6 +156,26 @@ public:
     void ShowHelpFile(const QString& fileName);
     THelpWindow* HelpWindow() const { return helpWindow_; }
 
+    // The Analysis menu (main_form_analysis.cpp): features beyond the
+    // original program; its items come after the original menus' handlers.
+    // New items go into Analysis1 (see BuildAnalysisMenu).
+    QMenu* Analysis1 = nullptr;
+    QAction* RecordHistory1 = nullptr;  // check item "Record History"
+    QAction* History1 = nullptr;        // "History..."
+    QLabel* HistoryStatus = nullptr;    // top right of the view while recording
+    void RecordHistoryClick();
+    void HistoryClick();
+    THistoryWindow* HistoryWindow() const { return historyWindow_; }
+    // The open recording, or null.
+    HistoryRecorder* Recorder() const { return recorder_.get(); }
+    // The history preview: while set, the view and the listing show this
+    // state instead of the simulation's, and Go stays disabled.
+    void BeginPreview(const SimState& s, bool rovozivu);
+    void EndPreview();
+    bool previewing() const { return preview_ != nullptr; }
+    // Makes a snapshot the current state: record, step counter and switches.
+    void RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw);
+
     // Shared helpers for the handlers.
     // Draws through the picture of the view area and shows the result once.
     void Draw(const std::function<void(Scene&)>& what);
@@ -183,6 +208,12 @@ private:
     void ConnectFileHandlers();
     void ConnectPanelHandlers();
     void ConnectHelpHandlers();
+    void BuildAnalysisMenu();
+    void RecordingRunStarts();
+    void RecordingAfterStep(std::int32_t step, const StepSwitches& sw);
+    void RecordingRunEnds();
+    void StopRecording(const QString& message);
+    void UpdateRecordingStatus(bool now);
 
     Global& g_;
     DialogSeam& dialogs_;
@@ -195,4 +226,10 @@ private:
     QString commentSeen_;  // the memo's text at its last change
     THelpWindow* helpWindow_ = nullptr;
     bool outerSized_ = false;
+    std::unique_ptr<HistoryRecorder> recorder_;
+    QElapsedTimer recordingShown_;
+    std::unique_ptr<SimState> preview_;
+    bool previewRovozivu_ = false;
+    bool goEnabledOutsidePreview_ = false;
+    THistoryWindow* historyWindow_ = nullptr;
 };

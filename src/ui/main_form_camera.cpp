@@ -23,18 +23,22 @@
 
 namespace {
 
+// Draws the simulation's state, or the previewed snapshot in its own mode.
 template <class F>
-void DrawInto(TMainForm& f, Global& g, QImage& picture, F&& what) {
+void DrawInto(TMainForm& f, Global& g, QImage& picture, F&& what, SimState* preview = nullptr,
+              bool previewRovozivu = false) {
     QtCanvas canvas(picture, f.font());
-    Scene sc{g.Sim, g.View, g.Figure, canvas, ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
-             f.Rovozivu->isChecked()};
+    static const FigureState taonsShown{};  // a previewed snapshot is never the spiral
+    Scene sc{preview ? *preview : g.Sim, g.View, preview ? taonsShown : g.Figure, canvas,
+             ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
+             preview ? previewRovozivu : f.Rovozivu->isChecked()};
     what(sc);
 }
 
 }  // namespace
 
 void TMainForm::Draw(const std::function<void(Scene&)>& what) {
-    DrawInto(*this, g_, view_->Picture(), what);
+    DrawInto(*this, g_, view_->Picture(), what, preview_.get(), previewRovozivu_);
     view_->ShowDrawing();
 }
 
@@ -51,7 +55,7 @@ void TMainForm::DrawSpiralNow() {
 }
 
 void TMainForm::FillListingNow() {
-    FillListing(g_.Sim, g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
+    FillListing(preview_ ? *preview_ : g_.Sim, g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
     listing_->Changed();
 }
 
@@ -59,14 +63,15 @@ void TMainForm::UpdateCentre() { SetViewCentre(g_.View, frameGeometry().width(),
 
 void TMainForm::FormPaint() {
     UpdateCentre();
-    if (g_.Figure.SpiralMode) {
+    if (g_.Figure.SpiralMode && !preview_) {
         DrawInto(*this, g_, view_->Picture(),
                  [](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
         return;
     }
     g_.CurrentFileName = g_.StartLine;
     DrawInto(*this, g_, view_->Picture(),
-             [](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu); });
+             [](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu); }, preview_.get(),
+             previewRovozivu_);
     FillListingNow();
 }
 

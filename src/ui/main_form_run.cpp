@@ -41,6 +41,7 @@ void TMainForm::SetRunLook(bool running) {
 
 void TMainForm::GoClick() {
     if (g_.Sim.StopFlag) {
+        if (previewing()) return;  // Go is disabled while a snapshot is previewed
         SetRunLook(true);
         g_.Sim.StopFlag = 0;
         Null00->setText(QStringLiteral("0"));
@@ -56,22 +57,29 @@ void TMainForm::GoClick() {
 
 void TMainForm::RunSteps(std::int32_t firstCount) {
     std::int32_t count = firstCount;
+    RecordingRunStarts();
     for (;;) {
         count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
+        const StepSwitches sw = CurrentSwitches();
         try {
-            TimeStep(g_.Sim, CurrentSwitches());
+            TimeStep(g_.Sim, sw);
         } catch (const std::exception& e) {
             // The state stays as after the last completed step; the window
             // keeps the running look until the next click on Go.
+            RecordingRunEnds();
             dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
             return;
         }
         g_.Sim.StepCounter = count;
+        RecordingAfterStep(count, sw);
         if (ShowTime) LTime->setText(QString::number(g_.Sim.StepCounter));
         DrawTaonsNow();
         if (ShowList->isChecked()) FillListingNow();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (g_.Sim.StopFlag || closing_) return;
+        if (g_.Sim.StopFlag || closing_) {
+            RecordingRunEnds();
+            return;
+        }
     }
 }
 

@@ -207,7 +207,7 @@ void StartupTest::controlsAndMenuAsCreated() {
     // The menu: captions, order and shortcuts.
     QStringList tops;
     for (QAction* a : f.menuBar()->actions()) tops << a->text();
-    QCOMPARE(tops, (QStringList{"File", "View", "Manager", "Help"}));
+    QCOMPARE(tops, (QStringList{"File", "View", "Manager", "Analysis", "Help"}));
     QVERIFY(!f.Manager1->menuAction()->isVisible());
     struct Item {
         QAction* a;

@@ -38,6 +38,13 @@ public:
         questions << t;
         return yes;
     }
+    // Answers of the whole-number dialog; none left means cancelled.
+    QList<int> intAnswers;
+    bool getInteger(QWidget*, const QString&, const QString&, int, int, int, int& result) override {
+        if (intAnswers.isEmpty()) return false;
+        result = intAnswers.takeFirst();
+        return true;
+    }
 };
 
 // A configuration folder of its own; the StartFile lives in it.

@@ -1,0 +1,70 @@
+// The History window: a non-modal window over the snapshots of a history
+// file. A slider and a step box choose a snapshot; its step, switches and
+// time are shown, and the main window previews it in the view and the
+// listing without touching the state. Restore makes it the current state,
+// Save As writes it as a state file, Back ends the preview, Open reads
+// another history file. Failures go to the program's error box.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "history/history_file.h"
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class DialogSeam;
+class TMainForm;
+
+class THistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    THistoryWindow(TMainForm& form, DialogSeam& dialogs);
+    ~THistoryWindow() override;
+
+    QLabel* FileLabel;
+    QPushButton* OpenButton;
+    QSlider* Slider;
+    QSpinBox* StepBox;
+    QLabel* Info;
+    QPushButton *RestoreButton, *SaveAsButton, *BackButton;
+
+    bool HasFile() const { return file_ != nullptr; }
+    QString FilePath() const;
+    const std::vector<std::int64_t>& Steps() const { return steps_; }
+    // The snapshot shown, if any.
+    const HistorySnapshot* Selected() const { return selected_ ? &*selected_ : nullptr; }
+
+    void OpenClick();
+    // Opens a history file; on failure keeps the one shown and reports.
+    void OpenFile(const QString& path);
+    // Reads the list of snapshots again (a recording adds to it).
+    void Reload();
+    // Chooses the snapshot at index i of Steps() and previews it.
+    void SelectIndex(int i);
+    // Chooses the recorded step nearest to step (the earlier of two as near)
+    // and previews it.
+    void SelectStep(std::int64_t step);
+    void RestoreClick();
+    void SaveAsClick();
+    void BackClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void ShowList();
+    void ShowSelected();
+
+    TMainForm& form_;
+    DialogSeam& dialogs_;
+    std::unique_ptr<HistoryFile> file_;
+    std::vector<std::int64_t> steps_;
+    std::optional<HistorySnapshot> selected_;
+    QTimer* refresh_;
+};

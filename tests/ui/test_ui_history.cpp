@@ -1,0 +1,363 @@
+// The Analysis menu's history: recording during a run, a recording that
+// fails, the History window's preview, Restore, Save As and opening files.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+#include <functional>
+
+#include "core/time_step.h"
+#include "core/number_text.h"
+#include "history/history_file.h"
+#include "history/history_recorder.h"
+#include "history/history_test_util.h"
+#include "support/sample_states.h"
+#include "ui/history_window.h"
+#include "ui/small_widgets.h"
+#include "ui_fixture.h"
+
+namespace {
+
+void AtStep(TMainForm& f, int steps, std::function<void()> action) {
+    auto* t = new QTimer(&f);
+    t->setInterval(0);
+    QObject::connect(t, &QTimer::timeout, &f, [t, &f, steps, action] {
+        if (f.global().Sim.StepCounter < steps) return;
+        t->stop();
+        t->deleteLater();
+        action();
+    });
+    t->start();
+}
+
+// The easy square, moving.
+SimState Start() {
+    SimState s = EasySquareState(0.01L);
+    SetTaon(s, 1, 0.212L, 0.212L, -0.212L, 0.5L, 0, 0);
+    SetTaon(s, 3, -0.212L, 0.212L, 0.212L, 0, -0.25L, 0);
+    return s;
+}
+
+TaonFileRecord RecordOf(const SimState& s) {
+    TaonFileRecord r;
+    PackTaonRecord(s, r);
+    return r;
+}
+
+// The state after n literal steps from the start with the given switches.
+TaonFileRecord After(int n, const StepSwitches& sw) {
+    SimState s = Start();
+    for (int k = 0; k < n; ++k) ReferenceTimeStep(s, sw);
+    return RecordOf(s);
+}
+
+// Runs the window's simulation until StepCounter reaches `steps`.
+void RunTo(TMainForm& f, int steps) {
+    AtStep(f, steps, [&f] { QTest::mouseClick(f.Go, Qt::LeftButton); });
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+}
+
+QString Cell(TMainForm& f, int col, int row) { return f.DaonsTable->model()->index(row, col).data().toString(); }
+
+struct Setup {
+    ConfigHome home;
+    QString state = home.path(QStringLiteral("cube.mrv1"));
+    QString history = home.path(QStringLiteral("cube.mrvh"));
+    Setup() {
+        WriteState(state, Start());
+        home.writeStartFile(state.toLocal8Bit());
+    }
+};
+
+// Records a run of 7 steps, every 2 steps, with Cool.
+void RecordARun(Window& w, const Setup& s) {
+    TMainForm& f = *w.form;
+    f.Cool->setChecked(true);
+    w.dialogs.intAnswers << 2;
+    f.RecordHistory1->trigger();
+    QVERIFY(f.RecordHistory1->isChecked());
+    QVERIFY(f.Recorder());
+    QCOMPARE(QString::fromStdString(f.Recorder()->File().Path()), s.history);
+    RunTo(f, 7);
+    QCOMPARE(w.g.Sim.StepCounter, 7);
+}
+
+}  // namespace
+
+class HistoryWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recordingDuringARun();
+    void recordingWithoutAStateFileAsksForAName();
+    void aRecordingFailureStopsRecordingNotTheRun();
+    void previewLeavesTheStateAlone();
+    void restoreAndRunGivesTheRecordedSteps();
+    void saveAsWritesTheSnapshot();
+    void openingAnotherFile();
+};
+
+void HistoryWindowTest::recordingDuringARun() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    QVERIFY(!f.HistoryStatus || !f.HistoryStatus->isVisible());
+    RecordARun(w, s);
+    QVERIFY(w.dialogs.errors.isEmpty());
+    QVERIFY(f.HistoryStatus && f.HistoryStatus->isVisible());
+    QVERIFY(f.HistoryStatus->text().contains(s.history));
+    QVERIFY(f.HistoryStatus->text().contains(QStringLiteral("5 snapshots")));
+
+    // Committed when the run stopped: another reader sees all of it.
+    {
+        HistoryFile h(s.history.toStdString(), HistoryFile::Mode::Read);
+        QCOMPARE(h.Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 7}));
+        StepSwitches sw;
+        sw.Cool = true;
+        for (std::int64_t step : h.Steps()) {
+            const HistorySnapshot snap = h.Read(step);
+            QCOMPARE(snap.info.switches, std::string("Zazidovovi cool"));
+            QVERIFY2(snap.record.bytes == After(static_cast<int>(step), sw).bytes, std::to_string(step).c_str());
+        }
+    }
+
+    // A second run goes on in the same file; switching off closes it.
+    f.Rovozivu->setChecked(true);
+    RunTo(f, 9);
+    f.RecordHistory1->trigger();
+    QVERIFY(!f.RecordHistory1->isChecked());
+    QVERIFY(!f.Recorder());
+    QVERIFY(!f.HistoryStatus->isVisible());
+    HistoryFile h(s.history.toStdString(), HistoryFile::Mode::Read);
+    QCOMPARE(h.Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 7, 8, 9}));
+    QCOMPARE(h.Read(9).info.switches, std::string("Rovozivu cool"));
+    QVERIFY(h.Read(9).record.bytes == RecordOf(w.g.Sim).bytes);
+}
+
+void HistoryWindowTest::recordingWithoutAStateFileAsksForAName() {
+    ConfigHome home;  // no StartFile: the spiral figure, no state file
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    w.dialogs.intAnswers << 1;  // and the name dialog is cancelled
+    f.RecordHistory1->trigger();
+    QVERIFY(!f.RecordHistory1->isChecked());
+    QVERIFY(!f.Recorder());
+
+    const QString chosen = home.path(QStringLiteral("mine.mrvh"));
+    w.dialogs.intAnswers << 3;
+    w.dialogs.saveAnswers << chosen;
+    f.RecordHistory1->trigger();
+    QVERIFY(f.RecordHistory1->isChecked());
+    QCOMPARE(QString::fromStdString(f.Recorder()->File().Path()), chosen);
+    QCOMPARE(f.Recorder()->Every(), 3);
+
+    // Cancelling K leaves recording off; a file that is no history is refused.
+    f.RecordHistory1->trigger();
+    const QString text = home.path(QStringLiteral("notes.mrvh"));
+    {
+        QFile t(text);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("just some notes\n");
+    }
+    w.dialogs.intAnswers << 1;
+    w.dialogs.saveAnswers << text;
+    f.RecordHistory1->trigger();
+    QVERIFY(!f.RecordHistory1->isChecked());
+    QCOMPARE(w.dialogs.errors.size(), 1);
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is not a Morvane1 history file")),
+             qPrintable(w.dialogs.errors[0]));
+}
+
+void HistoryWindowTest::aRecordingFailureStopsRecordingNotTheRun() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    w.dialogs.intAnswers << 1;
+    f.RecordHistory1->trigger();
+    QVERIFY(f.Recorder());
+    // Another program takes the write lock during the run, between two
+    // batches of the recording.
+    htest::Sql other(s.history.toStdString());
+    AtStep(f, 2, [&] {
+        f.Recorder()->Flush();
+        other.Exec("BEGIN EXCLUSIVE");
+    });
+    RunTo(f, 6);
+    other.Exec("ROLLBACK");
+    QCOMPARE(w.g.Sim.StepCounter, 6);
+    QVERIFY(!f.RecordHistory1->isChecked());
+    QVERIFY(!f.Recorder());
+    QCOMPARE(w.dialogs.errors.size(), 1);
+    QVERIFY2(w.dialogs.errors[0].startsWith(QStringLiteral("Recording stopped: ")), qPrintable(w.dialogs.errors[0]));
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is locked by another program")),
+             qPrintable(w.dialogs.errors[0]));
+    // The run's arithmetic went on untouched.
+    QVERIFY(RecordOf(w.g.Sim).bytes == After(6, StepSwitches{}).bytes);
+}
+
+void HistoryWindowTest::previewLeavesTheStateAlone() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);
+    const TaonFileRecord before = RecordOf(w.g.Sim);
+    const QString x1 = Cell(f, 1, 1);
+
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    QVERIFY(hw && hw->isVisible());
+    QCOMPARE(hw->FilePath(), s.history);
+    QCOMPARE(hw->Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 7}));
+    QVERIFY(f.Go->isEnabled());
+
+    hw->Slider->setValue(1);  // step 2
+    QVERIFY(f.previewing());
+    QVERIFY(!f.Go->isEnabled());
+    QCOMPARE(hw->StepBox->value(), 2);
+    QVERIFY2(hw->Info->text().contains(QStringLiteral("Step 2")) &&
+                 hw->Info->text().contains(QStringLiteral("Zazidovovi cool")),
+             qPrintable(hw->Info->text()));
+    StepSwitches cool;
+    cool.Cool = true;
+    SimState two;
+    two.TaonCount = 60;
+    UnpackTaonRecord(two, After(2, cool));
+    const QString previewX1 = Cell(f, 1, 1);
+    QVERIFY(previewX1 != x1);
+    QCOMPARE(previewX1, QString::fromStdString(FloatToText(two.PosX[1], '.')));
+    QVERIFY(RecordOf(w.g.Sim).bytes == before.bytes);  // the state is untouched
+    QCOMPARE(w.g.Sim.StepCounter, 7);
+
+    // Go stays off, even when a command enables it during the preview.
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    QVERIFY(w.g.Sim.StopFlag);
+    f.Daons1->trigger();
+    QVERIFY(!f.Go->isEnabled());
+
+    // The step box picks the nearest recorded step.
+    hw->StepBox->setValue(5);
+    QCOMPARE(hw->Selected()->info.step, 4);
+    QCOMPARE(hw->Slider->value(), 2);
+
+    hw->BackButton->click();
+    QVERIFY(!f.previewing());
+    QVERIFY(f.Go->isEnabled());
+    QCOMPARE(Cell(f, 1, 1), QString::fromStdString(FloatToText(w.g.Sim.PosX[1], '.')));
+}
+
+void HistoryWindowTest::restoreAndRunGivesTheRecordedSteps() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);
+    const TaonFileRecord atSeven = RecordOf(w.g.Sim);
+    f.RecordHistory1->trigger();  // recording off
+    f.Cool->setChecked(false);
+    f.Rovozivu->setChecked(true);
+
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    hw->Slider->setValue(2);  // step 4
+    hw->RestoreButton->click();
+    QVERIFY(!f.previewing());
+    QVERIFY(f.Go->isEnabled());
+    QCOMPARE(w.g.Sim.StepCounter, 4);
+    QCOMPARE(f.LTime->text(), QStringLiteral("4"));
+    QVERIFY(f.Cool->isChecked());
+    QVERIFY(f.Zazidovovi->isChecked());
+    StepSwitches cool;
+    cool.Cool = true;
+    QVERIFY(RecordOf(w.g.Sim).bytes == After(4, cool).bytes);
+    QCOMPARE(f.EditDT->text(), QStringLiteral("0.01"));
+
+    // Three more steps with the restored switches give the recorded step 7.
+    RunTo(f, 7);
+    QVERIFY(RecordOf(w.g.Sim).bytes == atSeven.bytes);
+    QVERIFY(w.dialogs.errors.isEmpty());
+}
+
+void HistoryWindowTest::saveAsWritesTheSnapshot() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    hw->Slider->setValue(3);  // step 6
+    const QString out = s.home.path(QStringLiteral("six.mrv1"));
+    w.dialogs.saveAnswers << out;
+    hw->SaveAsButton->click();
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    StepSwitches cool;
+    cool.Cool = true;
+    const TaonFileRecord six = After(6, cool);
+    QCOMPARE(bytes, QByteArray(reinterpret_cast<const char*>(six.bytes.data()), kTaonRecordSize));
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), s.state);  // the current file stays
+    QVERIFY(f.previewing());
+
+    // A cancelled dialog writes nothing; a failed write is reported.
+    hw->SaveAsButton->click();
+    w.dialogs.saveAnswers << s.home.path(QStringLiteral("nofolder/x.mrv1"));
+    hw->SaveAsButton->click();
+    QCOMPARE(w.dialogs.errors.size(), 1);
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("Path not found")), qPrintable(w.dialogs.errors[0]));
+}
+
+void HistoryWindowTest::openingAnotherFile() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);
+    f.RecordHistory1->trigger();
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    hw->Slider->setValue(1);
+    QVERIFY(f.previewing());
+
+    // A state file is no history: reported, the shown history stays.
+    w.dialogs.openAnswers << s.state;
+    hw->OpenButton->click();
+    QCOMPARE(w.dialogs.errors.size(), 1);
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is not a Morvane1 history file")),
+             qPrintable(w.dialogs.errors[0]));
+    QCOMPARE(hw->FilePath(), s.history);
+
+    // Another history: its snapshots are listed and the preview ends.
+    const QString other = s.home.path(QStringLiteral("other.mrvh"));
+    {
+        HistoryFile h(other.toStdString(), HistoryFile::Mode::Record);
+        h.Append(100, RecordOf(LatticeState()), "Rovozivu");
+    }
+    w.dialogs.openAnswers << other;
+    hw->OpenButton->click();
+    QCOMPARE(hw->FilePath(), other);
+    QCOMPARE(hw->Steps(), (std::vector<std::int64_t>{100}));
+    QVERIFY(!f.previewing());
+
+    // A damaged record is reported when chosen.
+    htest::Sql(other.toStdString()).Exec("UPDATE snapshot SET record = x'00'");
+    hw->SelectIndex(0);
+    QCOMPARE(w.dialogs.errors.size(), 2);
+    QVERIFY2(w.dialogs.errors[1].contains(QStringLiteral("1 bytes instead of the 3784")),
+             qPrintable(w.dialogs.errors[1]));
+    QVERIFY(!f.previewing());
+
+    hw->close();
+}
+
+QTEST_MAIN(HistoryWindowTest)
+#include "test_ui_history.moc"
