@@ -60,6 +60,7 @@ format the simulation computes in, so nothing is rounded on the way.)";
     py::module_::import("numpy");
     DefineErrors(m);
     DefineState(m);
+    DefineHistory(m);
 
     m.def("load", &Load, py::arg("path"),
           R"(Reads a state file (its first 3784 bytes) and returns the State, with

@@ -9,6 +9,7 @@ namespace {
 
 py::handle floatFaultClass;
 py::handle fileErrorClass;
+py::handle historyErrorClass;
 
 const char* const kClasses = R"(
 class FloatFault(ArithmeticError):
@@ -35,6 +36,13 @@ class FileError(OSError):
         if self.filename is None:
             return str(self.strerror)
         return f"{self.strerror}: {self.filename!r}"
+
+
+class HistoryError(OSError):
+    """A run history file that cannot be read: missing, not a history,
+    locked by another program, damaged, or holding a snapshot whose record
+    is not 3784 bytes long. str(e) is the message, naming the file.
+    """
 )";
 
 // The error number behind an IoError, or 0 when it has none.
@@ -66,6 +74,8 @@ void DefineErrors(py::module_& m) {
     fileErrorClass = py::object(scope["FileError"]).release();
     m.attr("FloatFault") = floatFaultClass;
     m.attr("FileError") = fileErrorClass;
+    historyErrorClass = py::object(scope["HistoryError"]).release();
+    m.attr("HistoryError") = historyErrorClass;
 }
 
 void RaiseFloatFault(const FloatFault& f, long long step) {
@@ -79,4 +89,8 @@ void RaiseIoError(const IoError& e, const py::object& path) {
         Raise(py::module_::import("builtins").attr("OSError")(err, e.what(), path));
     }
     Raise(fileErrorClass(py::none(), e.what(), path));
+}
+
+void RaiseHistoryError(const std::string& message) {
+    Raise(historyErrorClass(message));
 }

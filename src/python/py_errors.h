@@ -13,7 +13,8 @@
 
 namespace py = pybind11;
 
-// Creates morvane1.FloatFault and morvane1.FileError in the module.
+// Creates morvane1.FloatFault, morvane1.FileError and morvane1.HistoryError
+// in the module.
 void DefineErrors(py::module_& m);
 
 // Sets the Python error for a fault of the given step and throws
@@ -26,3 +27,6 @@ void DefineErrors(py::module_& m);
 // filename the path; morvane1.FileError when there is no error number
 // ("Read beyond end of file").
 [[noreturn]] void RaiseIoError(const IoError& e, const py::object& path);
+
+// Sets morvane1.HistoryError with the message and throws py::error_already_set.
+[[noreturn]] void RaiseHistoryError(const std::string& message);

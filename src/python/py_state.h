@@ -30,6 +30,9 @@ void CheckIdle(const PyState& st);
 // Defines morvane1.State.
 void DefineState(py::module_& m);
 
+// Defines morvane1.History (after State).
+void DefineHistory(py::module_& m);
+
 // Runs n steps with the GIL released, in chunks, handling signals between
 // chunks; raises FloatFault or the signal's exception (KeyboardInterrupt)
 // with the state as after the last completed step.

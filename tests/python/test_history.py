@@ -1,0 +1,99 @@
+"""morvane1.History reads a run history file: length, iteration and indexing by
+step, each snapshot as (step, switches, State); restart from a snapshot is
+exact; bad files and records raise morvane1.HistoryError. The files are
+written here with Python's sqlite3 after the history file's documented layout."""
+import sqlite3
+
+import numpy as np
+import pytest
+
+import morvane1
+from sample_states import lattice
+
+NO_SWITCHES = dict(rovozivu=False, cool=False, blockade=False, pe_out=False, pes1_out=False, pes2_out=False)
+
+
+def write_history(path, snapshots, fmt="morvane1-history 1"):
+    con = sqlite3.connect(path)
+    con.execute("PRAGMA journal_mode=WAL")
+    con.execute("CREATE TABLE snapshot(step INTEGER PRIMARY KEY, record BLOB NOT NULL,"
+                " switches TEXT NOT NULL, taken_at TEXT NOT NULL)")
+    con.execute("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)")
+    con.executemany("INSERT INTO meta VALUES(?, ?)", [("format", fmt), ("created_at", "2026-12-17T04:00:00.000Z")])
+    con.executemany("INSERT INTO snapshot VALUES(?, ?, ?, '2026-12-17T04:00:01.000Z')", snapshots)
+    con.commit()
+    con.close()
+
+
+@pytest.fixture
+def recorded(tmp_path):
+    """A lattice run: step 0, three cool steps, three Rovozivu steps with the blockade."""
+    s = lattice()
+    snapshots = [(0, s.to_bytes(), "Zazidovovi")]
+    s.step(3, cool=True)
+    snapshots.append((3, s.to_bytes(), "Zazidovovi cool"))
+    s.step(3, rovozivu=True, blockade=True)
+    snapshots.append((6, s.to_bytes(), "Rovozivu blockade"))
+    path = tmp_path / "run.mrvh"
+    write_history(path, snapshots)
+    return path, snapshots
+
+
+def test_length_iteration_and_indexing(recorded):
+    path, snapshots = recorded
+    with morvane1.History(path) as h:
+        assert len(h) == 3 and h.steps() == [0, 3, 6]
+        assert 3 in h and 4 not in h
+        assert h.created_at == "2026-12-17T04:00:00.000Z"
+        seen = list(h)
+        assert [step for step, _, _ in seen] == [0, 3, 6]
+        for (step, switches, state), (want_step, record, _) in zip(seen, snapshots):
+            assert step == want_step and state.step_counter == step and state.to_bytes() == record
+        assert seen[1][1] == dict(NO_SWITCHES, cool=True)
+        assert seen[2][1] == dict(NO_SWITCHES, rovozivu=True, blockade=True)
+        step, switches, state = h[6]
+        assert (step, state.to_bytes()) == (6, snapshots[2][1])
+        with pytest.raises(KeyError):
+            h[4]
+    with pytest.raises(ValueError):
+        len(h)
+
+
+def test_restart_from_a_snapshot_is_exact(recorded):
+    path, _ = recorded
+    h = morvane1.History(str(path))
+    _, _, state = h[3]
+    _, switches, later = h[6]
+    state.step(3, **switches)
+    assert state.step_counter == 6
+    assert state.to_bytes() == later.to_bytes()
+
+
+def test_odd_records_keep_every_byte(tmp_path):
+    record = np.random.default_rng(11).integers(0, 256, 3784, dtype=np.uint8).tobytes()
+    path = tmp_path / "odd.mrvh"
+    write_history(path, [(5, record, "Rovozivu pes2-out")])
+    step, switches, state = morvane1.History(path)[5]
+    assert state.to_bytes() == record
+    assert switches == dict(NO_SWITCHES, rovozivu=True, pes2_out=True)
+
+
+def test_bad_histories(tmp_path):
+    short = tmp_path / "short.mrvh"
+    write_history(short, [(0, lattice().to_bytes(), "Zazidovovi"), (1, bytes(3783), "Zazidovovi")])
+    h = morvane1.History(short)
+    assert h[0][0] == 0
+    with pytest.raises(morvane1.HistoryError, match="short.mrvh"):
+        h[1]
+    with pytest.raises(morvane1.HistoryError):
+        list(h)
+
+    state_file = tmp_path / "state.mrv1"
+    lattice().save(state_file)
+    newer = tmp_path / "newer.mrvh"
+    write_history(newer, [], fmt="morvane1-history 2")
+    for path, text in [(tmp_path / "none.mrvh", "File not found"), (state_file, "not a Morvane1 history file"),
+                       (newer, "format 'morvane1-history 2'"), (tmp_path, "not a Morvane1 history file")]:
+        with pytest.raises(morvane1.HistoryError, match=text) as caught:
+            morvane1.History(path)
+        assert isinstance(caught.value, OSError)
