@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import morvane1
-from sample_states import lattice
+from sample_states import cli, lattice
 
 NO_SWITCHES = dict(rovozivu=False, cool=False, blockade=False, pe_out=False, pes1_out=False, pes2_out=False)
 
@@ -67,6 +67,21 @@ def test_restart_from_a_snapshot_is_exact(recorded):
     state.step(3, **switches)
     assert state.step_counter == 6
     assert state.to_bytes() == later.to_bytes()
+
+
+def test_a_history_recorded_by_the_tool(tmp_path):
+    src, out, hist = tmp_path / "in.mrv1", tmp_path / "out.mrv1", tmp_path / "run.mrvh"
+    lattice().save(src)
+    done = cli("run", src, out, "--steps", 10, "--rovozivu", "--cool", "--history", hist, "--every", 4)
+    assert done.returncode == 0, done.stderr
+    h = morvane1.History(hist)
+    assert h.steps() == [0, 4, 8, 10]
+    expected = morvane1.load(src)
+    for step, switches, state in h:
+        assert switches == dict(NO_SWITCHES, rovozivu=True, cool=True)
+        expected.step(step - expected.step_counter, **switches)
+        assert state.to_bytes() == expected.to_bytes()
+    assert h[10][2].to_bytes() == out.read_bytes()
 
 
 def test_odd_records_keep_every_byte(tmp_path):
