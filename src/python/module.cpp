@@ -28,14 +28,14 @@ PyState Load(const py::object& path) {
     return StateFromRecord(r);
 }
 
-PyState Square(py::handle dt) {
+PyState Square(const py::object& dt) {
     PyState st = EmptyState();
     BuildFigure(st.s, FigureState{false, 1});
     st.s.dt = ToExt80(dt, "dt");
     return st;
 }
 
-PyState FromBytes(py::handle b) {
+PyState FromBytes(const py::object& b) {
     const std::string bytes = py::module_::import("builtins").attr("bytes")(b).cast<std::string>();
     if (bytes.size() != kTaonRecordSize)
         throw py::value_error("a state record is 3784 bytes, got " + std::to_string(bytes.size()));
@@ -44,7 +44,7 @@ PyState FromBytes(py::handle b) {
     return StateFromRecord(r);
 }
 
-std::string NumberText(py::handle x, const std::string& separator) {
+std::string NumberText(const py::object& x, const std::string& separator) {
     if (separator.size() != 1) throw py::value_error("separator must be one ASCII character");
     return FloatToText(ToExt80(x, "x"), separator[0]);
 }
