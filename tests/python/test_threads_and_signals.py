@@ -73,3 +73,33 @@ def test_ctrl_c_stops_after_a_completed_step():
     expected.step(int(count))
     assert int(count) > 0
     assert bytes.fromhex(record) == expected.to_bytes()
+
+
+FPU_CHILD = """
+import ctypes, sys, morvane1
+libm = ctypes.CDLL("libm.so.6")
+s = morvane1.square()
+before = s.to_bytes()
+for change, undo in [("fesetround", 0x400), ("feenableexcept", 0x4)]:
+    getattr(libm, change)(undo)
+    try:
+        s.step(10)
+    except RuntimeError as e:
+        print("refused", e)
+    if change == "fesetround":
+        libm.fesetround(0)
+    else:
+        libm.fedisableexcept(0x4)
+s.step(10)
+print(s.step_counter, s.to_bytes() != before)
+"""
+
+
+def test_a_changed_x87_mode_is_refused():
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    done = subprocess.run([sys.executable, "-c", FPU_CHILD], capture_output=True, text=True, env=env, timeout=60)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0].startswith("refused the x87 control word of this thread is 0x077f")
+    assert lines[1].startswith("refused the x87 control word of this thread is 0x037b")
+    assert lines[2] == "10 True"
