@@ -173,7 +173,7 @@ void THistoryWindow::SelectIndex(int i) {
         s.TaonCount = kMaxTaons;
         UnpackTaonRecord(s, snap.record);
         selected_ = std::move(snap);
-        form_.BeginPreview(s, sw.Rovozivu);
+        form_.BeginPreview(s, sw.Rovozivu, selected_->info.step);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }

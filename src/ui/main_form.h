@@ -162,7 +162,7 @@ public:
     QMenu* Analysis1 = nullptr;
     QAction* RecordHistory1 = nullptr;  // check item "Record History"
     QAction* History1 = nullptr;        // "History..."
-    QLabel* HistoryStatus = nullptr;    // top right of the view while recording
+    QLabel* HistoryStatus = nullptr;    // top right of the view while recording or previewing
     void RecordHistoryClick();
     void HistoryClick();
     THistoryWindow* HistoryWindow() const { return historyWindow_; }
@@ -170,7 +170,7 @@ public:
     HistoryRecorder* Recorder() const { return recorder_.get(); }
     // The history preview: while set, the view and the listing show this
     // state instead of the simulation's, and Go stays disabled.
-    void BeginPreview(const SimState& s, bool rovozivu);
+    void BeginPreview(const SimState& s, bool rovozivu, std::int64_t step);
     void EndPreview();
     bool previewing() const { return preview_ != nullptr; }
     // Makes a snapshot the current state: record, step counter and switches.
@@ -230,6 +230,7 @@ private:
     QElapsedTimer recordingShown_;
     std::unique_ptr<SimState> preview_;
     bool previewRovozivu_ = false;
+    std::int64_t previewStep_ = 0;
     bool goEnabledOutsidePreview_ = false;
     THistoryWindow* historyWindow_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QToolButton>
 #include <cctype>
 #include <climits>
@@ -143,8 +144,10 @@ void TMainForm::RecordingRunEnds() {
     UpdateRecordingStatus(true);
 }
 
+// The label over the view's top right corner: the recording's path and
+// snapshot count, and the step previewed.
 void TMainForm::UpdateRecordingStatus(bool now) {
-    if (!recorder_) {
+    if (!recorder_ && !preview_) {
         if (HistoryStatus) HistoryStatus->hide();
         return;
     }
@@ -161,10 +164,15 @@ void TMainForm::UpdateRecordingStatus(bool now) {
             return false;
         });
     }
-    const HistoryFile& h = recorder_->File();
-    HistoryStatus->setText(QStringLiteral("Recording %1: %2 snapshots")
-                               .arg(QString::fromLocal8Bit(h.Path().c_str()))
-                               .arg(h.Count()));
+    QStringList lines;
+    if (recorder_) {
+        const HistoryFile& h = recorder_->File();
+        lines << QStringLiteral("Recording %1: %2 snapshots")
+                     .arg(QString::fromLocal8Bit(h.Path().c_str()))
+                     .arg(h.Count());
+    }
+    if (preview_) lines << QStringLiteral("Preview of step %1 (Back in the History window ends it)").arg(previewStep_);
+    HistoryStatus->setText(lines.join(QLatin1Char('\n')));
     HistoryStatus->adjustSize();
     HistoryStatus->move(qMax(0, view_->width() - HistoryStatus->width()), 0);
     HistoryStatus->show();
@@ -185,7 +193,7 @@ void TMainForm::HistoryClick() {
     else historyWindow_->Reload();
 }
 
-void TMainForm::BeginPreview(const SimState& s, bool rovozivu) {
+void TMainForm::BeginPreview(const SimState& s, bool rovozivu, std::int64_t step) {
     // A run stops as with the Stop click: after the step under way.
     if (runUnderWay()) GoClick();
     if (!preview_) {
@@ -211,6 +219,8 @@ void TMainForm::BeginPreview(const SimState& s, bool rovozivu) {
     }
     preview_ = std::make_unique<SimState>(s);
     previewRovozivu_ = rovozivu;
+    previewStep_ = step;
+    UpdateRecordingStatus(true);
     DrawTaonsNow();
     FillListingNow();
 }
@@ -218,6 +228,7 @@ void TMainForm::BeginPreview(const SimState& s, bool rovozivu) {
 void TMainForm::EndPreview() {
     if (!preview_) return;
     preview_.reset();
+    UpdateRecordingStatus(true);
     Go->setEnabled(goEnabledOutsidePreview_);
     RedrawViewNow();
     FillListingNow();

@@ -235,6 +235,8 @@ void HistoryWindowTest::previewLeavesTheStateAlone() {
     QVERIFY(previewX1 != x1);
     QCOMPARE(previewX1, QString::fromStdString(FloatToText(two.PosX[1], '.')));
     QVERIFY(RecordOf(w.g.Sim).bytes == before.bytes);  // the state is untouched
+    QVERIFY(f.HistoryStatus->isVisible());
+    QVERIFY2(f.HistoryStatus->text().contains(QStringLiteral("Preview of step 2")), qPrintable(f.HistoryStatus->text()));
     QCOMPARE(w.g.Sim.StepCounter, 7);
 
     // Go stays off, even when a command enables it during the preview.
@@ -251,6 +253,7 @@ void HistoryWindowTest::previewLeavesTheStateAlone() {
     hw->BackButton->click();
     QVERIFY(!f.previewing());
     QVERIFY(f.Go->isEnabled());
+    QVERIFY(!f.HistoryStatus->text().contains(QStringLiteral("Preview")));  // recording is still shown
     QCOMPARE(Cell(f, 1, 1), QString::fromStdString(FloatToText(w.g.Sim.PosX[1], '.')));
 }
 
