@@ -20,7 +20,10 @@ void RunHistory::Guard(F f) {
 }
 
 void RunHistory::Start(long long step, const SimState& s, const StepSwitches& sw) {
-    Guard([&](HistoryRecorder& r) { r.Mark(step, s, sw); });
+    Guard([&](HistoryRecorder& r) {
+        r.Mark(step, s, sw);
+        r.Flush();  // the starting point is kept even if the run's first batch fails
+    });
 }
 
 void RunHistory::After(long long step, const SimState& s, const StepSwitches& sw) {

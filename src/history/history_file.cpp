@@ -93,29 +93,42 @@ HistoryFile::~HistoryFile() {
     sqlite3_close_v2(db_);
 }
 
-void HistoryFile::Fail(int rc, const std::string& doing) const {
+HistoryError HistoryFile::Error(int rc, const std::string& doing) const {
     const int primary = rc & 0xff;
     const int sysErr = db_ ? sqlite3_system_errno(db_) : 0;
     switch (primary) {
         case SQLITE_NOTADB:
-            throw HistoryError(Quoted(path_) + " is not a Morvane1 history file");
+            return HistoryError(Quoted(path_) + " is not a Morvane1 history file");
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            throw HistoryError("The history file " + Quoted(path_) + " is locked by another program");
+            return HistoryError("The history file " + Quoted(path_) + " is locked by another program");
         case SQLITE_FULL:
-            throw HistoryError(path_ + ": " + IoErrorText(kIoDiskFull));
+            return HistoryError(path_ + ": " + IoErrorText(kIoDiskFull));
         case SQLITE_CORRUPT:
-            throw HistoryError("The history file " + Quoted(path_) + " is damaged (" + doing + ")");
+            return HistoryError("The history file " + Quoted(path_) + " is damaged (" + doing + ")");
         case SQLITE_READONLY:
-            throw HistoryError(path_ + ": " + IoErrorText(kIoAccessDenied));
+            return HistoryError(path_ + ": " + IoErrorText(kIoAccessDenied));
         case SQLITE_CANTOPEN:
         case SQLITE_IOERR:
         case SQLITE_PERM:
-            if (sysErr != 0) throw HistoryError(path_ + ": " + IoErrorFromErrno(sysErr, path_).what());
+            if (sysErr != 0) return HistoryError(path_ + ": " + IoErrorFromErrno(sysErr, path_).what());
             break;
     }
     const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    throw HistoryError(path_ + ": cannot " + doing + " (" + msg + ")");
+    return HistoryError(path_ + ": cannot " + doing + " (" + msg + ")");
+}
+
+void HistoryFile::FailWrite(int rc) {
+    HistoryError e = Error(rc, "write the file");
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    inTransaction_ = false;
+    // The pending batch is lost with the transaction; the count follows
+    // what the file holds.
+    Stmt c;
+    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM snapshot", -1, &c.s, nullptr) == SQLITE_OK &&
+        sqlite3_step(c.s) == SQLITE_ROW)
+        count_ = sqlite3_column_int64(c.s, 0);
+    throw e;
 }
 
 void HistoryFile::Exec(const char* sql) const {
@@ -190,11 +203,7 @@ void HistoryFile::Begin() {
 
 void HistoryFile::Commit() {
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        inTransaction_ = false;
-        Fail(rc, "write the file");
-    }
+    if (rc != SQLITE_OK) FailWrite(rc);
     inTransaction_ = false;
 }
 
@@ -210,20 +219,19 @@ void HistoryFile::Append(std::int64_t step, const TaonFileRecord& record, const 
     sqlite3_bind_text(insert_, 3, switches.c_str(), static_cast<int>(switches.size()), SQLITE_STATIC);
     sqlite3_bind_text(insert_, 4, takenAt.c_str(), static_cast<int>(takenAt.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(insert_);
+    if (rc != SQLITE_DONE) {
+        const HistoryError e = Error(rc, "write the file");
+        sqlite3_reset(insert_);
+        sqlite3_clear_bindings(insert_);
+        try {
+            FailWrite(rc);
+        } catch (const HistoryError&) {
+        }
+        throw e;
+    }
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);
     if (er != SQLITE_ROW && er != SQLITE_DONE) Fail(er, "read the file");
-    if (rc != SQLITE_DONE) {
-        // The pending batch is lost with the failed transaction; the count
-        // follows what the file holds.
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        inTransaction_ = false;
-        Stmt c;
-        if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM snapshot", -1, &c.s, nullptr) == SQLITE_OK &&
-            sqlite3_step(c.s) == SQLITE_ROW)
-            count_ = sqlite3_column_int64(c.s, 0);
-        Fail(rc, "write the file");
-    }
     if (er == SQLITE_DONE) ++count_;
     CommitIfDue();
 }

@@ -93,7 +93,12 @@ public:
 
 private:
     void Exec(const char* sql) const;
-    [[noreturn]] void Fail(int rc, const std::string& doing) const;
+    [[noreturn]] void Fail(int rc, const std::string& doing) const { throw Error(rc, doing); }
+    // The error for a failed call, built before anything else runs on the
+    // connection (a rollback would replace its message and system error).
+    HistoryError Error(int rc, const std::string& doing) const;
+    // Ends a failed write transaction and throws its error.
+    [[noreturn]] void FailWrite(int rc);
     void Prepare(sqlite3_stmt** stmt, const char* sql) const;
     void CheckOrCreateSchema(Mode mode);
     void Begin();

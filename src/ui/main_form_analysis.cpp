@@ -117,6 +117,7 @@ void TMainForm::RecordingRunStarts() {
     if (!recorder_) return;
     try {
         recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches());
+        recorder_->Flush();  // the starting point is kept even if the run's first batch fails
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));
     }

@@ -2,6 +2,7 @@
 // recording killed mid-run, and the files and records it must refuse.
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <regex>
@@ -333,6 +334,40 @@ TEST_F(HistoryTest, ATruncatedFileIsReportedAsDamaged) {
     } catch (const HistoryError& e) {
         EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos) << e.what();
     }
+}
+
+// A recording that runs out of room fails with a write error naming the
+// file; what was committed before stays readable. A file size limit stands
+// in for a full disk: SQLite reports it as "Disk full" when the write is cut
+// short and as a disk I/O error when it is refused outright.
+TEST_F(HistoryTest, ADiskFullFailureKeepsTheCommittedSnapshots) {
+    const std::string path = H();
+    const std::string out = ptest::RunInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        HistoryRecorder rec(path, 1);
+        TaonFileRecord buf;
+        const SimState s = LatticeState();
+        for (int step = 0; step < 1000; ++step) {
+            try {
+                rec.AfterStep(step, s, StepSwitches{}, buf);
+                if (step % 10 == 9) rec.Flush();
+            } catch (const HistoryError& e) {
+                return std::string(e.what());
+            }
+        }
+        return std::string("no failure");
+    });
+    EXPECT_TRUE(out == path + ": Disk full" || out == path + ": cannot write the file (disk I/O error)") << out;
+    htest::Sql sql(path);
+    EXPECT_EQ(sql.Value("PRAGMA integrity_check"), "ok");
+    HistoryFile h(path, HistoryFile::Mode::Read);
+    ASSERT_GE(h.Count(), 10);
+    EXPECT_EQ(h.Count() % 10, 0);  // whole batches only
+    h.ForEach(0, 1000, [](const HistorySnapshot& snap) {
+        EXPECT_TRUE(snap.record.bytes == RecordOf(LatticeState()).bytes) << snap.info.step;
+    });
 }
 
 TEST_F(HistoryTest, AFileLockedByAnotherProgramIsReportedAsLocked) {
