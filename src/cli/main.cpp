@@ -3,16 +3,47 @@
 //   run IN OUT --steps N ... [--history H [--every K]]   load, step, save
 //   info FILE [--json]         print a state file
 //   history list|extract|export   read a history file (history_commands.h)
-// Exit codes: 0 done, 1 failure, 2 usage error, 3 arithmetic fault in a run.
+// Exit codes: 0 done, 1 failure, 2 usage error, 3 arithmetic fault in a run,
+// 130 / 143 after SIGINT / SIGTERM (the file work is finished first).
 #include <CLI/CLI.hpp>
 #include <iostream>
-#include <thread>
+#include <limits>
 
+#include "cli/cli_args.h"
 #include "cli/cli_commands.h"
 #include "cli/history_commands.h"
-#include "core/ext80.h"
+#include "cli/interrupt.h"
+#include "cli/run_command.h"
+
+namespace {
+
+int Usage(const std::string& message) {
+    std::cerr << "morvane1-cli: " << message << "\n";
+    return 2;
+}
+
+// Reads a whole-number option; false with the message printed when it is
+// not one in range.
+bool ReadCount(const std::string& option, const std::string& text, long long min, long long max,
+               const std::string& expected, const std::string& limit, long long& value) {
+    const WholeNumber n = ParseWholeNumber(text, min, max);
+    if (n.fault == NumberFault::NotWhole) {
+        Usage(option + ": expected " + expected);
+        return false;
+    }
+    if (n.fault == NumberFault::TooLarge) {
+        Usage(option + ": " + limit);
+        return false;
+    }
+    value = n.value;
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    CatchInterrupts();
+
     CLI::App app{"Morvane1 command-line tool: runs the taon simulation without a window."};
     app.require_subcommand(1);
 
@@ -21,25 +52,29 @@ int main(int argc, char** argv) {
     square->add_option("OUT", squareOut, "State file to write")->required();
     square->add_option("--dt", dtText, "Time step (default 0)");
 
-    std::string runIn, runOut;
-    long long steps = 0;
-    StepSwitches sw;
-    int threads = 0;
-    auto* run = app.add_subcommand("run", "Load a state file, run time steps, write the result.");
-    run->add_option("IN", runIn, "State file to load")->required();
-    run->add_option("OUT", runOut, "State file to write")->required();
-    run->add_option("--steps", steps, "Number of time steps")->required()->check(CLI::NonNegativeNumber);
-    run->add_flag("--rovozivu", sw.Rovozivu, "Rovozivu mode (default Zazidovovi)");
-    run->add_flag("--cool", sw.Cool, "Damp velocities by 1 % per step");
-    run->add_flag("--blockade", sw.Blockade, "Hold slots 20, 40 and 60 in place");
-    run->add_flag("--pe-out", sw.PeOut, "Switch off the PE interaction");
-    run->add_flag("--pes1-out", sw.Pes1Out, "Switch off the PES1 interaction");
-    run->add_flag("--pes2-out", sw.Pes2Out, "Switch off the PES2 interaction");
-    run->add_option("--threads", threads, "Threads for the step (default: all cores)")->check(CLI::PositiveNumber);
-    std::string historyPath;
-    long long every = 1;
-    auto* historyOpt = run->add_option("--history", historyPath, "Record snapshots into this history file (.mrvh)");
-    run->add_option("--every", every, "With --history: a snapshot every K steps (default 1)")
+    RunOptions run;
+    std::string stepsText, threadsText;
+    const std::string maxSteps = std::to_string(kMaxSteps);
+    auto* runCmd = app.add_subcommand("run", "Load a state file, run time steps, write the result.");
+    runCmd->add_option("IN", run.in, "State file to load")->required();
+    runCmd->add_option("OUT", run.out, "State file to write")->required();
+    runCmd->add_option("--steps", stepsText,
+                       "Number of time steps, 0 to " + maxSteps +
+                           " (the step counter is 32-bit, as in the window program)")
+        ->required()
+        ->type_name("N");
+    runCmd->add_flag("--rovozivu", run.sw.Rovozivu, "Rovozivu mode (default Zazidovovi)");
+    runCmd->add_flag("--cool", run.sw.Cool, "Damp velocities by 1 % per step");
+    runCmd->add_flag("--blockade", run.sw.Blockade, "Hold slots 20, 40 and 60 in place");
+    runCmd->add_flag("--pe-out", run.sw.PeOut, "Switch off the PE interaction");
+    runCmd->add_flag("--pes1-out", run.sw.Pes1Out, "Switch off the PES1 interaction");
+    runCmd->add_flag("--pes2-out", run.sw.Pes2Out, "Switch off the PES2 interaction");
+    auto* threadsOpt =
+        runCmd->add_option("--threads", threadsText, "Threads for the step, at least 1 (default: all cores)")
+            ->type_name("N");
+    auto* historyOpt =
+        runCmd->add_option("--history", run.historyPath, "Record snapshots into this history file (.mrvh)");
+    runCmd->add_option("--every", run.every, "With --history: a snapshot every K steps (default 1)")
         ->check(CLI::PositiveNumber)
         ->needs(historyOpt);
 
@@ -62,14 +97,30 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (*square && squareOut.empty()) return Usage("no output file named");
+    if (*runCmd) {
+        if (run.out.empty()) return Usage("no output file named");
+        if (!ReadCount("--steps", stepsText, 0, kMaxSteps, "a whole number from 0 to " + maxSteps,
+                       "at most " + maxSteps + " steps (the largest count of the 32-bit step counter)", run.steps))
+            return 2;
+        long long threads = 0;
+        if (*threadsOpt && !ReadCount("--threads", threadsText, 1, std::numeric_limits<int>::max(),
+                                      "a whole number of at least 1",
+                                      "at most " + std::to_string(std::numeric_limits<int>::max()), threads))
+            return 2;
+        run.threads = static_cast<int>(threads);
+    }
+
     try {
-        if (*square) return CmdSquare(squareOut, dtText);
-        if (*run) return CmdRun(runIn, runOut, steps, sw, threads, historyPath, every);
-        if (*info) return CmdInfo(infoFile, json);
-        if (history.Chosen()) return history.Run();
+        int code = 2;
+        if (*square) code = CmdSquare(squareOut, dtText);
+        if (*runCmd) return CmdRun(run);
+        if (*info) code = CmdInfo(infoFile, json);
+        if (history.Chosen()) code = history.Run();
+        if (code == 0 && InterruptSignal() != 0) return InterruptExitCode(InterruptSignal());
+        return code;
     } catch (const std::exception& e) {
         std::cerr << "morvane1-cli: " << e.what() << "\n";
         return 1;
     }
-    return 2;
 }

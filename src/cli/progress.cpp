@@ -4,6 +4,22 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+
+namespace {
+
+// "m:ss", or "h:mm:ss" from an hour on.
+std::string Clock(double seconds) {
+    const long long s = static_cast<long long>(seconds + 0.5);
+    char buf[48];
+    if (s >= 3600)
+        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
+    return buf;
+}
+
+}  // namespace
 
 Progress::Progress(long long total)
     : total_(total), tty_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
@@ -22,7 +38,9 @@ void Progress::Update(long long done) {
     const int filled = total_ > 0 ? static_cast<int>(width * done / total_) : width;
     std::fprintf(stderr, "\r[");
     for (int k = 0; k < width; ++k) std::fputc(k < filled ? '#' : '.', stderr);
-    std::fprintf(stderr, "] %lld/%lld  %.1f steps/s", done, total_, Rate(done));
+    const double rate = Rate(done);
+    const std::string eta = rate > 0 ? Clock(static_cast<double>(total_ - done) / rate) : std::string("?");
+    std::fprintf(stderr, "] %lld/%lld  %.1f steps/s  ETA %s ", done, total_, rate, eta.c_str());
     std::fflush(stderr);
 }
 

@@ -1,5 +1,5 @@
-// A one-line progress bar with the step rate, drawn on stderr only while
-// stderr is a terminal.
+// A one-line progress bar with the step rate and the time still to go (ETA,
+// from the mean rate so far), drawn on stderr only while stderr is a terminal.
 #pragma once
 
 #include <chrono>

@@ -43,6 +43,7 @@ std::string BaseName(const std::string& path) {
 
 // Creates ".<name>.XXXXXX" next to the target. Opened with mode 0666 so that
 // the umask (and any default ACL of the folder) applies as to a new file.
+// Returns -1 with errno set when the folder does not allow it.
 int CreateTempFile(const std::string& target, std::string& tempPath) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -53,11 +54,55 @@ int CreateTempFile(const std::string& target, std::string& tempPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = stem;
         for (int i = 0; i < 6; ++i) tempPath += kChars[rng() % (sizeof kChars - 1)];
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) throw IoErrorFromErrno(errno, target);
+        int fd;
+        do fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    throw IoErrorFromErrno(EEXIST, target);
+    errno = EEXIST;
+    return -1;
+}
+
+// The target after links, and what is there now.
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat old {};
+};
+
+Target Inspect(const std::string& path) {
+    if (path.empty()) throw IoError(kIoFileNotFound);
+    Target t;
+    t.path = ResolveLinks(path);
+    t.exists = stat(t.path.c_str(), &t.old) == 0;
+    if (t.exists) {
+        // Never replace a folder, a device or a pipe; a file the user may not
+        // write stays as it is, even though the folder would allow a rename.
+        if (!S_ISREG(t.old.st_mode)) throw IoError(kIoNotRegularFile);
+        if (faccessat(AT_FDCWD, t.path.c_str(), W_OK, AT_EACCESS) != 0) throw IoErrorFromErrno(errno, t.path);
+    } else if (errno != ENOENT) {
+        throw IoErrorFromErrno(errno, t.path);
+    }
+    return t;
+}
+
+// The folder refuses new files, but the file itself may be written: then it
+// is written in place (truncate and write) instead of replaced.
+bool FolderRefusesNewFiles(int err) { return err == EACCES || err == EPERM; }
+
+// Opens an existing regular file for writing without truncating it yet; -1
+// when it cannot be opened so.
+int OpenInPlace(const Target& t) {
+    int fd;
+    do fd = open(t.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat now;
+    if (fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -72,26 +117,54 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+// Truncates and writes an open file; a failure leaves it as far as written.
+void WriteInPlace(int fd, std::string_view bytes) {
+    try {
+        if (ftruncate(fd, 0) != 0) throw IoErrorFromErrno(errno);
+        WriteAll(fd, bytes);
+        if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) throw IoErrorFromErrno(errno);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    if (close(fd) != 0) throw IoErrorFromErrno(errno);
+}
+
 }  // namespace
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    const std::string target = ResolveLinks(path);
-
-    struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (exists) {
-        // Never replace a folder or a device node; a file the user may not
-        // write stays as it is, even though the folder would allow a rename.
-        if (!S_ISREG(old.st_mode)) throw IoError(kIoAccessDenied);
-        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throw IoErrorFromErrno(errno, target);
-    } else if (errno != ENOENT) {
-        throw IoErrorFromErrno(errno, target);
+void CheckWritable(const std::string& path) {
+    const Target t = Inspect(path);
+    std::string tempPath;
+    int fd = CreateTempFile(t.path, tempPath);
+    if (fd >= 0) {
+        close(fd);
+        unlink(tempPath.c_str());
+        return;
     }
+    const int err = errno;
+    if (t.exists && FolderRefusesNewFiles(err) && (fd = OpenInPlace(t)) >= 0) {
+        close(fd);
+        return;
+    }
+    throw IoErrorFromErrno(err, t.path);
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    const Target t = Inspect(path);
+    const std::string& target = t.path;
+    const struct stat& old = t.old;
 
     std::string tempPath;
     const int fd = CreateTempFile(target, tempPath);
+    if (fd < 0) {
+        const int err = errno;
+        if (t.exists && FolderRefusesNewFiles(err)) {
+            if (const int direct = OpenInPlace(t); direct >= 0) return WriteInPlace(direct, bytes);
+        }
+        throw IoErrorFromErrno(err, target);
+    }
     try {
-        if (exists) {
+        if (t.exists) {
             if (old.st_uid != geteuid() || old.st_gid != getegid())
                 (void)!fchown(fd, old.st_uid, old.st_gid);  // kept when allowed
             if (fchmod(fd, old.st_mode & 07777) != 0) throw IoErrorFromErrno(errno);

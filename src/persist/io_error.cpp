@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 IoError::IoError(int c) : AppError(IoErrorText(c)), code(c) {}
+IoError::IoError(int c, const std::string& text) : AppError(text), code(c) {}
 
 std::string IoErrorText(int code) {
     switch (code) {
@@ -14,8 +16,16 @@ std::string IoErrorText(int code) {
         case kIoAccessDenied: return "File access denied";
         case kIoReadBeyondEof: return "Read beyond end of file";
         case kIoDiskFull: return "Disk full";
+        case kIoNotRegularFile: return "Not a regular file";
+        case kIoFileTooLarge: return "File too large";
     }
-    return "I/O error " + std::to_string(code < 0 ? -code : code);
+    const int err = code < 0 ? -code : code;
+    std::string text = "I/O error " + std::to_string(err);
+    char buf[256];
+    // The GNU strerror_r: returns the words, in buf or in a static table.
+    const char* words = strerror_r(err, buf, sizeof buf);
+    if (words && *words) text += std::string(" (") + words + ")";
+    return text;
 }
 
 IoError IoErrorFromErrno(int err) {

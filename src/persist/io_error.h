@@ -8,9 +8,11 @@
 // Codes follow the classic runtime numbering: 2 File not found, 3 Path not
 // found, 5 File access denied, 100 Read beyond end of file, 101 Disk full.
 // Any other OS failure carries minus its errno value (so that EIO = 5 cannot
-// pass for "File access denied") and reads "I/O error N" with N the errno.
+// pass for "File access denied") and reads "I/O error N (the system's words)"
+// with N the errno. The program's own refusals have codes from 1000 on.
 struct IoError : AppError {
     IoError(int code);
+    IoError(int code, const std::string& text);
     int code;
 };
 
@@ -19,6 +21,8 @@ inline constexpr int kIoPathNotFound = 3;
 inline constexpr int kIoAccessDenied = 5;
 inline constexpr int kIoReadBeyondEof = 100;
 inline constexpr int kIoDiskFull = 101;
+inline constexpr int kIoNotRegularFile = 1000;  // a folder, device or pipe
+inline constexpr int kIoFileTooLarge = 1001;    // over the size a reader accepts
 
 std::string IoErrorText(int code);
 

@@ -1,4 +1,6 @@
-// Reading an open file to its end, for the small text files.
+// Opening and reading the files the program reads: never blocking on a pipe
+// or device, refusing anything but a regular file, reading to the end or to
+// a stop condition.
 #pragma once
 
 #include <unistd.h>
@@ -7,6 +9,14 @@
 #include <string>
 
 #include "persist/io_error.h"
+
+// Opens path for reading only, without waiting (O_NONBLOCK: a FIFO does not
+// hang the program). Returns -1 with errno set when it cannot be opened.
+int OpenForReading(const std::string& path);
+
+// Opens path for reading and refuses a folder, device or pipe with "Not a
+// regular file". Throws IoError.
+int OpenRegularForReading(const std::string& path);
 
 // Reads from fd until the end of the file or until stop(text) is true after a
 // chunk; closes fd in every case. Throws IoError.

@@ -56,13 +56,16 @@ void EnsureStartFile(const std::string& path) {
 }
 
 std::string ReadStartFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw IoErrorFromErrno(errno, path);
-    std::string text = ReadAllAndClose(fd, [](const std::string& t) {
-        return t.find_first_of(std::string{kStop1, kStop2}) != std::string::npos;
+    const int fd = OpenRegularForReading(path);
+    const std::string stops{kStop1, kStop2};
+    std::string text = ReadAllAndClose(fd, [&](const std::string& t) {
+        return t.size() > kMaxStartLine || t.find_first_of(stops) != std::string::npos;
     });
-    const auto stop = text.find_first_of(std::string{kStop1, kStop2});
+    const auto stop = text.find_first_of(stops);
     if (stop != std::string::npos) text.resize(stop);
+    if (text.size() > kMaxStartLine)
+        throw IoError(kIoFileTooLarge, "File too large: the StartFile holds one path of at most " +
+                                           std::to_string(kMaxStartLine) + " bytes");
     return text;
 }
 

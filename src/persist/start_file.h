@@ -3,6 +3,7 @@
 // (default ~/.config/Morvane1/Start.mv1).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The fixed path of the StartFile (does not create anything).
@@ -12,7 +13,12 @@ std::string StartFilePath();
 // Throws IoError.
 void EnsureStartFile(const std::string& path);
 
-// Content up to the first CR (13), character 26 or the end. Throws IoError.
+// The longest path the StartFile may hold: what a path can be on this system.
+inline constexpr std::size_t kMaxStartLine = 4096;
+
+// Content up to the first CR (13), character 26 or the end. A folder, device
+// or pipe is refused without waiting, and so is a content longer than
+// kMaxStartLine bytes before the stop (read no further). Throws IoError.
 std::string ReadStartFile(const std::string& path);
 
 // Replaces the content with exactly the bytes of line. Throws IoError.

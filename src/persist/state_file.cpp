@@ -88,22 +88,8 @@ void WriteStateFile(const std::string& path, const TaonFileRecord& r) {
     WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
 }
 
-namespace {
-
-// Opens for reading only. O_NONBLOCK keeps a FIFO from hanging the program;
-// it changes nothing for regular files.
-int OpenForReading(const std::string& path) {
-    int fd;
-    do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-}  // namespace
-
 void ReadStateFile(const std::string& path, TaonFileRecord& r) {
-    const int fd = OpenForReading(path);
-    if (fd < 0) throw IoErrorFromErrno(errno, path);
+    const int fd = OpenRegularForReading(path);
     const std::string bytes =
         ReadAllAndClose(fd, [](const std::string& text) { return text.size() >= kTaonRecordSize; });
     // The bytes read stay in the buffer even when the file is short.
@@ -114,8 +100,6 @@ void ReadStateFile(const std::string& path, TaonFileRecord& r) {
 bool CanOpenForReading(const std::string& path) {
     const int fd = OpenForReading(path);
     if (fd < 0) return false;
-    struct stat st;
-    const bool isFolder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     close(fd);
-    return !isFolder;
+    return true;
 }

@@ -40,9 +40,12 @@ void UnpackTaonRecord(SimState& s, const TaonFileRecord& r = TaonRecordBuffer);
 // Writes the 3784 bytes (through a temporary file). Throws IoError.
 void WriteStateFile(const std::string& path, const TaonFileRecord& r = TaonRecordBuffer);
 // Reads the first 3784 bytes; a shorter file fails with "Read beyond end of
-// file" after the bytes read are in the buffer. Needs only read access.
-// Throws IoError.
+// file" after the bytes read are in the buffer. Needs only read access. A
+// folder, device or pipe is refused with "Not a regular file" before any
+// byte is read. Throws IoError.
 void ReadStateFile(const std::string& path, TaonFileRecord& r = TaonRecordBuffer);
 
-// The silent existence test of start-up and the "Taons" command.
+// The silent existence test of start-up and the "Taons" command: true when
+// the path can be opened for reading at all, so that a folder, device or
+// pipe there is then refused by the read with its message.
 bool CanOpenForReading(const std::string& path);

@@ -1,0 +1,49 @@
+// The run loop of the command-line tool.
+#include "cli/run_command.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "cli/interrupt.h"
+#include "cli/progress.h"
+#include "cli/run_history.h"
+#include "cli/state_io.h"
+#include "core/time_step.h"
+
+int CmdRun(const RunOptions& o) {
+    SimState s = FreshState();
+    LoadState(o.in, s);
+    CheckOutput(o.out);  // before any work that a failing save would lose
+    RunHistory history(o.historyPath, o.every);
+    history.Start(0, s, o.sw);
+
+    Progress progress(o.steps);
+    long long done = 0;
+    std::optional<std::string> fault;
+    try {
+        while (done < o.steps && InterruptSignal() == 0) {
+            TimeStep(s, o.sw, o.threads);
+            ++done;
+            s.StepCounter = static_cast<std::int32_t>(done);
+            history.After(done, s, o.sw);
+            progress.Update(done);
+        }
+    } catch (const FloatFault& f) {
+        fault = f.what();
+    }
+    progress.Finish();
+    if (fault) std::cerr << "step " << done + 1 << ": " << *fault << "\n";
+
+    history.End(done, s, o.sw);
+    SaveState(o.out, s);
+
+    const int sig = InterruptSignal();
+    if (sig != 0 && !fault) std::cerr << "interrupted after step " << done << "\n";
+    if (fault) return 3;
+    if (history.Failed()) return 1;
+    if (sig != 0) return InterruptExitCode(sig);
+    std::fprintf(stderr, "%lld steps, %.1f steps/s\n", done, progress.Rate(done));
+    return 0;
+}

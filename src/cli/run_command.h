@@ -1,0 +1,23 @@
+// The run command: load a state file, check that the output can be written,
+// run the steps one by one, write the state after the last completed step.
+//
+// Between two steps the loop hands the state to the history recording (with
+// --history) and looks at the interrupt flag. Exit codes: 0 done, 1 file or
+// recording failure, 3 arithmetic fault (the state of the last completed step
+// is written and recorded), 130/143 after SIGINT/SIGTERM (likewise).
+#pragma once
+
+#include <string>
+
+#include "core/sim_state.h"
+
+struct RunOptions {
+    std::string in, out;
+    long long steps = 0;  // 0 .. kMaxSteps
+    StepSwitches sw;
+    int threads = 0;  // 0: all cores
+    std::string historyPath;  // empty: no history
+    long long every = 1;      // a snapshot every `every` steps
+};
+
+int CmdRun(const RunOptions& o);
