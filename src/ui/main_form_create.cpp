@@ -6,6 +6,7 @@
 
 #include "core/number_text.h"
 #include "persist/comment_file.h"
+#include "persist/io_error.h"
 #include "persist/start_file.h"
 #include "persist/state_file.h"
 #include "ui/decimal_separator.h"
@@ -51,7 +52,17 @@ void TMainForm::LoadStartState() {
         g_.CurrentFileName = kSpiralName;
         return;
     }
-    g_.StartLine = ReadStartFile(g_.StartFile);
+    try {
+        g_.StartLine = ReadStartFile(g_.StartFile);
+    } catch (const IoError& e) {
+        // A StartFile that holds no path (a pipe, a device, a folder, or
+        // longer than a path can be) is reported; the start is that of a
+        // missing StartFile.
+        if (e.code != kIoNotRegularFile && e.code != kIoFileTooLarge) throw;
+        BuildFigure(g_.Sim, g_.Figure);
+        g_.CurrentFileName = kSpiralName;
+        throw;
+    }
     if (g_.StartLine.empty()) {
         BuildFigure(g_.Sim, g_.Figure);
         g_.CurrentFileName = kSpiralName;
@@ -66,7 +77,16 @@ void TMainForm::LoadStartState() {
         FName->setText(QStringLiteral("The easy square"));
         return;
     }
-    ReadStateFile(g_.CurrentFileName);
+    try {
+        ReadStateFile(g_.CurrentFileName);
+    } catch (const IoError& e) {
+        // A pipe, device or folder in its place is reported; the start is
+        // that of a state file that cannot be opened.
+        if (e.code != kIoNotRegularFile) throw;
+        BuildFigure(g_.Sim, g_.Figure);
+        FName->setText(QStringLiteral("The easy square"));
+        throw;
+    }
     UnpackTaonRecord(g_.Sim);
     LoadComment();
 }

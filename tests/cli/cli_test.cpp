@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +10,7 @@
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "persist/state_file.h"
+#include "cli_process.h"
 #include "support/sample_states.h"
 
 namespace fs = std::filesystem;
@@ -23,15 +22,13 @@ struct Result {
     std::string out;
 };
 
-// Runs the tool with stdout captured and stderr folded into it.
-Result Cli(const std::string& args) {
-    const std::string cmd = std::string(MORVANE1_CLI) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// Runs the tool with stdout captured and stderr folded into it; a run that
+// does not end within 30 s is killed and fails the test.
+Result Cli(const std::string& args, bool asNobody = false) {
+    const clitest::Outcome o =
+        clitest::Finish(clitest::Start(std::string(MORVANE1_CLI) + " " + args, asNobody), std::chrono::seconds(30));
+    EXPECT_FALSE(o.hung) << args;
+    return {o.code, o.out};
 }
 
 class CliTest : public ::testing::Test {
@@ -51,6 +48,11 @@ protected:
     }
     fs::path dir;
 };
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string InfoText(const SimState& s) {
     auto t = [](Ext80 v) { return FloatToText(v, '.'); };
@@ -108,6 +110,9 @@ TEST_F(CliTest, FaultWritesTheLastCompletedStepAndExits3) {
     EXPECT_NE(info.out.find("\n19 1 0 0 1 0 0\n"), std::string::npos) << info.out;
 }
 
+// Every bad argument or unusable file is answered at once with one line:
+// the output is checked before the first step (a count of two thousand
+// million steps would otherwise run for hours before failing).
 TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
     ASSERT_EQ(Cli("square " + P("sq.mrv1")).code, 0);
     {
@@ -115,6 +120,9 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         std::ofstream(P("empty.mrv1"), std::ios::binary);
     }
     fs::create_directories(P("folder.mrv1"));
+    fs::create_symlink("loop.mrv1", P("loop.mrv1"));
+    const std::string sq = P("sq.mrv1"), out = P("out.mrv1"), run = "run " + P("sq.mrv1") + " ";
+    const std::string forever = " --steps 2000000000";
     struct Case {
         std::string args;
         int code;
@@ -124,11 +132,25 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         {"info " + P("missing.mrv1"), 1, "File not found"},
         {"info " + P("short.mrv1"), 1, "Read beyond end of file"},
         {"info " + P("empty.mrv1"), 1, "Read beyond end of file"},
-        {"info " + P("folder.mrv1"), 1, "File access denied"},
+        {"info " + P("folder.mrv1"), 1, ": Not a regular file"},
         {"info " + P("nofolder/x.mrv1"), 1, "Path not found"},
-        {"run " + P("sq.mrv1") + " " + P("nofolder/out.mrv1") + " --steps 1", 1, "Path not found"},
-        {"run " + P("sq.mrv1") + " " + P("out.mrv1") + " --steps many", 2, "--steps"},
-        {"run " + P("sq.mrv1") + " " + P("out.mrv1"), 2, "--steps"},
+        {"info " + P("loop.mrv1"), 1, ": I/O error 40 (Too many levels of symbolic links)"},
+        {"info " + P(std::string(300, 'n')), 1, ": I/O error 36 (File name too long)"},
+        {run + P("nofolder/out.mrv1") + forever, 1, "nofolder/out.mrv1: Path not found"},
+        {run + P("sq.mrv1/out.mrv1") + forever, 1, "sq.mrv1/out.mrv1: Path not found"},
+        {run + P("folder.mrv1") + forever, 1, "folder.mrv1: Not a regular file"},
+        {run + out + " --steps many", 2, "morvane1-cli: --steps: expected a whole number from 0 to 2147483647"},
+        {run + out + " --steps -5", 2, "morvane1-cli: --steps: expected a whole number from 0 to 2147483647"},
+        {run + out + " --steps ''", 2, "morvane1-cli: --steps: expected a whole number from 0 to 2147483647"},
+        {run + out + " --steps 1.5", 2, "morvane1-cli: --steps: expected a whole number from 0 to 2147483647"},
+        {run + out + " --steps 2147483648", 2, "morvane1-cli: --steps: at most 2147483647 steps"},
+        {run + out + " --steps 99999999999999999999", 2, "morvane1-cli: --steps: at most 2147483647 steps"},
+        {run + out + " --steps 1 --threads 0", 2, "morvane1-cli: --threads: expected a whole number of at least 1"},
+        {run + out + " --steps 1 --threads abc", 2, "morvane1-cli: --threads: expected a whole number of at least 1"},
+        {run + out + " --steps 1 --threads 99999999999", 2, "morvane1-cli: --threads: at most 2147483647"},
+        {run + "''" + forever, 2, "morvane1-cli: no output file named"},
+        {"square ''", 2, "morvane1-cli: no output file named"},
+        {run + out, 2, "--steps"},
         {"square " + P("x.mrv1") + " --dt 1,5", 2, "'1,5' is not a valid floating point value"},
         {"frobnicate", 2, ""},
         {"", 2, ""},
@@ -138,6 +160,42 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find("309"), std::string::npos) << c.args << "\n" << r.out;  // no huge range
     }
+    EXPECT_FALSE(fs::exists(out));
     for (const char* cmd : {"--help", "square --help", "run --help", "info --help"}) EXPECT_EQ(Cli(cmd).code, 0) << cmd;
+    EXPECT_NE(Cli("run --help").out.find("0 to 2147483647"), std::string::npos);
+}
+
+// Permission checks before the first step, as a user who is not root: a
+// folder that refuses new files and a file that may not be written fail at
+// once; a writable file in such a folder is written in place.
+TEST_F(CliTest, OutputPermissionsAreCheckedBeforeTheRun) {
+    ASSERT_EQ(Cli("square " + P("sq.mrv1") + " --dt 0.01").code, 0);
+    fs::create_directories(P("closed"));
+    { std::ofstream(P("closed/open.mrv1")) << "old"; }
+    { std::ofstream(P("locked.mrv1")) << "old"; }
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(P("closed"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(P("closed/open.mrv1"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                               fs::perms::group_write | fs::perms::others_read |
+                                               fs::perms::others_write);
+    fs::permissions(P("locked.mrv1"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (Cli("info " + P("sq.mrv1"), true).code != 0) GTEST_SKIP() << "cannot run as an unprivileged user";
+
+    const std::string run = "run " + P("sq.mrv1") + " ";
+    for (const char* name : {"closed/new.mrv1", "locked.mrv1"}) {
+        const Result r = Cli(run + P(name) + " --steps 2000000000", true);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_EQ(r.out, "morvane1-cli: " + P(name) + ": File access denied\n");
+    }
+    EXPECT_EQ(ReadFile(P("locked.mrv1")), "old");
+    EXPECT_EQ(fs::directory_iterator(P("closed"))->path().filename(), "open.mrv1");
+
+    const Result r = Cli(run + P("closed/open.mrv1") + " --steps 3", true);
+    EXPECT_EQ(r.code, 0) << r.out;
+    SimState ref = EasySquareState(0.01L);
+    for (int k = 0; k < 3; ++k) ReferenceTimeStep(ref, StepSwitches{});
+    EXPECT_EQ(Cli("info " + P("closed/open.mrv1")).out, InfoText(ref));
 }

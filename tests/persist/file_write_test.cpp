@@ -48,34 +48,47 @@ TEST(IoErrorText, SystemErrorsMapToTheStandardTexts) {
         {ENOENT, "File not found"},     {ENOTDIR, "Path not found"},     {EACCES, "File access denied"},
         {EPERM, "File access denied"},  {EISDIR, "File access denied"},  {EROFS, "File access denied"},
         {ENOSPC, "Disk full"},          {EDQUOT, "Disk full"},           {EFBIG, "Disk full"},
-        {EIO, "I/O error 5"},           {ELOOP, "I/O error 40"},         {ENAMETOOLONG, "I/O error 36"},
+        // Errors without a text of their own keep their number and add the
+        // system's words.
+        {EIO, "I/O error 5 (Input/output error)"},
+        {ELOOP, "I/O error 40 (Too many levels of symbolic links)"},
+        {ENAMETOOLONG, "I/O error 36 (File name too long)"},
+        {EAGAIN, "I/O error 11 (Resource temporarily unavailable)"},
     };
     for (const auto& c : cases) EXPECT_STREQ(IoErrorFromErrno(c.err).what(), c.text) << "errno " << c.err;
     EXPECT_STREQ(IoError(kIoReadBeyondEof).what(), "Read beyond end of file");
+    EXPECT_STREQ(IoError(kIoNotRegularFile).what(), "Not a regular file");
 }
 
 // Failures that hold for root too; nothing is created and nothing is left.
+// The check before a long run reports the same errors without writing.
 TEST_F(FileWriteTest, FailedStateWritesReportAndLeaveNoTrace) {
     ptest::WriteBytes(dir / "plain", "plain file");
     std::filesystem::create_directory(dir / "folder.mrv1");
+    ASSERT_EQ(mkfifo((dir / "pipe.mrv1").c_str(), 0666), 0);
     const struct {
         std::string path;
         const char* text;
     } cases[] = {
         {dir / "no-folder/x.mrv1", "Path not found"},
         {dir / "plain/x.mrv1", "Path not found"},
-        {dir / "folder.mrv1", "File access denied"},
+        {dir / "folder.mrv1", "Not a regular file"},
+        {dir / "pipe.mrv1", "Not a regular file"},  // must not wait for a reader either
+        {"", "File not found"},
     };
     const auto entriesBefore = ptest::Entries(dir.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        try {
-            WriteStateFile(c.path, Filled(1));
-            ADD_FAILURE() << "no error";
-        } catch (const IoError& e) {
-            EXPECT_STREQ(e.what(), c.text);
+        for (const bool check : {false, true}) {
+            try {
+                check ? CheckWritable(c.path) : WriteStateFile(c.path, Filled(1));
+                ADD_FAILURE() << "no error";
+            } catch (const IoError& e) {
+                EXPECT_STREQ(e.what(), c.text);
+            }
         }
     }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.mrv1"));
     EXPECT_EQ(ptest::Entries(dir.path()), entriesBefore);
     EXPECT_TRUE(ptest::Entries(dir / "folder.mrv1").empty());
     EXPECT_EQ(ptest::ReadBytes(dir / "plain"), "plain file");
@@ -138,6 +151,63 @@ TEST_F(FileWriteTest, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(result, "File access denied");
     EXPECT_EQ(ptest::ReadBytes(path), oldBytes);
     EXPECT_EQ(ptest::Entries(dir.path()).size(), 1u);
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+}
+
+// A folder the user may not write, as an unprivileged child: a writable file
+// there is truncated and written in place (same file, no temporary file); a
+// new file or a read-only file there is refused, before and at the write.
+// Where the folder allows it, the file is still replaced (a new inode).
+TEST_F(FileWriteTest, WritableFileInAClosedFolderIsWrittenInPlace) {
+    const std::string closed = dir / "closed";
+    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+    const std::string open = closed + "/open.mrv1", locked = closed + "/locked.mrv1", fresh = closed + "/new.mrv1";
+    ptest::WriteBytes(open, std::string(5000, 'o'));  // longer than a record: truncated
+    ptest::WriteBytes(locked, "locked");
+    ASSERT_EQ(chmod(open.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const ino_t inode = InodeOf(open);
+
+    const std::string result = ptest::RunInChild([&]() -> std::string {
+        if (!ptest::DropRoot()) return "skip";
+        std::string seen;
+        auto attempt = [&](const std::function<void()>& f) {
+            try {
+                f();
+                seen += "ok;";
+            } catch (const IoError& e) {
+                seen += std::string(e.what()) + ";";
+            }
+        };
+        attempt([&] { CheckWritable(open); });
+        attempt([&] { WriteStateFile(open, Filled(0x55)); });
+        attempt([&] { SaveCommentLines(open, {"a", "b"}); });
+        attempt([&] { WriteStateFile(open, Filled(0x66)); });
+        attempt([&] { CheckWritable(locked); });
+        attempt([&] { WriteStateFile(locked, Filled(0x55)); });
+        attempt([&] { CheckWritable(fresh); });
+        attempt([&] { WriteStateFile(fresh, Filled(0x55)); });
+        return seen;
+    });
+    if (result == "skip") GTEST_SKIP() << "cannot switch to an unprivileged user";
+    EXPECT_EQ(result, "ok;ok;ok;ok;File access denied;File access denied;File access denied;File access denied;");
+    EXPECT_EQ(ptest::ReadBytes(open), AsString(Filled(0x66)));
+    EXPECT_EQ(InodeOf(open), inode);
+    EXPECT_EQ(ModeOf(open), 0666u);
+    EXPECT_EQ(ptest::ReadBytes(locked), "locked");
+    EXPECT_EQ(ptest::Entries(closed), (std::set<std::string>{"open.mrv1", "locked.mrv1"}));
+
+    ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
+    WriteStateFile(open, Filled(0x77));
+    EXPECT_NE(InodeOf(open), inode);
+    EXPECT_EQ(ptest::ReadBytes(open), AsString(Filled(0x77)));
 }
 
 TEST_F(FileWriteTest, PermissionsOfAnExistingFileAreKeptAndNewFilesFollowTheUmask) {

@@ -302,30 +302,54 @@ TEST_F(StateFileTest, ShortFileFailsAndTheStateStays) {
     }
 }
 
+// What cannot be opened fails the existence test silently; a folder, device
+// or pipe passes it and is then refused by the read at once, without waiting
+// for a writer.
 TEST_F(StateFileTest, OpenFailuresCarryTheirTexts) {
     ptest::WriteBytes(dir / "plain", "x");
     std::filesystem::create_directory(dir / "folder.mrv1");
+    ASSERT_EQ(mkfifo((dir / "pipe.mrv1").c_str(), 0666), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.mrv1");
     const struct {
         std::string path;
+        bool opens;
         const char* text;
     } cases[] = {
-        {dir / "missing.mrv1", "File not found"},
-        {dir / "no-folder/x.mrv1", "Path not found"},
-        {dir / "no-folder/deeper/x.mrv1", "Path not found"},
-        {dir / "plain/x.mrv1", "Path not found"},
-        {dir / "folder.mrv1", "File access denied"},
+        {dir / "missing.mrv1", false, "File not found"},
+        {dir / "no-folder/x.mrv1", false, "Path not found"},
+        {dir / "no-folder/deeper/x.mrv1", false, "Path not found"},
+        {dir / "plain/x.mrv1", false, "Path not found"},
+        {dir / "folder.mrv1", true, "Not a regular file"},
+        {dir / "pipe.mrv1", true, "Not a regular file"},
+        {dir / "zero.mrv1", true, "Not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_FALSE(CanOpenForReading(c.path));
+        EXPECT_EQ(CanOpenForReading(c.path), c.opens);
         TaonFileRecord r;
+        r.bytes.fill(0xEE);
         try {
             ReadStateFile(c.path, r);
             ADD_FAILURE() << "no error";
         } catch (const IoError& e) {
             EXPECT_STREQ(e.what(), c.text);
         }
+        EXPECT_EQ(r.bytes[0], 0xEE);  // nothing read
     }
+
+    // A pipe that a writer holds open but writes nothing into.
+    const std::string result = ptest::RunInChild([&]() -> std::string {
+        const int w = open((dir / "pipe.mrv1").c_str(), O_RDWR);
+        try {
+            ReadStateFile(dir / "pipe.mrv1");
+        } catch (const IoError& e) {
+            close(w);
+            return e.what();
+        }
+        close(w);
+        return "read";
+    });
+    EXPECT_EQ(result, "Not a regular file");
 }
 
 // A read-only state file opens for reading. As root the permission bits would

@@ -92,11 +92,40 @@ TEST_F(TextFileTest, StartFileReadingStopsAtCarriageReturnOrChar26) {
         {"/a/\nb.mrv1\n", "/a/\nb.mrv1\n"},
         {"\r/a/b.mrv1", ""},
         {"x\n\x1a\r", "x\n"},
-        {std::string(10000, 'q') + "\r", std::string(10000, 'q')},
+        {std::string(4096, 'q') + "\r" + std::string(10000, 'x'), std::string(4096, 'q')},
+        {std::string(4096, 'q'), std::string(4096, 'q')},
     };
     for (const auto& c : cases) {
         ptest::WriteBytes(dir / "Start.mv1", c.content);
         EXPECT_EQ(ReadStartFile(dir / "Start.mv1"), c.line) << "content " << testing::PrintToString(c.content);
+    }
+}
+
+// A StartFile that cannot hold a path is refused at once: longer than a path
+// can be, or no regular file (reading /dev/zero or a pipe would not end).
+TEST_F(TextFileTest, StartFileThatIsNoPathIsRefused) {
+    ptest::WriteBytes(dir / "long.mv1", std::string(4097, 'q') + "\r");
+    ptest::WriteBytes(dir / "huge.mv1", std::string(1 << 20, 'q'));
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.mv1");
+    ASSERT_EQ(mkfifo((dir / "pipe.mv1").c_str(), 0666), 0);
+    std::filesystem::create_directory(dir / "folder.mv1");
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"long.mv1", "File too large: the StartFile holds one path of at most 4096 bytes"},
+        {"huge.mv1", "File too large: the StartFile holds one path of at most 4096 bytes"},
+        {"zero.mv1", "Not a regular file"},
+        {"pipe.mv1", "Not a regular file"},
+        {"folder.mv1", "Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadStartFile(dir / c.name);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const IoError& e) {
+            EXPECT_STREQ(e.what(), c.text) << c.name;
+        }
     }
 }
 
@@ -124,6 +153,15 @@ TEST(CommentFile, NameDropsTheLastFourCharactersAndAddsTxt) {
         {"abcd", ".txt"},
         {"abc", "abc.txt"},
         {"", ".txt"},
+        // Characters, not bytes: UTF-8 sequences of two, three and four bytes.
+        {"W\xc3\xbcrfel.\xc3\xa4\xc3\xb6\xc3\xbc", "W\xc3\xbcrfel.txt"},
+        {"/d/\xe2\x82\xac\xe2\x82\xac.mrv1", "/d/\xe2\x82\xac\xe2\x82\xac..txt"},
+        {"/d/x.\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xa4", "/d/x.txt"},
+        {"\xc3\xa4\xc3\xb6\xc3\xbc", "\xc3\xa4\xc3\xb6\xc3\xbc.txt"},  // three characters: whole
+        {"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f", ".txt"},
+        // Bytes that form no UTF-8 sequence count one each.
+        {"/d/a\xe4\xf6\xfc", "/d/.txt"},
+        {"/d/ab\x80\x80\x80\x80", "/d/ab.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(CommentFileName(c.state), c.comment) << c.state;
 }
@@ -152,9 +190,41 @@ TEST_F(TextFileTest, LoadingSplitsAtEveryKindOfLineBreak) {
 }
 
 TEST_F(TextFileTest, CommentThatCannotBeOpenedGivesNothing) {
-    std::filesystem::create_directory(dir / "folder..txt");
-    for (const std::string& p : {dir / "none..txt", dir / "no-folder/x..txt", dir / "folder..txt"})
+    for (const std::string& p : {dir / "none..txt", dir / "no-folder/x..txt"})
         EXPECT_EQ(LoadCommentLines(p), std::nullopt) << p;
+}
+
+// A comment file that is no regular file or over 16 MiB is refused at once;
+// /dev/zero as a comment file must not fill the memory.
+TEST_F(TextFileTest, CommentThatIsNoTextFileIsRefused) {
+    std::filesystem::create_directory(dir / "folder..txt");
+    std::filesystem::create_symlink("/dev/zero", dir / "z..txt");
+    ASSERT_EQ(mkfifo((dir / "pipe..txt").c_str(), 0666), 0);
+    ptest::WriteBytes(dir / "big..txt", "");
+    ASSERT_EQ(truncate((dir / "big..txt").c_str(), (16 << 20) + 1), 0);
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"folder..txt", "Not a regular file"},
+        {"z..txt", "Not a regular file"},
+        {"pipe..txt", "Not a regular file"},
+        {"big..txt", "File too large: a comment file may hold at most 16 MiB"},
+    };
+    for (const auto& c : cases) {
+        try {
+            LoadCommentLines(dir / c.name);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const IoError& e) {
+            EXPECT_STREQ(e.what(), c.text) << c.name;
+        }
+    }
+    // Exactly 16 MiB is read.
+    ASSERT_EQ(truncate((dir / "big..txt").c_str(), 16 << 20), 0);
+    const auto lines = LoadCommentLines(dir / "big..txt");
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->size(), 1u);
+    EXPECT_EQ(lines->front().size(), std::size_t{16} << 20);
 }
 
 TEST_F(TextFileTest, SavingJoinsLinesWithCrLfAndNoFinalBreak) {

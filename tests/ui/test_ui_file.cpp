@@ -201,7 +201,7 @@ void FileTest::failedOpenKeepsTheState_data() {
     QTest::newRow("empty file") << "empty.mrv1" << QByteArray() << "Read beyond end of file";
     QTest::newRow("missing file") << "gone.mrv1" << QByteArray("-") << "File not found";
     QTest::newRow("missing folder") << "nowhere/x.mrv1" << QByteArray("-") << "Path not found";
-    QTest::newRow("a folder") << "folder.mrv1" << QByteArray("/") << "File access denied";
+    QTest::newRow("a folder") << "folder.mrv1" << QByteArray("/") << "Not a regular file";
 }
 
 void FileTest::failedOpenKeepsTheState() {

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/sample_states.h"
 #include "ui/small_widgets.h"
 #include "ui_fixture.h"
@@ -38,6 +41,8 @@ private slots:
     void readableStateFileIsLoadedWithItsComment();
     void missingStateFileGivesTheEasySquare();
     void brokenStateFileIsReportedAndTheWindowStillWorks();
+    void oddStartFilesAreRefusedAndTheStartGoesOn_data();
+    void oddStartFilesAreRefusedAndTheStartGoesOn();
     void controlsAndMenuAsCreated();
     void decimalSeparatorFollowsTheLocale();
     void exitClosesTheWindow();
@@ -155,6 +160,66 @@ void StartupTest::brokenStateFileIsReportedAndTheWindowStillWorks() {
     QCOMPARE(w.g.View.ZoomStep, 3.0L);
     QCOMPARE(w.g.View.AngleStep, 0.01L);
     QCOMPARE(w.form->EditDT->text(), QStringLiteral("0"));
+}
+
+// A StartFile, state file or comment file that is a pipe, a device or too
+// large is refused with a message at once (nothing waits, nothing fills the
+// memory); the start goes on as when that file is missing.
+void StartupTest::oddStartFilesAreRefusedAndTheStartGoesOn_data() {
+    QTest::addColumn<QString>("odd");   // which file is odd
+    QTest::addColumn<QString>("kind");  // pipe, zero (-> /dev/zero), big
+    QTest::addColumn<QString>("error");
+    const QString notRegular = QStringLiteral("Not a regular file");
+    QTest::newRow("StartFile pipe") << "start" << "pipe" << notRegular;
+    QTest::newRow("StartFile /dev/zero") << "start" << "zero" << notRegular;
+    QTest::newRow("StartFile folder") << "start" << "folder" << notRegular;
+    QTest::newRow("StartFile too long")
+        << "start" << "big" << "File too large: the StartFile holds one path of at most 4096 bytes";
+    QTest::newRow("state file pipe") << "state" << "pipe" << notRegular;
+    QTest::newRow("state file /dev/zero") << "state" << "zero" << notRegular;
+    QTest::newRow("comment pipe") << "comment" << "pipe" << notRegular;
+    QTest::newRow("comment /dev/zero") << "comment" << "zero" << notRegular;
+    QTest::newRow("comment over 16 MiB") << "comment" << "big" << "File too large: a comment file may hold at most 16 MiB";
+}
+
+void StartupTest::oddStartFilesAreRefusedAndTheStartGoesOn() {
+    QFETCH(QString, odd);
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    ConfigHome home;
+    const QString state = home.path(QStringLiteral("cube.mrv1"));
+    const QString comment = home.path(QStringLiteral("cube..txt"));
+    WriteState(state, LatticeState(0.25L));
+    home.writeStartFile(state.toLocal8Bit());
+    const QString target = odd == "start" ? home.startFile() : odd == "state" ? state : comment;
+    QFile::remove(target);
+    const QByteArray t = target.toLocal8Bit();
+    if (kind == "pipe") QCOMPARE(mkfifo(t.constData(), 0666), 0);
+    if (kind == "zero") QCOMPARE(symlink("/dev/zero", t.constData()), 0);
+    if (kind == "folder") QVERIFY(QDir().mkpath(target));
+    if (kind == "big") {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(odd == "start" ? 5000 : (16 << 20) + 1));  // zero bytes, no line end
+    }
+
+    Window w;
+    TMainForm& f = *w.form;
+    QCOMPARE(w.dialogs.errors, QStringList{error});
+    QVERIFY(w.g.Sim.StopFlag);
+    QCOMPARE(f.Comment->toPlainText(), QStringLiteral("No Comment"));
+    if (odd == "start") {  // as without a StartFile: the spiral
+        QVERIFY(w.g.Figure.SpiralMode);
+        QCOMPARE(w.g.CurrentFileName, std::string("ZezozeDedezi"));
+        QVERIFY(w.g.Sim.ShownX[2] != 0);
+    } else if (odd == "state") {  // as when it cannot be opened: the easy square
+        QCOMPARE(f.FName->text(), QStringLiteral("The easy square"));
+        for (int k = 1; k <= 4; ++k) QVERIFY(w.g.Sim.Present[k]);
+        QVERIFY(!w.g.Sim.Present[5]);
+    } else {  // the state is loaded, the memo keeps its text
+        QCOMPARE(f.EditDT->text(), Num(QStringLiteral("0.25")));
+        QVERIFY(w.g.Sim.Present[60]);
+    }
 }
 
 void StartupTest::controlsAndMenuAsCreated() {

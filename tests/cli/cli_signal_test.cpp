@@ -1,0 +1,195 @@
+// Interrupting a run with real signals sent to the tool's process: the state
+// after the reported step is written whole (bit for bit the literal step's
+// result), the exit code tells which signal came, no temporary file is left
+// and the output file is the old one, the new whole one, or absent.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "core/time_step.h"
+#include "persist/state_file.h"
+#include "support/sample_states.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Bytes(const SimState& s) {
+    TaonFileRecord r;
+    PackTaonRecord(s, r);
+    return std::string(r.bytes.begin(), r.bytes.end());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The literal step's results after 0, 1, 2, ... steps, computed on demand.
+class Reference {
+public:
+    explicit Reference(SimState start) : state_(start), bytes_{Bytes(start)} {}
+    const std::string& After(long long k) {
+        while (static_cast<long long>(bytes_.size()) <= k) {
+            ReferenceTimeStep(state_, StepSwitches{});
+            bytes_.push_back(Bytes(state_));
+        }
+        return bytes_[static_cast<std::size_t>(k)];
+    }
+
+private:
+    SimState state_;
+    std::vector<std::string> bytes_;
+};
+
+// The step count of "interrupted after step K" as the last line, or -1.
+long long InterruptedAfter(const std::string& out) {
+    static const std::regex line("(^|\n)interrupted after step ([0-9]+)\n$");
+    std::smatch m;
+    return std::regex_search(out, m, line) ? std::stoll(m[2]) : -1;
+}
+
+class CliSignalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("morvane1-sig-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+    void Write(const std::string& name, const SimState& s) const {
+        TaonFileRecord r;
+        PackTaonRecord(s, r);
+        WriteStateFile(P(name), r);
+    }
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    }
+    clitest::Child StartRun(const std::string& extra = "") const {
+        return clitest::Start(std::string(MORVANE1_CLI) + " run " + P("in.mrv1") + " " + P("out.mrv1") +
+                              " --steps 2000000000" + extra);
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+// Ctrl+C or SIGTERM in the middle of a long run of 60 taons.
+TEST_F(CliSignalTest, InterruptWritesTheLastCompletedStep) {
+    const SimState start = LatticeState(0.0001L);
+    Write("in.mrv1", start);
+    Reference ref(start);
+    for (const auto& [sig, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        fs::remove(P("out.mrv1"));
+        bool sent = false;
+        const clitest::Outcome o = clitest::Finish(StartRun(), 20s, [&](pid_t pid, std::chrono::microseconds t) {
+            if (!sent && t > 150ms) sent = kill(pid, sig) == 0;
+        });
+        ASSERT_FALSE(o.hung) << o.out;
+        EXPECT_EQ(o.code, code) << o.out;
+        const long long k = InterruptedAfter(o.out);
+        ASSERT_GT(k, 0) << o.out;
+        EXPECT_TRUE(ReadFile(P("out.mrv1")) == ref.After(k)) << "not the literal state after step " << k;
+        EXPECT_EQ(Entries(), (std::set<std::string>{"in.mrv1", "out.mrv1"}));
+    }
+}
+
+// A storm of signals after the first one: the run stops after the step under
+// way and the write is not cut short. (Signals that arrive together may be
+// taken in either order, so the exit code is that of SIGINT or SIGTERM.)
+TEST_F(CliSignalTest, LaterSignalsDoNotCutTheWriteShort) {
+    const SimState start = LatticeState(0.0001L);
+    Write("in.mrv1", start);
+    Reference ref(start);
+    for (int round = 0; round < 3; ++round) {
+        fs::remove(P("out.mrv1"));
+        bool first = false;
+        const clitest::Outcome o = clitest::Finish(StartRun(), 20s, [&](pid_t pid, std::chrono::microseconds t) {
+            if (t < 150ms) return;
+            if (!first) {
+                first = kill(pid, SIGINT) == 0;
+                return;
+            }
+            for (int i = 0; i < 50; ++i) kill(pid, i % 2 ? SIGTERM : SIGINT);
+        });
+        ASSERT_FALSE(o.hung) << o.out;
+        EXPECT_TRUE(o.code == 130 || o.code == 143) << o.code << " " << o.out;
+        const long long k = InterruptedAfter(o.out);
+        ASSERT_GE(k, 0) << o.out;
+        EXPECT_TRUE(ReadFile(P("out.mrv1")) == ref.After(k)) << "not the literal state after step " << k;
+        EXPECT_EQ(Entries(), (std::set<std::string>{"in.mrv1", "out.mrv1"}));
+    }
+}
+
+// Signals at random moments, from the start of the process to the end of the
+// write: never a temporary file left; the output is the old file (when the
+// signal came before the tool could catch it) or the whole new state after
+// the reported step.
+TEST_F(CliSignalTest, SignalsAtRandomMomentsLeaveNoLitter) {
+    const SimState start = EasySquareState(0.001L);
+    Write("in.mrv1", start);
+    const std::string oldBytes = Bytes(EasySquareState(0.5L));
+    Reference ref(start);
+    std::mt19937 rng(12345);
+    int caught = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            std::ofstream old(P("out.mrv1"), std::ios::binary);
+            old << oldBytes;
+        }
+        const int sig = round % 2 ? SIGTERM : SIGINT;
+        const auto when = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 12000)(rng));
+        // Few steps, so that some signals come during or after the write.
+        const std::string steps = round % 3 == 0 ? " --steps 2000" : " --steps 2000000000";
+        bool sent = false;
+        const clitest::Outcome o = clitest::Finish(
+            clitest::Start(std::string(MORVANE1_CLI) + " run " + P("in.mrv1") + " " + P("out.mrv1") + steps), 20s,
+            [&](pid_t pid, std::chrono::microseconds t) {
+                if (!sent && t >= when) sent = kill(pid, sig) == 0;
+            });
+        ASSERT_FALSE(o.hung) << o.out;
+        EXPECT_EQ(Entries(), (std::set<std::string>{"in.mrv1", "out.mrv1"}));
+        const std::string now = ReadFile(P("out.mrv1"));
+        if (o.signal != 0) {
+            EXPECT_EQ(o.signal, sig);
+            EXPECT_TRUE(now == oldBytes) << "output changed by a process killed before it caught signals";
+        } else if (o.code == 0) {
+            EXPECT_TRUE(now == ref.After(2000)) << o.out;  // the signal came after the process ended
+        } else {
+            ++caught;
+            EXPECT_EQ(o.code, 128 + sig) << o.out;
+            const long long k = InterruptedAfter(o.out);
+            ASSERT_GE(k, 0) << o.out;
+            EXPECT_TRUE(now == ref.After(k)) << "not the literal state after step " << k;
+        }
+    }
+    EXPECT_GT(caught, 30) << "too few signals reached a running tool to show anything";
+}
+
+// On a terminal the progress line shows the time still to go.
+TEST_F(CliSignalTest, ProgressOnATerminalShowsTheEta) {
+    Write("in.mrv1", EasySquareState(0.001L));
+    const clitest::Outcome o = clitest::Finish(
+        clitest::Start(std::string(MORVANE1_CLI) + " run " + P("in.mrv1") + " " + P("out.mrv1") + " --steps 20000",
+                       false, true),
+        20s);
+    ASSERT_FALSE(o.hung) << o.out;
+    EXPECT_EQ(o.code, 0) << o.out;
+    EXPECT_TRUE(std::regex_search(o.out, std::regex("20000/20000 +[0-9.]+ steps/s +ETA 0:00"))) << o.out;
+}
