@@ -67,7 +67,8 @@ format the simulation computes in, so nothing is rounded on the way.)";
 step_counter 0. Errors raise OSError subclasses whose strerror is the
 programs' text: FileNotFoundError ("File not found", "Path not found"),
 PermissionError ("File access denied"), morvane1.FileError ("Read beyond
-end of file" for a file shorter than the record).)");
+end of file" for a file shorter than the record, "Not a regular file" for a
+folder, device or pipe).)");
 
     m.def("square", &Square, py::arg_v("dt", LongDouble(0.001L), "0.001"),
           R"(The easy square: taons 1 to 4 at the corners of a square, at rest, with

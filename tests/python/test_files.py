@@ -53,9 +53,9 @@ def test_save_errors_leave_the_old_file(tmp_path):
     assert caught.value.strerror == "Path not found"
     assert not (tmp_path / "nofolder").exists()
 
-    with pytest.raises(PermissionError) as caught:
+    with pytest.raises(morvane1.FileError) as caught:
         s.save(tmp_path)  # a folder is never replaced
-    assert caught.value.strerror == "File access denied"
+    assert caught.value.strerror == "Not a regular file"
 
     if os.geteuid() != 0:
         locked = tmp_path / "locked"
