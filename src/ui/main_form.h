@@ -211,7 +211,7 @@ private:
     void BuildAnalysisMenu();
     void RecordingRunStarts();
     void RecordingAfterStep(std::int32_t step, const StepSwitches& sw);
-    void RecordingRunEnds();
+    void RecordingRunEnds(const StepSwitches& lastSw);
     void StopRecording(const QString& message);
     void UpdateRecordingStatus(bool now);
 

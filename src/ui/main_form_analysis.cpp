@@ -134,10 +134,10 @@ void TMainForm::RecordingAfterStep(std::int32_t step, const StepSwitches& sw) {
     UpdateRecordingStatus(false);
 }
 
-void TMainForm::RecordingRunEnds() {
+void TMainForm::RecordingRunEnds(const StepSwitches& lastSw) {
     if (!recorder_) return;
     try {
-        recorder_->Mark(g_.Sim.StepCounter, g_.Sim, CurrentSwitches());
+        recorder_->Mark(g_.Sim.StepCounter, g_.Sim, lastSw);
         recorder_->Flush();
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));

@@ -58,6 +58,7 @@ void TMainForm::GoClick() {
 void TMainForm::RunSteps(std::int32_t firstCount) {
     std::int32_t count = firstCount;
     RecordingRunStarts();
+    StepSwitches lastSw = CurrentSwitches();  // those of the last completed step, for the history
     for (;;) {
         count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
         const StepSwitches sw = CurrentSwitches();
@@ -66,18 +67,19 @@ void TMainForm::RunSteps(std::int32_t firstCount) {
         } catch (const std::exception& e) {
             // The state stays as after the last completed step; the window
             // keeps the running look until the next click on Go.
-            RecordingRunEnds();
+            RecordingRunEnds(lastSw);
             dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
             return;
         }
         g_.Sim.StepCounter = count;
+        lastSw = sw;
         RecordingAfterStep(count, sw);
         if (ShowTime) LTime->setText(QString::number(g_.Sim.StepCounter));
         DrawTaonsNow();
         if (ShowList->isChecked()) FillListingNow();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (g_.Sim.StopFlag || closing_) {
-            RecordingRunEnds();
+            RecordingRunEnds(lastSw);
             return;
         }
     }

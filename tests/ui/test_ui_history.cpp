@@ -94,6 +94,7 @@ class HistoryWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void recordingDuringARun();
+    void theLastStepKeepsTheSwitchesItRanWith();
     void recordingWithoutAStateFileAsksForAName();
     void aRecordingFailureStopsRecordingNotTheRun();
     void previewLeavesTheStateAlone();
@@ -138,6 +139,26 @@ void HistoryWindowTest::recordingDuringARun() {
     QCOMPARE(h.Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 7, 8, 9}));
     QCOMPARE(h.Read(9).info.switches, std::string("Rovozivu cool"));
     QVERIFY(h.Read(9).record.bytes == RecordOf(w.g.Sim).bytes);
+}
+
+void HistoryWindowTest::theLastStepKeepsTheSwitchesItRanWith() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    w.dialogs.intAnswers << 10;
+    f.RecordHistory1->trigger();
+    // Cool is checked together with the Stop click, after step 3 was done
+    // without it.
+    AtStep(f, 3, [&f] {
+        f.Cool->setChecked(true);
+        QTest::mouseClick(f.Go, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    HistoryFile h(s.history.toStdString(), HistoryFile::Mode::Read);
+    QCOMPARE(h.Steps(), (std::vector<std::int64_t>{0, 3}));
+    QCOMPARE(h.Read(3).info.switches, std::string("Zazidovovi"));
+    QVERIFY(h.Read(3).record.bytes == After(3, StepSwitches{}).bytes);
 }
 
 void HistoryWindowTest::recordingWithoutAStateFileAsksForAName() {
