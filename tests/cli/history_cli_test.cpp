@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli_process.h"
 #include "core/time_step.h"
 #include "history/history_file.h"
 #include "persist/persist_test_util.h"
@@ -35,6 +36,13 @@ Result Cli(const std::string& args) {
     while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
     const int status = pclose(p);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The easy square, moving.
+SimState Start() {
+    SimState s = EasySquareState(0.001L);
+    SetTaon(s, 1, 0.212L, 0.212L, -0.212L, 0.5L, 0, 0);
+    return s;
 }
 
 TaonFileRecord RecordOf(const SimState& s) {
@@ -109,6 +117,33 @@ TEST_F(HistoryCliTest, AFaultStillRecordsTheLastCompletedStep) {
     EXPECT_EQ(h.Steps(), (std::vector<std::int64_t>{0, 2}));
     EXPECT_EQ(h.Read(2).info.switches, "Zazidovovi blockade pe-out pes1-out pes2-out");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.Read(2).record.bytes.data()), kTaonRecordSize),
+              ptest::ReadBytes(P("out.mrv1")));
+}
+
+// Ctrl+C during a recorded run: the history ends with the last completed
+// step, the same bytes as the output file.
+TEST_F(HistoryCliTest, AnInterruptStillRecordsTheLastCompletedStep) {
+    Write("in.mrv1", Start());
+    bool sent = false;
+    const clitest::Outcome o = clitest::Finish(
+        clitest::Start(std::string(MORVANE1_CLI) + " run " + P("in.mrv1") + " " + P("out.mrv1") +
+                       " --steps 2000000000 --history " + P("h.mrvh") + " --every 1000"),
+        std::chrono::seconds(20), [&](pid_t pid, std::chrono::microseconds t) {
+            if (!sent && t > std::chrono::milliseconds(300)) sent = kill(pid, SIGINT) == 0;
+        });
+    ASSERT_FALSE(o.hung) << o.out;
+    EXPECT_EQ(o.code, 130) << o.out;
+    long long last = -1;
+    ASSERT_EQ(std::sscanf(o.out.substr(o.out.rfind("interrupted after step")).c_str(),
+                          "interrupted after step %lld", &last),
+              1)
+        << o.out;
+    HistoryFile h(P("h.mrvh"), HistoryFile::Mode::Read);
+    const std::vector<std::int64_t> steps = h.Steps();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), last);
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_EQ(steps[i], static_cast<std::int64_t>(i) * 1000);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.Read(last).record.bytes.data()), kTaonRecordSize),
               ptest::ReadBytes(P("out.mrv1")));
 }
 
