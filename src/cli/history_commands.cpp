@@ -89,7 +89,7 @@ int Export(const std::string& file, const std::string& out, long long from, long
     for (std::int64_t s : h.Steps()) total += s >= from && s <= to;
     CsvOut csv(out);
     std::string text = kSnapshotCsvHeader;
-    Progress progress(total);
+    Progress progress(total, "snapshots");
     long long done = 0;
     h.ForEach(from, to, [&](const HistorySnapshot& snap) {
         AppendSnapshotCsv(snap, wanted, text);

@@ -21,8 +21,8 @@ std::string Clock(double seconds) {
 
 }  // namespace
 
-Progress::Progress(long long total)
-    : total_(total), tty_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
+Progress::Progress(long long total, const char* unit)
+    : total_(total), unit_(unit), tty_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
 
 double Progress::Rate(long long done) const {
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -40,7 +40,7 @@ void Progress::Update(long long done) {
     for (int k = 0; k < width; ++k) std::fputc(k < filled ? '#' : '.', stderr);
     const double rate = Rate(done);
     const std::string eta = rate > 0 ? Clock(static_cast<double>(total_ - done) / rate) : std::string("?");
-    std::fprintf(stderr, "] %lld/%lld  %.1f steps/s  ETA %s ", done, total_, rate, eta.c_str());
+    std::fprintf(stderr, "] %lld/%lld  %.1f %s/s  ETA %s ", done, total_, rate, unit_, eta.c_str());
     std::fflush(stderr);
 }
 

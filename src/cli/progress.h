@@ -6,13 +6,15 @@
 
 class Progress {
 public:
-    explicit Progress(long long total);
+    // unit names what is counted in the rate ("steps/s", "snapshots/s").
+    explicit Progress(long long total, const char* unit = "steps");
     void Update(long long done);
     void Finish();
     double Rate(long long done) const;
 
 private:
     long long total_;
+    const char* unit_;
     bool tty_;
     std::chrono::steady_clock::time_point start_, lastDraw_;
 };

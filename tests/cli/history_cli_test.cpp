@@ -222,6 +222,14 @@ TEST_F(HistoryCliTest, ExportGivesBackTheExactValues) {
                 if (step != 3 || k != 5) expected.emplace_back(step, k);
         EXPECT_EQ(rows, expected);
     }
+
+    // On a terminal the export draws its progress; into a pipe it says nothing.
+    const clitest::Outcome tty = clitest::Finish(
+        clitest::Start(std::string(MORVANE1_CLI) + " history export " + P("h.mrvh") + " " + P("t.csv"), false, true));
+    EXPECT_EQ(tty.code, 0) << tty.out;
+    EXPECT_NE(tty.out.find("] 3/3  "), std::string::npos) << tty.out;
+    EXPECT_NE(tty.out.find(" snapshots/s"), std::string::npos) << tty.out;
+    EXPECT_EQ(Cli("history export " + P("h.mrvh") + " " + P("t.csv")).out, "");
 }
 
 TEST_F(HistoryCliTest, BadInputGetsAMessageAndAnExitCode) {
