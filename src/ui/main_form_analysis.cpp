@@ -4,6 +4,7 @@
 // "History..." (the History window, whose preview this file draws through
 // the main window). Further items are added in BuildAnalysisMenu.
 #include <QAction>
+#include <QFontMetrics>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,10 +168,15 @@ void TMainForm::UpdateRecordingStatus(bool now) {
     }
     QStringList lines;
     if (recorder_) {
+        // A long path is shortened in the middle so that the label keeps
+        // clear of the Blockade box; the whole path is its tool tip.
         const HistoryFile& h = recorder_->File();
-        lines << QStringLiteral("Recording %1: %2 snapshots")
-                     .arg(QString::fromLocal8Bit(h.Path().c_str()))
-                     .arg(h.Count());
+        const QString path = QString::fromLocal8Bit(h.Path().c_str());
+        const QString count = QStringLiteral(": %1 snapshots").arg(h.Count());
+        const QFontMetrics fm(HistoryStatus->font());
+        const int room = view_->width() - Blockade->width() - 16 - fm.horizontalAdvance(QStringLiteral("Recording ") + count);
+        lines << QStringLiteral("Recording ") + fm.elidedText(path, Qt::ElideMiddle, qMax(room, 40)) + count;
+        HistoryStatus->setToolTip(path);
     }
     if (preview_) lines << QStringLiteral("Preview of step %1 (Back in the History window ends it)").arg(previewStep_);
     HistoryStatus->setText(lines.join(QLatin1Char('\n')));

@@ -112,7 +112,9 @@ void HistoryWindowTest::recordingDuringARun() {
     RecordARun(w, s);
     QVERIFY(w.dialogs.errors.isEmpty());
     QVERIFY(f.HistoryStatus && f.HistoryStatus->isVisible());
-    QVERIFY(f.HistoryStatus->text().contains(s.history));
+    QVERIFY(f.HistoryStatus->text().contains(QStringLiteral("cube.mrvh")));
+    QCOMPARE(f.HistoryStatus->toolTip(), s.history);
+    QVERIFY(f.HistoryStatus->geometry().left() > f.Blockade->geometry().right());
     QVERIFY(f.HistoryStatus->text().contains(QStringLiteral("5 snapshots")));
 
     // Committed when the run stopped: another reader sees all of it.
