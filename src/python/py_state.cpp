@@ -196,7 +196,8 @@ last completed step and step_counter counts the completed steps.)");
             R"(Writes the state as a 3784-byte state file, through a temporary file
 that replaces the old one only when complete. Errors raise OSError
 subclasses (FileNotFoundError, PermissionError, ...) whose strerror is the
-programs' text ("Path not found", "File access denied", "Disk full").)");
+programs' text ("Path not found", "File access denied", "Disk full";
+morvane1.FileError "Not a regular file" for a folder, device or pipe).)");
 
     cls.def(
         "to_bytes",

@@ -32,10 +32,14 @@ def test_load_ignores_bytes_beyond_the_record(tmp_path):
 def test_load_errors(tmp_path):
     short = tmp_path / "short.mrv1"
     short.write_bytes(bytes(3783))
+    fifo = tmp_path / "fifo.mrv1"
+    os.mkfifo(fifo)  # refused at once, never waited on
     cases = [
         (tmp_path / "none.mrv1", FileNotFoundError, "File not found"),
         (tmp_path / "nofolder" / "x.mrv1", FileNotFoundError, "Path not found"),
         (short, morvane1.FileError, "Read beyond end of file"),
+        (tmp_path, morvane1.FileError, "Not a regular file"),
+        (fifo, morvane1.FileError, "Not a regular file"),
     ]
     for path, kind, text in cases:
         with pytest.raises(kind) as caught:
