@@ -74,9 +74,10 @@ int main(int argc, char** argv) {
             ->type_name("N");
     auto* historyOpt =
         runCmd->add_option("--history", run.historyPath, "Record snapshots into this history file (.mrvh)");
-    runCmd->add_option("--every", run.every, "With --history: a snapshot every K steps (default 1)")
-        ->check(CLI::PositiveNumber)
-        ->needs(historyOpt);
+    std::string everyText;
+    auto* everyOpt = runCmd->add_option("--every", everyText, "With --history: a snapshot every K steps (default 1)")
+                         ->type_name("K")
+                         ->needs(historyOpt);
 
     std::string infoFile;
     bool json = false;
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
                                       "at most " + std::to_string(std::numeric_limits<int>::max()), threads))
             return 2;
         run.threads = static_cast<int>(threads);
+        if (*everyOpt && !ReadCount("--every", everyText, 1, kMaxSteps, "a whole number of at least 1",
+                                    "at most " + maxSteps, run.every))
+            return 2;
     }
 
     try {
