@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/number_text.h"
 #include "persist/comment_file.h"
@@ -17,6 +20,12 @@
 namespace {
 
 const char* const kSpiralName = "ZezozeDedezi";
+
+// The program's own refusals of a file that holds no text or state for it
+// (no regular file, too large); the message then names the file.
+bool IsRefusal(const IoError& e) { return e.code == kIoNotRegularFile || e.code == kIoFileTooLarge; }
+
+IoError Naming(const std::string& path, const IoError& e) { return IoError(e.code, path + ": " + e.what()); }
 
 QString Local8(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -58,10 +67,10 @@ void TMainForm::LoadStartState() {
         // A StartFile that holds no path (a pipe, a device, a folder, or
         // longer than a path can be) is reported; the start is that of a
         // missing StartFile.
-        if (e.code != kIoNotRegularFile && e.code != kIoFileTooLarge) throw;
+        if (!IsRefusal(e)) throw;
         BuildFigure(g_.Sim, g_.Figure);
         g_.CurrentFileName = kSpiralName;
-        throw;
+        throw Naming(g_.StartFile, e);
     }
     if (g_.StartLine.empty()) {
         BuildFigure(g_.Sim, g_.Figure);
@@ -82,17 +91,24 @@ void TMainForm::LoadStartState() {
     } catch (const IoError& e) {
         // A pipe, device or folder in its place is reported; the start is
         // that of a state file that cannot be opened.
-        if (e.code != kIoNotRegularFile) throw;
+        if (!IsRefusal(e)) throw;
         BuildFigure(g_.Sim, g_.Figure);
         FName->setText(QStringLiteral("The easy square"));
-        throw;
+        throw Naming(g_.CurrentFileName, e);
     }
     UnpackTaonRecord(g_.Sim);
     LoadComment();
 }
 
 void TMainForm::LoadComment() {
-    const auto lines = LoadCommentLines(CommentFileName(g_.CurrentFileName));
+    const std::string name = CommentFileName(g_.CurrentFileName);
+    std::optional<std::vector<std::string>> lines;
+    try {
+        lines = LoadCommentLines(name);
+    } catch (const IoError& e) {
+        if (!IsRefusal(e)) throw;
+        throw Naming(name, e);
+    }
     if (!lines) return;
     QStringList text;
     for (const std::string& l : *lines) text << Local8(l);

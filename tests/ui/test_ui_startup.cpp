@@ -205,7 +205,7 @@ void StartupTest::oddStartFilesAreRefusedAndTheStartGoesOn() {
 
     Window w;
     TMainForm& f = *w.form;
-    QCOMPARE(w.dialogs.errors, QStringList{error});
+    QCOMPARE(w.dialogs.errors, QStringList{target + QStringLiteral(": ") + error});  // names the file
     QVERIFY(w.g.Sim.StopFlag);
     QCOMPARE(f.Comment->toPlainText(), QStringLiteral("No Comment"));
     if (odd == "start") {  // as without a StartFile: the spiral
