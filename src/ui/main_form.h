@@ -11,6 +11,7 @@
 
 #include "core/sim_state.h"
 #include "ui/global.h"
+#include "view/trails.h"
 
 class QAction;
 class QCheckBox;
@@ -176,11 +177,31 @@ public:
     // Makes a snapshot the current state: record, step counter and switches.
     void RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw);
 
+    // Graphs, pictures of the view and trails (main_form_graphs.cpp).
+    QAction *Graphs1 = nullptr, *SavePicture1 = nullptr, *Trails1 = nullptr;
+    QMenu *TrailLength1 = nullptr, *PictureScale1 = nullptr;
+    Trails ViewTrails;        // recorded after every step while Trails1 is checked
+    int PictureScale = 1;     // 1, 2 or 4: the scale Save Picture As writes
+    void Graphs1Click();
+    void SavePicture1Click();
+    void Trails1Click();
+    void SetTrailLength(int length);
+    // The trails to draw, or none when they are off.
+    Trails* ShownTrails();
+    // The view area as shown (scale 1), or drawn afresh at scale 2 or 4 with
+    // the same projection (pixels as squares, lines as wide).
+    QImage PictureAtScale(int scale);
+    // A new state is in place (Open, New, Taons, Spiral, a restored
+    // snapshot): the trails go, the graphs start afresh.
+    void NewStateInPlace();
+
     // Shared helpers for the handlers.
     // Draws through the picture of the view area and shows the result once.
     void Draw(const std::function<void(Scene&)>& what);
     void RedrawViewNow();
     void DrawTaonsNow();
+    // The drawing after a step of a run: the trails record the new pixels.
+    void DrawTaonsAfterStep();
     void DrawSpiralNow();
     void FillListingNow();
     // dt and the ten parameters into their boxes, in number text.
@@ -190,6 +211,14 @@ public:
     StepSwitches CurrentSwitches() const;
     // Runs a handler body; an error it raises is shown in the error box.
     void Guard(const std::function<void()>& body);
+
+signals:
+    // After every step of a run, before events are let through.
+    void StepDone();
+    // When a run has ended (Stop, a fault, or the window closing).
+    void RunEnded();
+    // Open, New, Taons, Spiral or a restored snapshot replaced the state.
+    void StateReplaced();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -214,6 +243,7 @@ private:
     void RecordingRunEnds(const StepSwitches& lastSw);
     void StopRecording(const QString& message);
     void UpdateRecordingStatus(bool now);
+    void BuildGraphsItems();
 
     Global& g_;
     DialogSeam& dialogs_;

@@ -57,6 +57,7 @@ void TMainForm::BuildAnalysisMenu() {
     connect(RecordHistory1, &QAction::triggered, this, [this] { RecordHistoryClick(); });
     connect(History1, &QAction::triggered, this, [this] { HistoryClick(); });
     // Further analysis items are added here, below the history items.
+    BuildGraphsItems();  // main_form_graphs.cpp
 }
 
 // ---- Recording ----
@@ -258,6 +259,7 @@ void TMainForm::RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, cons
     Cool->setChecked(sw.Cool);
     Blockade->setChecked(sw.Blockade);
     ShowParameters();
+    NewStateInPlace();
     DrawTaonsNow();
     FillListingNow();
 }

@@ -32,6 +32,7 @@ void DrawInto(TMainForm& f, Global& g, QImage& picture, F&& what, SimState* prev
     Scene sc{preview ? *preview : g.Sim, g.View, preview ? taonsShown : g.Figure, canvas,
              ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
              preview ? previewRovozivu : f.Rovozivu->isChecked()};
+    sc.trails = preview ? nullptr : f.ShownTrails();
     what(sc);
 }
 
@@ -47,7 +48,11 @@ void TMainForm::RedrawViewNow() {
 }
 
 void TMainForm::DrawTaonsNow() {
-    Draw([](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu); });
+    Draw([](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails); });
+}
+
+void TMainForm::DrawTaonsAfterStep() {
+    Draw([](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails, true); });
 }
 
 void TMainForm::DrawSpiralNow() {
@@ -70,7 +75,7 @@ void TMainForm::FormPaint() {
     }
     g_.CurrentFileName = g_.StartLine;
     DrawInto(*this, g_, view_->Picture(),
-             [](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu); }, preview_.get(),
+             [](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails); }, preview_.get(),
              previewRovozivu_);
     FillListingNow();
 }

@@ -15,6 +15,7 @@ void TMainForm::Spiral1Click() {
     BuildFigure(g_.Sim, g_.Figure);
     Go->setEnabled(false);
     Null00->setEnabled(false);
+    NewStateInPlace();
     DrawSpiralNow();
 }
 
@@ -30,6 +31,7 @@ void TMainForm::Daons1Click() {
         g_.StartLine = ReadStartFile(g_.StartFile);
         if (g_.StartLine.empty()) {
             BuildFigure(g_.Sim, g_.Figure);
+            NewStateInPlace();
             g_.CurrentFileName = "This is a stabil structur of taons";
             FillListingNow();
             FName->setText(QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
@@ -42,11 +44,13 @@ void TMainForm::Daons1Click() {
             // No message and no drawing here: the repaint of the window that
             // follows draws the square and refills the listing.
             BuildFigure(g_.Sim, g_.Figure);
+            NewStateInPlace();
             view_->RequestFullPaint();
             return;
         }
         ReadStateFile(g_.CurrentFileName);
         UnpackTaonRecord(g_.Sim);
+        NewStateInPlace();
         DrawTaonsNow();
         FillListingNow();
     });

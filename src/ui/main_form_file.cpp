@@ -70,6 +70,7 @@ void TMainForm::Open1Click() {
         UnpackTaonRecord(g_.Sim);
         g_.Sim.StepCounter = 0;
         LTime->setText(QStringLiteral("0"));
+        NewStateInPlace();
         DrawTaonsNow();
         FillListingNow();
         ShowParameters();

@@ -22,6 +22,7 @@ void TMainForm::New1Click() {
     FName->setText(QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
     g_.Sim.StepCounter = 0;
     LTime->setText(QStringLiteral("0"));
+    NewStateInPlace();
     DrawTaonsNow();
     FillListingNow();
     ShowParameters();

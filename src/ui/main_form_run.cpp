@@ -56,6 +56,11 @@ void TMainForm::GoClick() {
 }
 
 void TMainForm::RunSteps(std::int32_t firstCount) {
+    // The graphs sample the final state however the run ends.
+    struct Ended {
+        TMainForm* f;
+        ~Ended() { emit f->RunEnded(); }
+    } ended{this};
     std::int32_t count = firstCount;
     RecordingRunStarts();
     StepSwitches lastSw = CurrentSwitches();  // those of the last completed step, for the history
@@ -75,8 +80,9 @@ void TMainForm::RunSteps(std::int32_t firstCount) {
         lastSw = sw;
         RecordingAfterStep(count, sw);
         if (ShowTime) LTime->setText(QString::number(g_.Sim.StepCounter));
-        DrawTaonsNow();
+        DrawTaonsAfterStep();
         if (ShowList->isChecked()) FillListingNow();
+        emit StepDone();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (g_.Sim.StopFlag || closing_) {
             RecordingRunEnds(lastSw);

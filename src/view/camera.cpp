@@ -8,7 +8,7 @@ void RedrawView(Scene& sc) {
     if (sc.figure.SpiralMode)
         DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area);
     else
-        DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu);
+        DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails);
 }
 
 namespace {
@@ -32,7 +32,7 @@ void RotationButton(Scene& sc, Axis axis, int sign) {
         DrawSpiral(sc.sim, v, sc.figure, sc.canvas, sc.area);
     } else {
         AngleOf(v, axis) += delta;
-        DrawTaons(sc.sim, v, sc.canvas, sc.area, sc.rovozivu);
+        DrawTaons(sc.sim, v, sc.canvas, sc.area, sc.rovozivu, sc.trails);
     }
     delta = 0;
 }
@@ -118,7 +118,7 @@ void MouseUp(Scene& sc, MouseButton b, std::int32_t x, std::int32_t y, bool spin
             v.ViewPhi = v.ViewPhi + v.DeltaPhi;
             v.ViewTeta = v.ViewTeta + v.DeltaTeta;
         }
-        DrawTaons(sc.sim, v, sc.canvas, sc.area, sc.rovozivu);
+        DrawTaons(sc.sim, v, sc.canvas, sc.area, sc.rovozivu, sc.trails);
         ClearIncrements(v);
     }
     if (!spinChecked) ClearIncrements(v);

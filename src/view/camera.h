@@ -8,6 +8,7 @@
 #include "core/sim_state.h"
 #include "figures/figures.h"
 #include "view/canvas.h"
+#include "view/trails.h"
 #include "view/view_area.h"
 #include "view/view_state.h"
 
@@ -19,6 +20,7 @@ struct Scene {
     Canvas& canvas;
     ViewArea area;
     bool rovozivu = false;
+    Trails* trails = nullptr;  // drawn under the taons when set (Analysis > Trails)
 };
 
 // DrawSpiral in spiral view, else DrawTaons.

@@ -17,7 +17,12 @@ Rgb GroupColour(int slot, int taonCount) {
     return colour::Aqua;
 }
 
-void DrawTaons(const SimState& s, ViewState& v, Canvas& c, const ViewArea& area, bool rovozivu) {
+Rgb TaonColour(int slot, int taonCount, bool rovozivu) {
+    return rovozivu ? ParityColour(slot) : GroupColour(slot, taonCount);
+}
+
+void DrawTaons(const SimState& s, ViewState& v, Canvas& c, const ViewArea& area, bool rovozivu, Trails* trails,
+               bool recordTrails) {
     BuildViewMatrix(v);
     const int n = s.TaonCount < kMaxTaons ? s.TaonCount : kMaxTaons;
     for (int i = 1; i <= n; ++i) {
@@ -27,8 +32,10 @@ void DrawTaons(const SimState& s, ViewState& v, Canvas& c, const ViewArea& area,
         v.ScreenY[i] = p.ok ? p.y : 0;
         v.ScreenOk[i] = p.ok;
     }
+    if (trails && recordTrails) RecordTrails(*trails, s, v);
     ClearViewArea(c, area);
-    auto colourOf = [&](int i) { return rovozivu ? ParityColour(i) : GroupColour(i, s.TaonCount); };
+    if (trails) DrawTrails(*trails, s, v, c, rovozivu);
+    auto colourOf = [&](int i) { return TaonColour(i, s.TaonCount, rovozivu); };
     for (int i = 1; i <= n; ++i) {
         if (!s.Present[i] || !v.ScreenOk[i]) continue;
         const std::int64_t x = v.ScreenX[i], y = v.ScreenY[i];

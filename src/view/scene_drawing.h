@@ -4,6 +4,7 @@
 
 #include "core/sim_state.h"
 #include "view/canvas.h"
+#include "view/trails.h"
 #include "view/view_area.h"
 #include "view/view_state.h"
 
@@ -12,7 +13,14 @@ Rgb ParityColour(int slot);
 // Yellow for PE, fuchsia for PES1, aqua for PES2.
 Rgb GroupColour(int slot, int taonCount);
 
+// The colour of a taon's point in the current mode.
+Rgb TaonColour(int slot, int taonCount, bool rovozivu);
+
 // Builds the view matrix, projects the present taons (pixels into ScreenX,
 // ScreenY), clears the view area, draws all squares, then all numbers when
-// ShowNumbers is set.
-void DrawTaons(const SimState& s, ViewState& v, Canvas& c, const ViewArea& area, bool rovozivu);
+// ShowNumbers is set. With trails (the Analysis menu's option), the new
+// pixels are first added to them when recordTrails is set (after a step),
+// and the trails are drawn on the cleared area before the squares; without,
+// the picture is the plain view.
+void DrawTaons(const SimState& s, ViewState& v, Canvas& c, const ViewArea& area, bool rovozivu,
+               Trails* trails = nullptr, bool recordTrails = false);

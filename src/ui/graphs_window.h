@@ -1,0 +1,98 @@
+// The graphs window (Analysis > Graphs...): curves of chosen quantities
+// against the step count, sampled during the main window's runs, with zoom
+// by wheel and rubber band, a log scale for y, and export of the picture
+// (PNG or SVG) and of the samples (CSV). Non-modal; several may be open,
+// each with its own curves and samples. Changing the curves, or a new state
+// in the main window (Open, New, Taons, Restore), starts the samples afresh.
+#pragma once
+
+#include <QWidget>
+#include <chrono>
+
+#include "analysis/sampler.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTimer;
+class QChart;
+class QAbstractAxis;
+class QLineSeries;
+class GraphChartView;
+class TMainForm;
+
+class GraphsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit GraphsWindow(TMainForm& form, QWidget* parent = nullptr);
+    ~GraphsWindow() override;
+
+    // The curves, in plotting order; replacing them starts the samples afresh.
+    const std::vector<CurveSpec>& Curves() const { return sampler_.curves; }
+    void SetCurves(const std::vector<CurveSpec>& curves);
+    void SetRule(const SamplingRule& rule);
+    const Sampler& Samples() const { return sampler_; }
+    // Samples of states not taken from the run (a history file); the window
+    // then stops following the main window's runs.
+    void ShowSamples(const std::vector<Sample>& samples, const QString& source);
+
+    // Brings the chart up to date with the samples (normally on a timer).
+    void Refresh();
+    // The plotted points of curve i (after Refresh), for tests.
+    int SegmentCount(int curve) const;
+    QString LegendText(int curve) const;
+    QChart* Chart() const;
+
+    // Exports; false (after an error box) when the file could not be written.
+    bool SaveImage(const QString& path);
+    bool SaveData(const QString& path);
+
+    // Controls, public for tests.
+    QComboBox *Quantity, *Axis;
+    QSpinBox *SlotA, *SlotB, *EverySteps;
+    QPushButton *AddCurve, *RemoveCurve, *ResetZoom, *SaveImageButton, *SaveDataButton;
+    QListWidget* CurveList;
+    QRadioButton *ByTime, *BySteps;
+    QCheckBox* LogY;
+    QLabel* Note;
+
+signals:
+    // The curves changed in a window that shows samples it cannot take
+    // itself (a history file): its owner computes them again.
+    void CurvesChanged();
+
+private:
+    void AfterStep();
+    void AfterRun();
+    void Restart();
+    void AddCurveClick();
+    void RemoveCurveClick();
+    void RuleChanged();
+    void LogYChanged();
+    void ResetZoomClick();
+    void SaveImageClick();
+    void SaveDataClick();
+    void FillCurveList();
+    void MakeYAxis();
+    double NowMs() const;
+
+    TMainForm& form_;
+    Sampler sampler_;
+    bool followsRuns_ = true;
+    QString source_;
+    std::size_t shownSamples_ = static_cast<std::size_t>(-1);
+    bool dirty_ = true;
+    std::chrono::steady_clock::time_point t0_;
+    GraphChartView* view_;
+    QChart* chart_;
+    QAbstractAxis* xAxis_ = nullptr;
+    QAbstractAxis* yAxis_ = nullptr;
+    std::vector<std::vector<QLineSeries*>> series_;  // per curve, its segments
+    std::vector<QString> legend_;
+    QTimer* timer_;
+};
