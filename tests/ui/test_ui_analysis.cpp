@@ -330,6 +330,11 @@ void AnalysisTest::trailsFadeAndAreCleared() {
     RunSteps(f, 80);
     f.TrailLength1->actions()[0]->trigger();  // 50 steps
     QCOMPARE(TrailSize(f.ViewTrails, 1), 50);
+    // A snapshot restored from a history is a new state as well.
+    TaonFileRecord r;
+    PackTaonRecord(Movers(), r);
+    f.RestoreSnapshot(r, 7, StepSwitches{});
+    QCOMPARE(TrailSize(f.ViewTrails, 1), 0);
 }
 
 QTEST_MAIN(AnalysisTest)
