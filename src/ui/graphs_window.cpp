@@ -26,6 +26,7 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
+#include "analysis/history_samples.h"
 #include "analysis/samples_csv.h"
 #include "persist/atomic_write.h"
 #include "ui/dialog_seam.h"
@@ -112,6 +113,8 @@ GraphsWindow::GraphsWindow(TMainForm& form, QWidget* parent) : QWidget(parent, Q
     ResetZoom = new QPushButton(QStringLiteral("Reset Zoom"), this);
     SaveImageButton = new QPushButton(QStringLiteral("Save Image..."), this);
     SaveDataButton = new QPushButton(QStringLiteral("Save Data..."), this);
+    ReloadButton = new QPushButton(QStringLiteral("Reload"), this);
+    ReloadButton->setVisible(false);  // for a history file only
     Note = new QLabel(this);
     Note->setWordWrap(true);
 
@@ -132,7 +135,7 @@ GraphsWindow::GraphsWindow(TMainForm& form, QWidget* parent) : QWidget(parent, Q
     choose->addStretch(1);
     auto* sampling = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps, LogY, ResetZoom, SaveImageButton,
-                                                      SaveDataButton})
+                                                      SaveDataButton, ReloadButton})
         sampling->addWidget(w);
     sampling->addStretch(1);
     auto* middle = new QHBoxLayout;
@@ -160,6 +163,7 @@ GraphsWindow::GraphsWindow(TMainForm& form, QWidget* parent) : QWidget(parent, Q
     connect(ResetZoom, &QPushButton::clicked, this, [this] { ResetZoomClick(); });
     connect(SaveImageButton, &QPushButton::clicked, this, [this] { SaveImageClick(); });
     connect(SaveDataButton, &QPushButton::clicked, this, [this] { SaveDataClick(); });
+    connect(ReloadButton, &QPushButton::clicked, this, [this] { LoadHistory(); });
 
     connect(&form_, &TMainForm::StepDone, this, [this] { AfterStep(); });
     connect(&form_, &TMainForm::RunEnded, this, [this] { AfterRun(); });
@@ -200,18 +204,35 @@ void GraphsWindow::SetRule(const SamplingRule& rule) {
     EverySteps->setValue(rule.steps);
 }
 
-void GraphsWindow::ShowSamples(const std::vector<Sample>& samples, const QString& source) {
+bool GraphsWindow::ShowHistory(const QString& path) {
     followsRuns_ = false;
-    source_ = source;
-    ClearSamples(sampler_);
-    sampler_.samples = samples;
+    historyPath_ = path;
+    source_ = QFileInfo(path).fileName();
     for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps}) w->setEnabled(false);
-    setWindowTitle(QStringLiteral("Graphs of ") + source);
+    ReloadButton->setVisible(true);
+    setWindowTitle(QStringLiteral("Graphs of ") + source_);
+    return LoadHistory();
+}
+
+bool GraphsWindow::LoadHistory() {
+    ClearSamples(sampler_);
+    bool ok = true;
+    try {
+        sampler_.samples = SamplesOfHistory(historyPath_.toLocal8Bit().toStdString(), sampler_.curves);
+    } catch (const std::exception& e) {
+        form_.dialogs().showError(this, QString::fromLocal8Bit(e.what()));
+        ok = false;
+    }
     dirty_ = true;
     Refresh();
+    return ok;
 }
 
 void GraphsWindow::Restart() {
+    if (!historyPath_.isEmpty()) {
+        LoadHistory();
+        return;
+    }
     ClearSamples(sampler_);
     if (followsRuns_) {
         // The state as it is now: a graph opened between runs shows it at once.
@@ -251,14 +272,7 @@ void GraphsWindow::AddCurveClick() {
     std::vector<CurveSpec> next = sampler_.curves;
     if (std::find(next.begin(), next.end(), c) != next.end()) return;
     next.push_back(c);
-    if (followsRuns_) {
-        SetCurves(next);
-    } else {
-        // History samples cannot be evaluated again here; the owner refills.
-        sampler_.curves = next;
-        FillCurveList();
-        emit CurvesChanged();
-    }
+    SetCurves(next);
 }
 
 void GraphsWindow::RemoveCurveClick() {
@@ -266,16 +280,7 @@ void GraphsWindow::RemoveCurveClick() {
     if (row < 0 || row >= static_cast<int>(sampler_.curves.size())) return;
     std::vector<CurveSpec> next = sampler_.curves;
     next.erase(next.begin() + row);
-    if (followsRuns_) {
-        SetCurves(next);
-    } else {
-        for (Sample& s : sampler_.samples)
-            if (row < static_cast<int>(s.values.size())) s.values.erase(s.values.begin() + row);
-        sampler_.curves = next;
-        FillCurveList();
-        dirty_ = true;
-        Refresh();
-    }
+    SetCurves(next);
 }
 
 void GraphsWindow::RuleChanged() {

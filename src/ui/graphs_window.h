@@ -4,6 +4,7 @@
 // (PNG or SVG) and of the samples (CSV). Non-modal; several may be open,
 // each with its own curves and samples. Changing the curves, or a new state
 // in the main window (Open, New, Taons, Restore), starts the samples afresh.
+// A window may instead show every snapshot of a run history file.
 #pragma once
 
 #include <QWidget>
@@ -37,9 +38,10 @@ public:
     void SetCurves(const std::vector<CurveSpec>& curves);
     void SetRule(const SamplingRule& rule);
     const Sampler& Samples() const { return sampler_; }
-    // Samples of states not taken from the run (a history file); the window
-    // then stops following the main window's runs.
-    void ShowSamples(const std::vector<Sample>& samples, const QString& source);
+    // Graphs over every snapshot of a run history file instead of the
+    // main window's runs; read again when the curves change or on Reload.
+    // False (after an error box) when the file cannot be read.
+    bool ShowHistory(const QString& path);
 
     // Brings the chart up to date with the samples (normally on a timer).
     void Refresh();
@@ -55,21 +57,17 @@ public:
     // Controls, public for tests.
     QComboBox *Quantity, *Axis;
     QSpinBox *SlotA, *SlotB, *EverySteps;
-    QPushButton *AddCurve, *RemoveCurve, *ResetZoom, *SaveImageButton, *SaveDataButton;
+    QPushButton *AddCurve, *RemoveCurve, *ResetZoom, *SaveImageButton, *SaveDataButton, *ReloadButton;
     QListWidget* CurveList;
     QRadioButton *ByTime, *BySteps;
     QCheckBox* LogY;
     QLabel* Note;
 
-signals:
-    // The curves changed in a window that shows samples it cannot take
-    // itself (a history file): its owner computes them again.
-    void CurvesChanged();
-
 private:
     void AfterStep();
     void AfterRun();
     void Restart();
+    bool LoadHistory();
     void AddCurveClick();
     void RemoveCurveClick();
     void RuleChanged();
@@ -84,7 +82,8 @@ private:
     TMainForm& form_;
     Sampler sampler_;
     bool followsRuns_ = true;
-    QString source_;
+    QString source_;       // the history file's name, when one is shown
+    QString historyPath_;
     std::size_t shownSamples_ = static_cast<std::size_t>(-1);
     bool dirty_ = true;
     std::chrono::steady_clock::time_point t0_;

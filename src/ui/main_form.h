@@ -178,11 +178,14 @@ public:
     void RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw);
 
     // Graphs, pictures of the view and trails (main_form_graphs.cpp).
-    QAction *Graphs1 = nullptr, *SavePicture1 = nullptr, *Trails1 = nullptr;
+    QAction *Graphs1 = nullptr, *HistoryGraphs1 = nullptr, *SavePicture1 = nullptr, *Trails1 = nullptr;
     QMenu *TrailLength1 = nullptr, *PictureScale1 = nullptr;
     Trails ViewTrails;        // recorded after every step while Trails1 is checked
     int PictureScale = 1;     // 1, 2 or 4: the scale Save Picture As writes
     void Graphs1Click();
+    // A graphs window over every snapshot of the history open in the
+    // History window, or of one chosen in a dialog.
+    void HistoryGraphs1Click();
     void SavePicture1Click();
     void Trails1Click();
     void SetTrailLength(int length);

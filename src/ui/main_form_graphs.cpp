@@ -11,6 +11,7 @@
 #include "persist/atomic_write.h"
 #include "ui/dialog_seam.h"
 #include "ui/graphs_window.h"
+#include "ui/history_window.h"
 #include "ui/main_form.h"
 #include "ui/scaled_canvas.h"
 #include "ui/view_widget.h"
@@ -21,6 +22,8 @@ void TMainForm::BuildGraphsItems() {
     m->addSeparator();
     Graphs1 = m->addAction(QStringLiteral("Graphs..."));
     Graphs1->setObjectName(QStringLiteral("Graphs1"));
+    HistoryGraphs1 = m->addAction(QStringLiteral("Graphs of History..."));
+    HistoryGraphs1->setObjectName(QStringLiteral("HistoryGraphs1"));
     SavePicture1 = m->addAction(QStringLiteral("Save Picture As..."));
     SavePicture1->setObjectName(QStringLiteral("SavePicture1"));
     PictureScale1 = m->addMenu(QStringLiteral("Picture Scale"));
@@ -47,12 +50,31 @@ void TMainForm::BuildGraphsItems() {
         connect(a, &QAction::triggered, this, [this, n] { SetTrailLength(n); });
     }
     connect(Graphs1, &QAction::triggered, this, [this] { Graphs1Click(); });
+    connect(HistoryGraphs1, &QAction::triggered, this, [this] { HistoryGraphs1Click(); });
     connect(SavePicture1, &QAction::triggered, this, [this] { SavePicture1Click(); });
     connect(Trails1, &QAction::triggered, this, [this] { Trails1Click(); });
 }
 
 void TMainForm::Graphs1Click() {
     auto* w = new GraphsWindow(*this);
+    w->show();
+}
+
+void TMainForm::HistoryGraphs1Click() {
+    // The history open in the History window, else one the user chooses.
+    QString path;
+    if (HistoryWindow() && HistoryWindow()->HasFile()) path = HistoryWindow()->FilePath();
+    if (path.isEmpty()) {
+        FileDialogRequest r{QStringLiteral("Graphs of History"), QStringLiteral("Morvane1 history (*.mrvh)"),
+                            QStringLiteral("mrvh"), QString()};
+        path = dialogs_.getOpenFileName(this, r);
+    }
+    if (path.isEmpty()) return;
+    auto* w = new GraphsWindow(*this);
+    if (!w->ShowHistory(path)) {
+        delete w;
+        return;
+    }
     w->show();
 }
 

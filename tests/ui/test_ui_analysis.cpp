@@ -20,6 +20,8 @@
 #include <functional>
 
 #include "analysis/samples_csv.h"
+#include "core/time_step.h"
+#include "history/history_recorder.h"
 #include "support/sample_states.h"
 #include "ui/graphs_window.h"
 #include "ui/qt_canvas.h"
@@ -101,6 +103,7 @@ private slots:
     void pictureAtOneAndTwoTimes();
     void trailsOffIsThePlainPicture();
     void trailsFadeAndAreCleared();
+    void graphsOfAHistoryFile();
     void cleanup() {
         for (GraphsWindow* g : GraphWindows()) delete g;
     }
@@ -335,6 +338,57 @@ void AnalysisTest::trailsFadeAndAreCleared() {
     PackTaonRecord(Movers(), r);
     f.RestoreSnapshot(r, 7, StepSwitches{});
     QCOMPARE(TrailSize(f.ViewTrails, 1), 0);
+}
+
+void AnalysisTest::graphsOfAHistoryFile() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    const QString path = home.path(QStringLiteral("run.mrvh"));
+    std::vector<SimState> recorded;
+    {
+        SimState s = EasySquareState(0.001L);
+        HistoryRecorder rec(path.toStdString(), 3);
+        TaonFileRecord buf;
+        rec.Take(0, s, StepSwitches{}, buf);
+        recorded.push_back(s);
+        for (int k = 1; k <= 7; ++k) {
+            TimeStep(s, StepSwitches{}, 1);
+            s.StepCounter = k;
+            rec.AfterStep(k, s, StepSwitches{}, buf);
+            if (k % 3 == 0) recorded.push_back(s);
+        }
+        rec.Flush();
+    }
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    w.dialogs.openAnswers << path;
+    f.HistoryGraphs1->trigger();
+    GraphsWindow* g = GraphWindows().value(0);
+    QVERIFY(g);
+    QVERIFY(g->windowTitle().contains(QStringLiteral("run.mrvh")));
+    auto check = [&] {
+        QCOMPARE(g->Samples().samples.size(), recorded.size());
+        for (std::size_t i = 0; i < recorded.size(); ++i) {
+            QCOMPARE(g->Samples().samples[i].step, std::int32_t(3 * i));
+            for (std::size_t c = 0; c < g->Curves().size(); ++c)
+                QVERIFY(g->Samples().samples[i].values[c] ==
+                        Evaluate(recorded[i], g->Curves()[c], CentreOfPresent(recorded[0])));
+        }
+    };
+    check();
+    // A run of the main window does not reach it; other curves are read anew.
+    RunSteps(f, 4);
+    check();
+    g->SetCurves({{QuantityKind::Speed, 2}, {QuantityKind::Distance, 1, 4}});
+    check();
+    // A file that is no history: an error box and no window.
+    const QString bad = home.path(QStringLiteral("run.mrv1"));
+    w.dialogs.openAnswers << bad;
+    delete g;
+    f.HistoryGraphs1->trigger();
+    QCOMPARE(GraphWindows().size(), 0);
+    QCOMPARE(w.dialogs.errors.size(), 1);
 }
 
 QTEST_MAIN(AnalysisTest)

@@ -1,0 +1,23 @@
+// Graph samples over the snapshots of a history file.
+#include "analysis/history_samples.h"
+
+#include <limits>
+
+#include "history/history_file.h"
+
+std::vector<Sample> SamplesOfHistory(const std::string& path, const std::vector<CurveSpec>& curves) {
+    const HistoryFile file(path, HistoryFile::Mode::Read);
+    Sampler sp;
+    sp.curves = curves;
+    sp.capacity = 0;  // every snapshot is kept
+    SimState s;
+    file.ForEach(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                 [&](const HistorySnapshot& snap) {
+                     s = SimState{};
+                     s.TaonCount = kMaxTaons;  // the record holds all 60 slots
+                     UnpackTaonRecord(s, snap.record);
+                     s.StepCounter = static_cast<std::int32_t>(snap.info.step);
+                     TakeSample(sp, s, 0);
+                 });
+    return std::move(sp.samples);
+}
