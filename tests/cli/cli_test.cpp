@@ -166,7 +166,7 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << "\n" << r.out;
-        EXPECT_EQ(r.out.find("309"), std::string::npos) << c.args << "\n" << r.out;  // no huge range
+        EXPECT_EQ(r.out.find("not in range"), std::string::npos) << c.args << "\n" << r.out;  // no huge range
     }
     EXPECT_FALSE(fs::exists(out));
     for (const char* cmd : {"--help", "square --help", "run --help", "info --help"}) EXPECT_EQ(Cli(cmd).code, 0) << cmd;
