@@ -124,7 +124,7 @@ GraphsWindow::GraphsWindow(TMainForm& form, QWidget* parent) : QWidget(parent, Q
     view_->setMinimumSize(480, 320);
     auto* x = new QValueAxis(chart_);
     x->setTitleText(QStringLiteral("step"));
-    x->setLabelFormat(QStringLiteral("%.0f"));
+    x->setLabelFormat(QStringLiteral("%.10g"));
     chart_->addAxis(x, Qt::AlignBottom);
     xAxis_ = x;
     MakeYAxis();
@@ -389,6 +389,7 @@ void GraphsWindow::Refresh() {
         }
         for (std::size_t k = 0; k < need; ++k) {
             segs[k]->replace(k < pts.segments.size() ? pts.segments[k] : QList<QPointF>{});
+            segs[k]->setPointsVisible(segs[k]->count() == 1);  // a lone sample is a dot
             segs[k]->setName(name);
             const auto markers = chart_->legend()->markers(segs[k]);
             for (QLegendMarker* m : markers) m->setVisible(k == 0);
@@ -399,6 +400,7 @@ void GraphsWindow::Refresh() {
         double x1 = sampler_.samples.empty() ? 1 : sampler_.samples.back().step;
         if (x1 <= x0) x1 = x0 + 1;
         xAxis_->setRange(x0, x1);
+        static_cast<QValueAxis*>(xAxis_)->applyNiceNumbers();
         if (!any) {
             lo = log ? 0.1 : 0;
             hi = 1;
@@ -413,6 +415,7 @@ void GraphsWindow::Refresh() {
             hi += pad;
         }
         yAxis_->setRange(lo, hi);
+        if (auto* linear = qobject_cast<QValueAxis*>(yAxis_)) linear->applyNiceNumbers();
     }
     QString yTitle;
     for (std::size_t i = 0; i < nc; ++i) {
