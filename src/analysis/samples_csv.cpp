@@ -1,16 +1,7 @@
 // CSV text of samples.
 #include "analysis/samples_csv.h"
 
-#include <charconv>
-#include <cmath>
-
-std::string ExactDecimal(Ext80 v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+#include "history/snapshot_csv.h"
 
 std::string SamplesCsv(const std::vector<CurveSpec>& curves, const std::vector<Sample>& samples,
                        const std::vector<std::string>& names) {
@@ -24,7 +15,7 @@ std::string SamplesCsv(const std::vector<CurveSpec>& curves, const std::vector<S
         out += std::to_string(s.step);
         for (std::size_t i = 0; i < curves.size(); ++i) {
             out += ',';
-            if (i < s.values.size() && s.values[i]) out += ExactDecimal(*s.values[i]);
+            if (i < s.values.size() && s.values[i]) out += Decimal21(*s.values[i]);
         }
         out += '\n';
     }

@@ -94,31 +94,17 @@ TEST(SamplesCsv, TextWithGapsAndExactValues) {
     const std::vector<CurveSpec> curves = {{QuantityKind::Distance, 1, 2}, {QuantityKind::Speed, 3}};
     const std::vector<Sample> samples = {
         {0, {5.0L, 0.5L}},
-        {10, {0.1L, std::nullopt}},
+        {10, {1.0L / 3, std::nullopt}},
         {20, {-2.5e-7L, 1e300L}},
     };
     const std::string csv = SamplesCsv(curves, samples);
-    EXPECT_EQ(csv.substr(0, csv.find('\n')), "step,distance 1-2,speed 3");
-    EXPECT_NE(csv.find("\n0,5,0.5\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("\n10,0.1,\n"), std::string::npos) << csv;
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
-}
-
-TEST(SamplesCsv, DecimalTextReadsBackExactly) {
-    const Ext80 values[] = {0.1L,
-                            1.0L / 3,
-                            -2.0L / 7,
-                            3.14159265358979323846264L,
-                            1e-4940L,  // subnormal
-                            std::numeric_limits<Ext80>::max(),
-                            std::numeric_limits<Ext80>::min(),
-                            -0.0L,
-                            123456789012345678.0L};
-    for (Ext80 v : values) {
-        const std::string t = ExactDecimal(v);
-        EXPECT_EQ(std::strtold(t.c_str(), nullptr), v) << t;
-        EXPECT_EQ(t.find(','), std::string::npos) << t;
-    }
-    // 0.1 needs more than the 17 digits of a double.
-    EXPECT_GT(ExactDecimal(1.0L / 3).size(), 19u);
+    EXPECT_EQ(csv,
+              "step,distance 1-2,speed 3\n"
+              "0,5.00000000000000000000e+00,5.00000000000000000000e-01\n"
+              "10,3.33333333333333333342e-01,\n"
+              "20,-2.50000000000000000009e-07,1.00000000000000000001e+300\n")
+        << csv;
+    // The third's cell reads back to the same 80-bit value.
+    const std::size_t at = csv.find("\n10,") + 4;
+    EXPECT_EQ(std::strtold(csv.c_str() + at, nullptr), 1.0L / 3);
 }
