@@ -3,9 +3,15 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
+
+// Room for the title and the title bar's buttons of common window managers.
+constexpr int kMessageBoxWidth = 300;
 
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
     QFileDialog dlg(parent, r.title);
@@ -15,9 +21,21 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& r, QFileDialog::
     dlg.setFileMode(QFileDialog::AnyFile);
     if (!r.filter.isEmpty()) dlg.setNameFilter(r.filter);
     if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
-    if (!r.initialPath.isEmpty()) dlg.selectFile(r.initialPath);
+    if (QFileInfo(r.initialPath).isDir()) dlg.setDirectory(r.initialPath);
+    else if (!r.initialPath.isEmpty()) dlg.selectFile(r.initialPath);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     return dlg.selectedFiles().first();
+}
+
+// A message box wide enough that the window's title "Morvane1" is never
+// shortened, however short the message; answered as a modal box.
+QMessageBox::StandardButton RunMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                          QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, QStringLiteral("Morvane1"), text, buttons, parent);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(kMessageBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace
@@ -31,16 +49,15 @@ QString QtDialogs::getSaveFileName(QWidget* parent, const FileDialogRequest& r) 
 }
 
 void QtDialogs::showError(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QStringLiteral("Morvane1"), text);
+    RunMessageBox(parent, QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
 void QtDialogs::showInfo(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QStringLiteral("Morvane1"), text);
+    RunMessageBox(parent, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 bool QtDialogs::askYesNo(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, QStringLiteral("Morvane1"), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return RunMessageBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool DialogSeam::getInteger(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,

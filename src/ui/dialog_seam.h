@@ -10,7 +10,7 @@ struct FileDialogRequest {
     QString title;
     QString filter;         // e.g. "Taons files (*.mrv1)"
     QString defaultSuffix;  // appended when the typed name has none, e.g. "mrv1"
-    QString initialPath;
+    QString initialPath;    // a file to propose, or the folder to start in
 };
 
 class DialogSeam {

@@ -4,6 +4,7 @@
 
 #include "core/distance.h"
 #include "core/number_text.h"
+#include "ui/widget_placing.h"
 #include "ui/decimal_separator.h"
 #include "ui/edit_dlg.h"
 
@@ -23,7 +24,7 @@ void TEditDlg::CalculateClick(int n) {
         const Ext80 x1 = cellValue(1, a), y1 = cellValue(2, a), z1 = cellValue(3, a);
         const int b = TextToInt(Local8(EditCalPart2[i]->text()));
         const Ext80 x2 = cellValue(1, b), y2 = cellValue(2, b), z2 = cellValue(3, b);
-        EditResult[i]->setText(QString::fromStdString(FloatToText(Distance(x1, y1, z1, x2, y2, z2), sep)));
+        ShowBoxText(EditResult[i], QString::fromStdString(FloatToText(Distance(x1, y1, z1, x2, y2, z2), sep)));
     } catch (const std::exception& e) {
         ShowError(e);
     }

@@ -11,9 +11,11 @@
 #include "core/number_text.h"
 #include "persist/start_file.h"
 #include "persist/state_file.h"
+#include "ui/widget_placing.h"
 #include "ui/decimal_separator.h"
 #include "ui/dialog_seam.h"
 #include "ui/edit_dlg.h"
+#include "ui/file_dialog_folder.h"
 #include "ui/global.h"
 #include "ui/main_form.h"
 
@@ -40,7 +42,7 @@ void TEditDlg::SetCell(int col, int row, const QString& text) {
 }
 
 void TEditDlg::FormPaint() {
-    EditFileName->setText(QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
+    ShowBoxText(EditFileName, QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
     LoadEditFields();
     const char sep = DecimalSeparator();
     const SimState& s = g_.Sim;
@@ -48,7 +50,7 @@ void TEditDlg::FormPaint() {
         {EditDT, s.dt}, {EditA1, s.A1}, {EditB1, s.B1}, {EditA2, s.A2}, {EditB2, s.B2}, {EditC2, s.C2},
         {EditD2, s.D2}, {EditA3, s.A3}, {EditB3, s.B3}, {EditC3, s.C3}, {EditD3, s.D3},
     };
-    for (const auto& [box, value] : boxes) box->setText(Text(value, sep));
+    for (const auto& [box, value] : boxes) ShowBoxText(box, Text(value, sep));
     FillEditTable();
 }
 
@@ -86,12 +88,12 @@ void TEditDlg::LoadEditFields() {
     NumberOfTaon->setText(QString::number(k));
     const SimState& s = g_.Sim;
     const char sep = DecimalSeparator();
-    EditX->setText(Text(s.PosX[k], sep));
-    EditY->setText(Text(s.PosY[k], sep));
-    EditZ->setText(Text(s.PosZ[k], sep));
-    EditV->setText(Text(s.VelX[k], sep));
-    EditU->setText(Text(s.VelY[k], sep));
-    EditW->setText(Text(s.VelZ[k], sep));
+    ShowBoxText(EditX, Text(s.PosX[k], sep));
+    ShowBoxText(EditY, Text(s.PosY[k], sep));
+    ShowBoxText(EditZ, Text(s.PosZ[k], sep));
+    ShowBoxText(EditV, Text(s.VelX[k], sep));
+    ShowBoxText(EditU, Text(s.VelY[k], sep));
+    ShowBoxText(EditW, Text(s.VelZ[k], sep));
     DaoTrue->setChecked(s.Present[k] != 0);
 }
 
@@ -186,7 +188,7 @@ void TEditDlg::OKBtnClick() {
 void TEditDlg::SaveasClick() {
     const QString chosen = AskFileName();
     if (chosen.isEmpty()) return;
-    EditFileName->setText(chosen);
+    ShowBoxText(EditFileName, chosen);
     try {
         TakeParameters();
         PackTaonRecord(g_.Sim);
@@ -201,7 +203,7 @@ QString TEditDlg::AskFileName() {
     r.title = QStringLiteral("Save As");
     r.filter = QStringLiteral("Taons files (*.mrv1)");
     r.defaultSuffix = QStringLiteral("mrv1");
-    r.initialPath = lastChosen_;
+    r.initialPath = lastChosen_.isEmpty() ? FileDialogFolder(g_.CurrentFileName, g_.StartLine) : lastChosen_;
     ++ownDialogs_;
     const QString chosen = dialogs_.getSaveFileName(this, r);
     OwnDialogClosed();

@@ -37,6 +37,9 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const bool fixed = index.row() == 0 || index.column() == 0;
     if (role == Qt::DisplayRole) return QString::fromStdString(cells_.At(index.column(), index.row()));
+    // The full text of a value cell, for a cell too narrow to show it all.
+    if (role == Qt::ToolTipRole && !fixed && !cells_.At(index.column(), index.row()).empty())
+        return QString::fromStdString(cells_.At(index.column(), index.row()));
     if (role == Qt::BackgroundRole && fixed) return QGuiApplication::palette().brush(QPalette::Button);
     return {};
 }

@@ -43,6 +43,7 @@ namespace {
 
 constexpr int kPanHeight = 192;
 constexpr int kPanel1Width = 270;
+constexpr int kSmallestModeFont = 14;
 
 const QColor kYellow(255, 255, 0), kFuchsia(255, 0, 255), kAqua(0, 255, 255);
 
@@ -57,6 +58,27 @@ QLabel* Label(QWidget* parent, const QString& text, int x, int y) {
     l->move(x, y);
     l->adjustSize();
     return l;
+}
+
+// A caption at height y that ends two pixels left of the box it names.
+QLabel* CaptionLeftOf(QWidget* box, const QString& text, int y) {
+    QLabel* l = Label(box->parentWidget(), text, 0, y);
+    l->move(box->x() - 2 - l->width(), y);
+    return l;
+}
+
+// The largest font, from the window's 11 pixels down to 8, at which text
+// fits the box whole, without the box's inner margins.
+void FitTextInBox(QLineEdit* e, const QString& text) {
+    e->setTextMargins(0, 0, 0, 0);
+    QFont f = e->font();
+    // The box's frame and the two-pixel space the box keeps at each side.
+    const int room = e->width() - 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) - 4;
+    for (int px = 11; px >= 8; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(text) <= room) break;
+    }
+    e->setFont(f);
 }
 
 QToolButton* SpeedButton(QWidget* parent, const char* name, int x, int y, int w, const QString& glyph) {
@@ -105,6 +127,7 @@ TMainForm::TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent)
     BuildControls();
     ConnectHandlers();
 
+    setMinimumSize(MinimumOuterSize());
     resize(703, 431);
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     // Lay the window out now, so that start-up sees the real top of Pan.
@@ -210,8 +233,17 @@ void TMainForm::BuildControls() {
     DaonsTable->horizontalHeader()->setFixedHeight(18);
     DaonsTable->verticalHeader()->setDefaultSectionSize(18);
     DaonsTable->verticalHeader()->setFixedWidth(100);  // the width of column 0
+    // The user may drag a value column's edge wider; the next resize of the
+    // window sets the widths again.
+    DaonsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DaonsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DaonsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Cells show the leading characters up to their edge, clipped, never
+    // shortened with an ellipsis.
+    DaonsTable->setTextElideMode(Qt::ElideNone);
+    DaonsTable->setWordWrap(false);
+    // A block of cells may be selected and copied (Ctrl+C); nothing is edited.
+    DaonsTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    DaonsTable->installEventFilter(this);
 
     Comment = Place(new QPlainTextEdit(commentPage), "Comment", 0, 0, 417, 123);
     Comment->setPlainText(QStringLiteral("No Comment"));
@@ -269,25 +301,33 @@ void TMainForm::BuildControls() {
     Edit3 = Edit(p1, "Edit3", 224, 96, kAqua, QStringLiteral("41-:-60"));
     // The range captions fit their 41-pixel boxes in a slightly smaller font.
     for (QLineEdit* e : {Edit1, Edit2, Edit3}) {
-        QFont f = e->font();
-        f.setPixelSize(10);
-        e->setFont(f);
-        e->setTextMargins(0, 0, 0, 0);
+        FitTextInBox(e, e->text());
         e->setCursorPosition(0);
     }
-    Label(p1, QStringLiteral("for PE"), 56, 64);
-    Label(p1, QStringLiteral("for PES1"), 104, 104);
-    Label(p1, QStringLiteral("PES2"), 192, 104);
+    // The group captions end just left of the box they name, so that the
+    // platform's wider font never runs them into it.
+    CaptionLeftOf(Edit1, QStringLiteral("for PE"), 64);
+    CaptionLeftOf(Edit2, QStringLiteral("for PES1"), 104);
+    CaptionLeftOf(Edit3, QStringLiteral("PES2"), 104);
 
     CheckBox1 = Place(new QCheckBox(QStringLiteral("PE - out"), p1), "CheckBox1", 0, 8, 57, 17);
     CheckBox2 = Place(new QCheckBox(QStringLiteral("PES1-out"), p1), "CheckBox2", 0, 24, 65, 17);
     CheckBox3 = Place(new QCheckBox(QStringLiteral("PES2-out"), p1), "CheckBox3", 0, 40, 65, 17);
     Cool = Place(new QCheckBox(QStringLiteral("Cool"), p1), "Cool", 0, 64, 49, 17);
-    Cool->setStyleSheet(QStringLiteral("QCheckBox { background-color: black; color: white; }"));
+    {
+        // White text on black; the indicator keeps its white box, so that it
+        // stands out from the black face.
+        QPalette p = Cool->palette();
+        for (QPalette::ColorRole r : {QPalette::Window, QPalette::Button}) p.setColor(r, Qt::black);
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText}) p.setColor(r, Qt::white);
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Text, Qt::black);
+        Cool->setPalette(p);
+        Cool->setAutoFillBackground(true);
+    }
 
-    Null00 = Place(new QToolButton(p1), "Null00", 0, 86, 25, 25);
-    Null00->setText(QStringLiteral("0"));
-    Null00->setToolTip(QStringLiteral("Make null of velocity"));
+    Null00 = Place(new CaptionButton(p1), "Null00", 0, 86, 25, 25);
+    SetNull00Caption(QStringLiteral("0"));
     Null00->setFocusPolicy(Qt::NoFocus);
     {
         QFont af(QStringLiteral("Arial"));
@@ -304,7 +344,8 @@ void TMainForm::BuildControls() {
     timeCaption->setFont(timeFont);
     {
         QPalette p = timeCaption->palette();
-        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        // Labels on the window's button face draw in the button text colour.
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText}) p.setColor(r, QColor(0, 0, 128));
         timeCaption->setPalette(p);
     }
     timeCaption->adjustSize();
@@ -312,12 +353,14 @@ void TMainForm::BuildControls() {
     LTime->setObjectName(QStringLiteral("LTime"));
     LTime->setFont(timeFont);
     LTime->move(72, 88);
-    LTime->resize(60, 18);
+    LTime->resize(60, LTime->sizeHint().height());
+    timeCaption->move(LTime->x() - 2 - timeCaption->width(), 88);  // ends before the count
 
     DtLabel = Label(p1, QStringLiteral("dt ="), 208, 124);
     DtLabel->setObjectName(QStringLiteral("DtLabel"));
     DtLabel->move(224 - DtLabel->width() - 1, 124);  // right next to the box
     EditDT = Place(new QLineEdit(QStringLiteral("0"), p1), "EditDT", 224, 120, 41, 21);
+    FitTextInBox(EditDT, QStringLiteral("-0.0001"));
 
     // Camera pad; arrows in the arrangement of the original symbol glyphs.
     DaoBack = SpeedButton(p1, "DaoBack", -4, 115, 37, QStringLiteral("\u2197"));
@@ -355,6 +398,20 @@ void TMainForm::BuildControls() {
     // room they need.
     for (QCheckBox* c : {Blockade, CheckBox1, CheckBox2, CheckBox3, Cool, ShowList})
         c->resize(qMax(c->width(), c->sizeHint().width()), c->height());
+    // The three switches stand 16 pixels apart: each takes 16. Their
+    // captions end before the labels A1 and B1, in a smaller font where the
+    // platform's is too wide.
+    for (int px = 11; px >= 9; --px) {
+        int widest = 0;
+        for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3}) {
+            QFont f = c->font();
+            f.setPixelSize(px);
+            c->setFont(f);
+            widest = qMax(widest, c->sizeHint().width());
+        }
+        if (widest <= 70) break;
+    }
+    for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3}) c->resize(c->sizeHint().width(), 16);
 
     SetRunLook(false);
     client_->installEventFilter(this);
@@ -427,7 +484,7 @@ void TMainForm::LayoutClient() {
     const int tabsEnd = PageControl->x() + PageControl->tabBar()->sizeHint().width() + 6;
     // Where the platform's serif font is wider than designed, the captions
     // shrink rather than run under Panel1.
-    for (int px = 21; px >= 14; --px) {
+    for (int px = 21; px >= kSmallestModeFont; --px) {
         for (QRadioButton* r : {Zazidovovi, Rovozivu}) {
             QFont f = r->font();
             f.setPixelSize(px);
@@ -441,8 +498,9 @@ void TMainForm::LayoutClient() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::Expose && watched == windowHandle() && created_) {
-        view_->RequestFullPaint();
+    if (watched == windowHandle()) {
+        if (e->type() == QEvent::Expose && created_) view_->RequestFullPaint();
+        if (e->type() == QEvent::Expose || e->type() == QEvent::Move || e->type() == QEvent::Resize) ApplyOuterSize();
     }
     if (e->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
@@ -450,6 +508,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
         const QKeySequence key(k->keyCombination());
         for (QAction* a : {Left1, Right1, Up1, Down1})
             if (a->isEnabled() && a->shortcut() == key) return true;  // not taken by the control
+    }
+    if (watched == DaonsTable && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) {
+        CopyListingSelection();
+        return true;
     }
     if (e->type() == QEvent::MouseButtonDblClick &&
         (watched == DaonsTable->viewport() || watched == DaonsTable->horizontalHeader()->viewport() ||
@@ -476,15 +539,44 @@ void TMainForm::Guard(const std::function<void()>& body) {
 void TMainForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     closing_ = false;
-    if (outerSized_) return;
-    outerSized_ = true;
+    if (windowHooked_) return;
+    windowHooked_ = true;
     // Uncovering the window: the window system asks for a paint, which draws
-    // the view afresh.
+    // the view afresh. Its events also tell when the frame becomes known.
     if (QWindow* wh = windowHandle()) wh->installEventFilter(this);
-    // The initial size is the outer size, frame included, where the window
-    // system tells the frame at this point.
-    const int dw = frameGeometry().width() - width(), dh = frameGeometry().height() - height();
-    if (dw > 0 || dh > 0) resize(703 - dw, 431 - dh);
+    ApplyOuterSize();
+}
+
+void TMainForm::ApplyOuterSize() {
+    if (outerSized_ || !windowHandle()) return;
+    // A window manager puts its frame around the window only after it is
+    // shown; without one there is no frame and the size stays as it is.
+    const QMargins m = windowHandle()->frameMargins();
+    if (m.isNull()) return;
+    outerSized_ = true;
+    resize(703 - m.left() - m.right(), 431 - m.top() - m.bottom());
+    if (QScreen* s = screen()) {
+        QRect outer(QPoint(0, 0), QSize(703, 431));
+        outer.moveCenter(s->availableGeometry().center());
+        move(outer.topLeft());
+    }
+}
+
+QSize TMainForm::MinimumOuterSize() {
+    // The mode buttons in their smallest font between the tabs and Panel1.
+    int right = PageControl->x() + PageControl->tabBar()->sizeHint().width() + 6;
+    int left[2] = {120, 280};
+    int i = 0;
+    for (QRadioButton* r : {Zazidovovi, Rovozivu}) {
+        const QFont kept = r->font();
+        QFont small = kept;
+        small.setPixelSize(kSmallestModeFont);
+        r->setFont(small);
+        right = qMax(left[i++], right) + r->sizeHint().width() + 6;
+        r->setFont(kept);
+    }
+    const int viewRoom = Blockade->height() + 40;
+    return QSize(right + kPanel1Width, menuBar()->sizeHint().height() + viewRoom + kPanHeight);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
@@ -502,6 +594,10 @@ void TMainForm::keyPressEvent(QKeyEvent* e) {
     const bool escape = e->key() == Qt::Key_Escape;
     if (Go->isEnabled() && ((enter && !goCancelKind_) || (escape && goCancelKind_)) &&
         (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Enter leaves the time step box in effect: its value is taken over
+        // first, as leaving the box would, and a text that is no number
+        // keeps the run from starting.
+        if (enter && focusWidget() == EditDT && !TakeTimeStep()) return;
         Go->click();
         return;
     }

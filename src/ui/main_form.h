@@ -6,8 +6,10 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QColor>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/sim_state.h"
 #include "ui/global.h"
@@ -113,7 +115,13 @@ public:
     void ShowSpinClick();
     void TimerTimer();
     void ShowNumbersOfPointsClick();
+
+    // The listing grid (main_form_listing.cpp).
     void DaonsTableDblClick();
+    // The selected cells as tab-separated lines, onto the clipboard.
+    void CopyListingSelection();
+    // Every column, the fixed one included, to this width.
+    void SetListingColumnWidth(int width);
 
     // Run control (main_form_run.cpp).
     void GoClick();
@@ -147,7 +155,11 @@ public:
     // The key filter of EditDT: the character, or Escape (27) to swallow it.
     static char16_t EditDTKeyPress(char16_t key);
     void EditDTExit();
+    // EditDT's text into dt; false, with the error shown, when it is no number.
+    bool TakeTimeStep();
     void Null00Click();
+    // The caption of Null00 with its tool tip; its colour while enabled.
+    void SetNull00Caption(const QString& caption, std::optional<QColor> colour = std::nullopt);
 
     // Help and About (main_form_help.cpp).
     void Help1Click();
@@ -232,6 +244,10 @@ protected:
 private:
     void BuildMenu();
     void BuildControls();
+    // The initial outer size, once the window system tells the frame.
+    void ApplyOuterSize();
+    // The smallest size at which nothing on the window overlaps.
+    QSize MinimumOuterSize();
     void ConnectHandlers();
     void LayoutClient();
     void LoadStartState();
@@ -258,7 +274,6 @@ private:
     bool closing_ = false;
     QString commentSeen_;  // the memo's text at its last change
     THelpWindow* helpWindow_ = nullptr;
-    bool outerSized_ = false;
     std::unique_ptr<HistoryRecorder> recorder_;
     QElapsedTimer recordingShown_;
     std::unique_ptr<SimState> preview_;
@@ -266,4 +281,6 @@ private:
     std::int64_t previewStep_ = 0;
     bool goEnabledOutsidePreview_ = false;
     THistoryWindow* historyWindow_ = nullptr;
+    bool windowHooked_ = false;
+    bool outerSized_ = false;  // the outer size has been applied, frame included
 };

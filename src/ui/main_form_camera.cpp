@@ -1,6 +1,5 @@
 // Painting and the camera: the paint and resize handlers, the control pad,
-// mouse drags, pan keys, move to center, the track bar, spin and numbers,
-// and the double click that switches the listing.
+// mouse drags, pan keys, move to center, the track bar, spin and numbers.
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -10,13 +9,10 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "ui/decimal_separator.h"
-#include "ui/listing_model.h"
 #include "ui/main_form.h"
 #include "ui/qt_canvas.h"
 #include "ui/view_widget.h"
 #include "view/camera.h"
-#include "view/listing.h"
 #include "view/projection.h"
 #include "view/scene_drawing.h"
 #include "view/spiral_drawing.h"
@@ -59,11 +55,6 @@ void TMainForm::DrawSpiralNow() {
     Draw([](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
 }
 
-void TMainForm::FillListingNow() {
-    FillListing(preview_ ? *preview_ : g_.Sim, g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
-    listing_->Changed();
-}
-
 void TMainForm::UpdateCentre() { SetViewCentre(g_.View, frameGeometry().width(), view_->height()); }
 
 void TMainForm::FormPaint() {
@@ -87,9 +78,7 @@ void TMainForm::FormResize() {
     Comment->resize(L - 2, PageControl->height() - 29);
     PageControl->resize(L - 5, PageControl->height());
     DaonsTable->resize(L - 7, DaonsTable->height());
-    const int column = qMax(0, (L - 35) / 6);
-    DaonsTable->horizontalHeader()->setDefaultSectionSize(column);
-    DaonsTable->verticalHeader()->setFixedWidth(column);  // column 0, the fixed one
+    SetListingColumnWidth(qMax(0, (L - 35) / 6));
     RedrawViewNow();
     // The window system repaints a resized window: that paint draws afresh.
     view_->RequestFullPaint();
@@ -134,9 +123,4 @@ void TMainForm::TimerTimer() {
 void TMainForm::ShowNumbersOfPointsClick() {
     g_.View.ShowNumbers = ShowNumbersOfPoints->isChecked();
     RedrawViewNow();
-}
-
-void TMainForm::DaonsTableDblClick() {
-    g_.View.ListVelocities = !g_.View.ListVelocities;
-    FillListingNow();
 }

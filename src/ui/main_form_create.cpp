@@ -12,6 +12,7 @@
 #include "persist/io_error.h"
 #include "persist/start_file.h"
 #include "persist/state_file.h"
+#include "ui/widget_placing.h"
 #include "ui/decimal_separator.h"
 #include "ui/dialog_seam.h"
 #include "ui/main_form.h"
@@ -80,10 +81,10 @@ void TMainForm::LoadStartState() {
     g_.Figure.SpiralMode = false;
     Go->setEnabled(true);
     g_.CurrentFileName = g_.StartLine;
-    FName->setText(Local8(g_.CurrentFileName));
+    ShowBoxText(FName, Local8(g_.CurrentFileName));
     if (!CanOpenForReading(g_.CurrentFileName)) {
         BuildFigure(g_.Sim, g_.Figure);
-        FName->setText(QStringLiteral("The easy square"));
+        ShowBoxText(FName, QStringLiteral("The easy square"));
         return;
     }
     try {
@@ -122,7 +123,7 @@ void TMainForm::ShowParameters() {
         {EditDT, s.dt}, {EditA1, s.A1}, {EditB1, s.B1}, {EditA2, s.A2}, {EditB2, s.B2}, {EditC2, s.C2},
         {EditD2, s.D2}, {EditA3, s.A3}, {EditB3, s.B3}, {EditC3, s.C3}, {EditD3, s.D3},
     };
-    for (const auto& [box, value] : boxes) box->setText(QString::fromStdString(FloatToText(value, sep)));
+    for (const auto& [box, value] : boxes) ShowBoxText(box, QString::fromStdString(FloatToText(value, sep)));
 }
 
 void TMainForm::Exit1Click() { close(); }

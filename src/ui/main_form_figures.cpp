@@ -6,6 +6,7 @@
 
 #include "persist/start_file.h"
 #include "persist/state_file.h"
+#include "ui/widget_placing.h"
 #include "ui/dialog_seam.h"
 #include "ui/main_form.h"
 #include "ui/view_widget.h"
@@ -34,12 +35,12 @@ void TMainForm::Daons1Click() {
             NewStateInPlace();
             g_.CurrentFileName = "This is a stabil structur of taons";
             FillListingNow();
-            FName->setText(QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
+            ShowBoxText(FName, QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
             DrawTaonsNow();
             return;
         }
         g_.CurrentFileName = g_.StartLine;
-        FName->setText(QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
+        ShowBoxText(FName, QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
         if (!CanOpenForReading(g_.CurrentFileName)) {
             // No message and no drawing here: the repaint of the window that
             // follows draws the square and refills the listing.

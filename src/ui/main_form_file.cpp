@@ -9,16 +9,19 @@
 #include "persist/comment_file.h"
 #include "persist/start_file.h"
 #include "persist/state_file.h"
+#include "ui/widget_placing.h"
 #include "ui/dialog_seam.h"
 #include "ui/event_hook.h"
+#include "ui/file_dialog_folder.h"
 #include "ui/main_form.h"
 #include "ui/small_widgets.h"
 
 namespace {
 
-FileDialogRequest TaonsFileRequest(const QString& title) {
+FileDialogRequest TaonsFileRequest(const QString& title, const Global& g) {
     FileDialogRequest r;
     r.title = title;
+    r.initialPath = FileDialogFolder(g.CurrentFileName, g.StartLine);
     r.filter = QStringLiteral("Taons files (*.mrv1)");
     r.defaultSuffix = QStringLiteral("mrv1");
     return r;
@@ -48,7 +51,7 @@ void TMainForm::ConnectFileHandlers() {
 }
 
 void TMainForm::Open1Click() {
-    const QString path = dialogs_.getOpenFileName(this, TaonsFileRequest(QStringLiteral("Open")));
+    const QString path = dialogs_.getOpenFileName(this, TaonsFileRequest(QStringLiteral("Open"), g_));
     if (path.isEmpty()) return;
     Guard([&] {
         g_.Figure.SpiralMode = false;
@@ -56,7 +59,7 @@ void TMainForm::Open1Click() {
         Null00->setEnabled(true);
         const std::string loadedName = g_.CurrentFileName, loadedStart = g_.StartLine;
         g_.CurrentFileName = Local8(path);
-        FName->setText(path);
+        ShowBoxText(FName, path);
         try {
             ReadStateFile(g_.CurrentFileName);
             RememberInStartFile(g_);
@@ -94,13 +97,13 @@ void TMainForm::Saveas1Click() {
 }
 
 QString TMainForm::AskSaveAsName() {
-    return dialogs_.getSaveFileName(this, TaonsFileRequest(QStringLiteral("Save As")));
+    return dialogs_.getSaveFileName(this, TaonsFileRequest(QStringLiteral("Save As"), g_));
 }
 
 void TMainForm::SaveUnderNewName(const QString& path) {
     Guard([&] {
         g_.CurrentFileName = Local8(path);
-        FName->setText(path);
+        ShowBoxText(FName, path);
         PackTaonRecord(g_.Sim);
         WriteStateFile(g_.CurrentFileName);
         RememberInStartFile(g_);

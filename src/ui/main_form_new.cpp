@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "ui/widget_placing.h"
 #include "ui/edit_dlg.h"
 #include "ui/main_form.h"
 #include "ui/small_widgets.h"
@@ -19,7 +20,7 @@ void TMainForm::New1Click() {
     g_.Figure.SpiralMode = false;
     Go->setEnabled(true);
     Null00->setEnabled(true);
-    FName->setText(QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
+    ShowBoxText(FName, QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
     g_.Sim.StepCounter = 0;
     LTime->setText(QStringLiteral("0"));
     NewStateInPlace();

@@ -1,7 +1,8 @@
 // "Make null of velocity": stops every taon and offers to save the result
-// under a new name.
+// under a new name; the caption of its button.
 #include <QToolButton>
 #include <algorithm>
+#include <optional>
 
 #include "ui/main_form.h"
 
@@ -13,13 +14,22 @@ void TMainForm::Null00Click() {
         s.VelX[k] = s.VelY[k] = s.VelZ[k] = 0;
         s.NewVelX[k] = s.NewVelY[k] = s.NewVelZ[k] = 0;
     }
-    Null00->setText(QStringLiteral("Yes Null"));
-    QPalette p = Null00->palette();
-    p.setColor(QPalette::ButtonText, QColor(128, 0, 0));
-    Null00->setPalette(p);
+    SetNull00Caption(QStringLiteral("Yes Null"), QColor(128, 0, 0));
     FillListingNow();  // no position changed: nothing to redraw
 
     const QString path = AskSaveAsName();
     if (path.isEmpty()) return;
     SaveUnderNewName(path);
+}
+
+void TMainForm::SetNull00Caption(const QString& caption, std::optional<QColor> colour) {
+    Null00->setText(caption);
+    const QString hint = QStringLiteral("Make null of velocity");
+    // The caption may be drawn small in its button: the tool tip gives it whole.
+    Null00->setToolTip(caption == QStringLiteral("0") ? hint : caption + QStringLiteral(": ") + hint);
+    if (!colour) return;
+    // The enabled look only: disabled, the button keeps the disabled colours.
+    QPalette p = Null00->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, QPalette::ButtonText, *colour);
+    Null00->setPalette(p);
 }

@@ -51,6 +51,13 @@ void TMainForm::ConnectPanelHandlers() {
     connect(Null00, &QToolButton::clicked, this, [this] { Null00Click(); });
 }
 
-void TMainForm::EditDTExit() {
-    Guard([this] { g_.Sim.dt = TextToFloat(EditDT->text().toLocal8Bit().toStdString(), DecimalSeparator()); });
+void TMainForm::EditDTExit() { TakeTimeStep(); }
+
+bool TMainForm::TakeTimeStep() {
+    bool taken = false;
+    Guard([&] {
+        g_.Sim.dt = TextToFloat(EditDT->text().toLocal8Bit().toStdString(), DecimalSeparator());
+        taken = true;
+    });
+    return taken;
 }

@@ -28,7 +28,7 @@ StepSwitches TMainForm::CurrentSwitches() const {
 void TMainForm::SetRunLook(bool running) {
     goCancelKind_ = running;
     Go->setText(running ? QStringLiteral("Stop") : QStringLiteral("Go"));
-    Go->setIcon(style()->standardIcon(running ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogOkButton));
+    Go->setIcon(GoGlyph(running));
     Go->setProperty("kind", running ? QStringLiteral("Cancel") : QStringLiteral("OK"));
     ShapeRed->SetFill(running ? QColor(255, 0, 0) : QColor(128, 0, 0));
     ShapeLime->SetFill(running ? QColor(0, 128, 0) : QColor(0, 255, 0));
@@ -44,10 +44,7 @@ void TMainForm::GoClick() {
         if (previewing()) return;  // Go is disabled while a snapshot is previewed
         SetRunLook(true);
         g_.Sim.StopFlag = 0;
-        Null00->setText(QStringLiteral("0"));
-        QPalette p = Null00->palette();
-        p.setColor(QPalette::ButtonText, QColor(128, 0, 0));
-        Null00->setPalette(p);
+        SetNull00Caption(QStringLiteral("0"), QColor(128, 0, 0));
         RunSteps(g_.Sim.StepCounter);
     } else {
         SetRunLook(false);

@@ -1,8 +1,9 @@
 // Small helpers that put controls at their fixed places in the windows'
-// layouts and colour edit boxes.
+// layouts, colour edit boxes and set the texts of boxes.
 #pragma once
 
 #include <QColor>
+#include <QLineEdit>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
@@ -20,4 +21,11 @@ inline void SetBase(QWidget* w, const QColor& c) {
     p.setColor(QPalette::Base, c);
     p.setColor(QPalette::Text, Qt::black);
     w->setPalette(p);
+}
+
+// A text the program sets into a box: shown from its start, where a number
+// has its sign and leading digits, whatever the box's width.
+inline void ShowBoxText(QLineEdit* e, const QString& text) {
+    e->setText(text);
+    e->setCursorPosition(0);
 }

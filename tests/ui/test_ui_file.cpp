@@ -19,6 +19,7 @@
 #include "support/sample_states.h"
 #include "ui/decimal_separator.h"
 #include "ui/small_widgets.h"
+#include "ui/edit_dlg.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -130,6 +131,7 @@ private slots:
     void cancelledDialogsChangeNothing();
     void fileDialogsTakeANameThatDoesNotExist_data();
     void fileDialogsTakeANameThatDoesNotExist();
+    void fileDialogsStartInTheCurrentFilesFolder();
     void saveWritesOnlyTheCurrentFile();
     void failedSaveReportsAndWritesNothing_data();
     void failedSaveReportsAndWritesNothing();
@@ -314,6 +316,67 @@ void FileTest::fileDialogsTakeANameThatDoesNotExist() {
     r.filter = QStringLiteral("Taons files (*.mrv1)");
     r.defaultSuffix = QStringLiteral("mrv1");
     QCOMPARE(open ? real.getOpenFileName(nullptr, r) : real.getSaveFileName(nullptr, r), gone);
+}
+
+// Open, Save As, the null-velocity command's Save As and the editor's save
+// dialog start in the folder of the current file, else in that of the path
+// kept for the StartFile; the real dialog opens there.
+void FileTest::fileDialogsStartInTheCurrentFilesFolder() {
+    ConfigHome home;
+    const QString a = StartWithA(home);
+    FileWindow w;
+    TMainForm& f = *w.form;
+    f.Open1->trigger();
+    f.Saveas1->trigger();
+    f.Null00->click();
+    QCOMPARE(w.dialogs.requests.size(), 3);
+    for (const FileDialogRequest& r : w.dialogs.requests) QCOMPARE(r.initialPath, home.dir.path());
+
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("sub"))));
+    w.dialogs.requests.clear();
+    w.g.CurrentFileName = home.path(QStringLiteral("sub/b.mrv1")).toStdString();
+    f.Open1->trigger();
+    // The spiral's name has no folder: the StartFile's path gives it.
+    w.g.CurrentFileName = "ZezozeDedezi";
+    w.g.StartLine = home.path(QStringLiteral("sub/c.mrv1")).toStdString();
+    w.g.Figure.SpiralMode = true;
+    f.Saveas1->trigger();  // nothing in spiral view
+    w.g.Figure.SpiralMode = false;
+    f.Saveas1->trigger();
+    // Neither names an existing folder: the dialog's own choice.
+    w.g.StartLine = home.path(QStringLiteral("gone/c.mrv1")).toStdString();
+    f.Open1->trigger();
+    QCOMPARE(w.dialogs.requests.size(), 3);
+    QCOMPARE(w.dialogs.requests[0].initialPath, home.path(QStringLiteral("sub")));
+    QCOMPARE(w.dialogs.requests[1].initialPath, home.path(QStringLiteral("sub")));
+    QCOMPARE(w.dialogs.requests[2].initialPath, QString());
+
+    // The editor's first save dialog, before any name was chosen there.
+    w.g.CurrentFileName = a.toStdString();
+    TEditDlg dlg(w.g, w.dialogs, &f);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.Saveas->click();
+    QCOMPARE(w.dialogs.requests.size(), 4);
+    QCOMPARE(w.dialogs.requests[3].initialPath, home.dir.path());
+    dlg.reject();
+
+    // The real dialog with a folder starts in it.
+    QString shownFolder;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        answer.stop();
+        shownFolder = d->directory().absolutePath();
+        d->reject();
+    });
+    answer.start(10);
+    QtDialogs real;
+    FileDialogRequest r;
+    r.initialPath = home.path(QStringLiteral("sub"));
+    QCOMPARE(real.getOpenFileName(nullptr, r), QString());
+    QCOMPARE(shownFolder, home.path(QStringLiteral("sub")));
 }
 
 // ---- Save and Save As ------------------------------------------------------

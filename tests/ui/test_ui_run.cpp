@@ -186,6 +186,26 @@ void RunTest::enterStartsEscapeStops() {
     QVERIFY(!f.goHasCancelKind());
     QTest::keyClick(f.EditDT, Qt::Key_Escape);  // stopped: Escape does nothing
     QCOMPARE(w.g.Sim.StepCounter, 2);
+
+    // A step typed into the box is taken over before Enter starts the run.
+    f.EditDT->setText(QStringLiteral("-0") + QLocale::system().decimalPoint() + QStringLiteral("002"));
+    Ext80 dtOfTheRun = 0;
+    AtStep(f, 3, [&] {
+        dtOfTheRun = w.g.Sim.dt;
+        QTest::keyClick(f.EditDT, Qt::Key_Escape);
+    });
+    QTest::keyClick(f.EditDT, Qt::Key_Return);
+    QCOMPARE(dtOfTheRun, -0.002L);
+    QCOMPARE(w.g.Sim.StepCounter, 3);
+    QVERIFY(w.dialogs.errors.isEmpty());
+    // A text that is no number is reported and the run does not start.
+    f.EditDT->setText(QStringLiteral("-"));
+    QTest::keyClick(f.EditDT, Qt::Key_Return);
+    QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("'-' is not a valid floating point value")});
+    QCOMPARE(w.g.Sim.StepCounter, 3);
+    QCOMPARE(w.g.Sim.dt, -0.002L);
+    QVERIFY(w.g.Sim.StopFlag);
+    QVERIFY(!f.goHasCancelKind());
 }
 
 void RunTest::faultEndsTheRunWithItsMessage() {

@@ -1,0 +1,53 @@
+// The listing grid of the main window: refilling it from the state, the
+// double click that switches positions and velocities, the column widths,
+// and copying selected cells as tab-separated text.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "ui/decimal_separator.h"
+#include "ui/listing_model.h"
+#include "ui/main_form.h"
+#include "view/listing.h"
+
+void TMainForm::FillListingNow() {
+    FillListing(preview_ ? *preview_ : g_.Sim, g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
+    listing_->Changed();
+}
+
+void TMainForm::DaonsTableDblClick() {
+    g_.View.ListVelocities = !g_.View.ListVelocities;
+    FillListingNow();
+}
+
+void TMainForm::SetListingColumnWidth(int width) {
+    QHeaderView* h = DaonsTable->horizontalHeader();
+    h->setDefaultSectionSize(width);
+    // Columns the user dragged wider take the width again too.
+    for (int c = 1; c < ListingCells::kColumns; ++c) h->resizeSection(c, width);
+    DaonsTable->verticalHeader()->setFixedWidth(width);  // column 0, the fixed one
+}
+
+void TMainForm::CopyListingSelection() {
+    const QModelIndexList picked = DaonsTable->selectionModel()->selectedIndexes();
+    if (picked.isEmpty()) return;
+    int top = ListingCells::kRows, bottom = -1, left = ListingCells::kColumns, right = -1;
+    for (const QModelIndex& i : picked) {
+        top = qMin(top, i.row());
+        bottom = qMax(bottom, i.row());
+        left = qMin(left, i.column());
+        right = qMax(right, i.column());
+    }
+    QStringList lines;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList cells;
+        for (int c = left; c <= right; ++c) {
+            const QModelIndex i = listing_->index(r, c);
+            cells << (DaonsTable->selectionModel()->isSelected(i) ? i.data().toString() : QString());
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
