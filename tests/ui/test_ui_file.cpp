@@ -304,9 +304,13 @@ void FileTest::fileDialogsTakeANameThatDoesNotExist() {
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dlg) return;
-        answer.stop();
         // A dialog that insists on an existing file would stop at a warning.
-        if (dlg->fileMode() != QFileDialog::AnyFile) return dlg->reject();
+        if (dlg->fileMode() != QFileDialog::AnyFile) {
+            answer.stop();
+            return dlg->reject();
+        }
+        // Answered again at the next tick while the dialog's folder model,
+        // still loading, has not yet taken the typed name.
         dlg->selectFile(gone);
         static_cast<QDialog*>(dlg)->accept();  // the file dialog's own checks
     });
