@@ -309,9 +309,10 @@ void FileTest::fileDialogsTakeANameThatDoesNotExist() {
             answer.stop();
             return dlg->reject();
         }
-        // Answered again at the next tick while the dialog's folder model,
-        // still loading, has not yet taken the typed name.
-        dlg->selectFile(gone);
+        // The whole path typed into the name box, as a user may; answered
+        // again at the next tick should the dialog not have taken it yet.
+        if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(gone);
+        else dlg->selectFile(gone);
         static_cast<QDialog*>(dlg)->accept();  // the file dialog's own checks
     });
     answer.start(10);
