@@ -17,6 +17,7 @@
 #include "history/history_switches.h"
 #include "persist/state_file.h"
 #include "ui/dialog_seam.h"
+#include "ui/file_dialog_folder.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -99,7 +100,8 @@ void THistoryWindow::OpenClick() {
     r.title = QStringLiteral("Open History");
     r.filter = QStringLiteral("Morvane1 history (*.mrvh)");
     r.defaultSuffix = QStringLiteral("mrvh");
-    r.initialPath = FilePath();
+    r.initialPath = file_ ? FilePath()
+                          : FileDialogFolder(form_.global().CurrentFileName, form_.global().StartLine);
     const QString path = dialogs_.getOpenFileName(this, r);
     if (!path.isEmpty()) OpenFile(path);
 }
@@ -211,6 +213,7 @@ void THistoryWindow::SaveAsClick() {
     r.title = QStringLiteral("Save Snapshot As");
     r.filter = QStringLiteral("Taons files (*.mrv1)");
     r.defaultSuffix = QStringLiteral("mrv1");
+    r.initialPath = FileDialogFolder(form_.global().CurrentFileName, form_.global().StartLine);
     const QString path = dialogs_.getSaveFileName(this, r);
     if (path.isEmpty()) return;
     try {

@@ -20,6 +20,7 @@
 #include "persist/state_file.h"
 #include "ui/dialog_seam.h"
 #include "ui/event_hook.h"
+#include "ui/file_dialog_folder.h"
 #include "ui/history_window.h"
 #include "ui/main_form.h"
 #include "ui/small_widgets.h"
@@ -80,6 +81,7 @@ void TMainForm::RecordHistoryClick() {
         r.title = QStringLiteral("Record History");
         r.filter = QStringLiteral("Morvane1 history (*.mrvh)");
         r.defaultSuffix = QStringLiteral("mrvh");
+        r.initialPath = FileDialogFolder(g_.CurrentFileName, g_.StartLine);
         path = dialogs_.getSaveFileName(this, r);
     }
     if (path.isEmpty()) {
