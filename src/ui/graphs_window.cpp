@@ -171,8 +171,10 @@ GraphsWindow::GraphsWindow(TMainForm& form, QWidget* parent) : QWidget(parent, Q
         if (followsRuns_) Restart();
     });
 
+    // The chart follows a run once a second (drawing it costs a few
+    // milliseconds); the end of a run, and any change made here, show at once.
     timer_ = new QTimer(this);
-    timer_->setInterval(250);
+    timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
     timer_->start();
 
@@ -390,9 +392,11 @@ void GraphsWindow::Refresh() {
         for (std::size_t k = 0; k < need; ++k) {
             segs[k]->replace(k < pts.segments.size() ? pts.segments[k] : QList<QPointF>{});
             segs[k]->setPointsVisible(segs[k]->count() == 1);  // a lone sample is a dot
-            segs[k]->setName(name);
-            const auto markers = chart_->legend()->markers(segs[k]);
-            for (QLegendMarker* m : markers) m->setVisible(k == 0);
+            if (segs[k]->name() != name) {
+                segs[k]->setName(name);
+                const auto markers = chart_->legend()->markers(segs[k]);
+                for (QLegendMarker* m : markers) m->setVisible(k == 0);
+            }
         }
     }
     if (!chart_->isZoomed()) {
@@ -424,7 +428,7 @@ void GraphsWindow::Refresh() {
                                  : Name(sampler_.curves[i]);
         if (!yTitle.contains(part)) yTitle += (yTitle.isEmpty() ? QString() : QStringLiteral(", ")) + part;
     }
-    yAxis_->setTitleText(yTitle);
+    if (yAxis_->titleText() != yTitle) yAxis_->setTitleText(yTitle);
     QString note = QStringLiteral("%1 samples").arg(sampler_.samples.size());
     if (!source_.isEmpty()) note += QStringLiteral(" from ") + source_;
     if (sampler_.thinning > 1) note += QStringLiteral(", thinned to every %1th interval").arg(sampler_.thinning);

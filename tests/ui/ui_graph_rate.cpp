@@ -2,7 +2,7 @@
 // with no graph and with one graphs window of four curves open (sampling
 // every 10 ms, and every step), runs interleaved back to back and repeated.
 // Besides the wall-clock rate (noisy on a shared machine) it reports the CPU
-// time of the process per step, and the time spent in the graph's own
+// time of the window's thread per step, and the time spent in the graph's own
 // handler after each step, measured between two handlers connected before
 // and after the graphs window's. Run by hand:
 // ui_graph_rate [seconds per run] [rounds].
@@ -23,15 +23,18 @@
 
 namespace {
 
+// CPU time of the calling thread (the window's): the worker threads of the
+// step wait by spinning, so the process's CPU time grows with any pause of
+// the window thread and says little about the window's own work.
 double CpuSeconds() {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 struct Run {
     double rate = 0;          // steps per wall second
-    double cpuPerStep = 0;    // process CPU microseconds per step
+    double cpuPerStep = 0;    // window thread CPU microseconds per step
 };
 
 Run Rate(Window& w, int ms) {
@@ -91,10 +94,12 @@ int main(int argc, char** argv) {
         if (share) share->push_back(100 * handlerSeconds / wall);
         (void)first;
     };
-    for (int r = 0; r < rounds; ++r) {
+    auto withoutGraph = [&] {
         g->hide();
         g->SetCurves({});
         measure(none, cpuNone, nullptr);
+    };
+    auto withGraph = [&] {
         g->show();
         g->SetCurves(four);
         g->SetRule({SampleEvery::Milliseconds, 10, 1});
@@ -102,6 +107,17 @@ int main(int argc, char** argv) {
         g->SetCurves(four);
         g->SetRule({SampleEvery::Steps, 10, 1});
         measure(everyStep, cpuStep, &shareStep);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        // Alternate which comes first, so that a drift of the machine's load
+        // does not favour one side.
+        if (r % 2 == 0) {
+            withoutGraph();
+            withGraph();
+        } else {
+            withGraph();
+            withoutGraph();
+        }
         std::printf("round %d: steps/s none %.0f | 10 ms %.0f (%+.1f %%) | every step %.0f (%+.1f %%); "
                     "CPU us/step %.0f | %.0f | %.0f; handler share of wall time %.2f %% | %.2f %%\n",
                     r + 1, none.back(), every10ms.back(), 100 * (every10ms.back() / none.back() - 1), everyStep.back(),
