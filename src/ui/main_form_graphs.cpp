@@ -56,7 +56,7 @@ void TMainForm::BuildGraphsItems() {
 }
 
 void TMainForm::Graphs1Click() {
-    auto* w = new GraphsWindow(*this);
+    auto* w = new GraphsWindow(*this, this);  // closes with the main window
     w->show();
 }
 
@@ -70,7 +70,7 @@ void TMainForm::HistoryGraphs1Click() {
         path = dialogs_.getOpenFileName(this, r);
     }
     if (path.isEmpty()) return;
-    auto* w = new GraphsWindow(*this);
+    auto* w = new GraphsWindow(*this, this);  // closes with the main window
     if (!w->ShowHistory(path)) {
         delete w;
         return;

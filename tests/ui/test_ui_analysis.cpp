@@ -122,6 +122,9 @@ void AnalysisTest::menuSitsBeforeHelp() {
     w.form->Graphs1->trigger();
     QCOMPARE(GraphWindows().size(), 2);
     QVERIFY(!GraphWindows()[0]->isModal());
+    // They go with the main window, which ends the program.
+    w.form.reset();
+    QCOMPARE(GraphWindows().size(), 0);
 }
 
 void AnalysisTest::graphSamplesARun() {
