@@ -21,12 +21,25 @@ void ListingModel::Changed() {
     QTimer::singleShot(kRefreshMs - since, this, [this] { Refresh(); });
 }
 
+bool ListingModel::RepaintDue() const {
+    return !refreshPending_ && (!lastRefresh_.isValid() || lastRefresh_.elapsed() >= kRefreshMs);
+}
+
 void ListingModel::Refresh() {
     refreshPending_ = false;
     lastRefresh_.restart();
     emit dataChanged(index(0, 0), index(ListingCells::kRows - 1, ListingCells::kColumns - 1), {Qt::DisplayRole});
-    emit headerDataChanged(Qt::Horizontal, 0, ListingCells::kColumns - 1);
-    emit headerDataChanged(Qt::Vertical, 0, ListingCells::kRows - 1);
+    // The fixed cells change seldom (the header with the velocity switch,
+    // the numbers never): their repaint, which lays the table out anew,
+    // follows only a change.
+    std::array<std::string, ListingCells::kColumns> across;
+    std::array<std::string, ListingCells::kRows> down;
+    for (int c = 0; c < ListingCells::kColumns; ++c) across[c] = cells_.At(c, 0);
+    for (int r = 0; r < ListingCells::kRows; ++r) down[r] = cells_.At(0, r);
+    if (across != shownAcross_) emit headerDataChanged(Qt::Horizontal, 0, ListingCells::kColumns - 1);
+    if (down != shownDown_) emit headerDataChanged(Qt::Vertical, 0, ListingCells::kRows - 1);
+    shownAcross_ = across;
+    shownDown_ = down;
 }
 
 int ListingModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ListingCells::kRows; }

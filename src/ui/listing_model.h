@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
+#include <array>
+#include <string>
 
 #include "view/listing.h"
 
@@ -18,6 +20,9 @@ public:
     // always current; the grid on screen is repainted at most every 20 ms,
     // the last change always reaching the screen.
     void Changed();
+    // A change now would reach the screen at once: the last repaint is
+    // 20 ms or more ago and none is waiting.
+    bool RepaintDue() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -30,6 +35,9 @@ private:
     void Refresh();
 
     ListingCells cells_;
+    // The fixed cells as last announced to the table's headers.
+    std::array<std::string, ListingCells::kColumns> shownAcross_;
+    std::array<std::string, ListingCells::kRows> shownDown_;
     QElapsedTimer lastRefresh_;
     bool refreshPending_ = false;
 };

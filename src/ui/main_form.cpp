@@ -451,6 +451,11 @@ void TMainForm::ConnectHandlers() {
     qApp->installEventFilter(this);
 
     connect(Go, &QPushButton::clicked, this, [this] { GoClick(); });
+    // Switched off during a run: the listing keeps the last step shown.
+    connect(ShowList, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) CatchUpListing();
+    });
+    installEventFilter(this);  // a modal window opening over this one
     connect(LTime, &ClickLabel::doubleClicked, this, [this] { LTimeDblClick(); });
 
     view_->onSystemPaint = [this] { FormPaint(); };
@@ -509,6 +514,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
         for (QAction* a : {Left1, Right1, Up1, Down1})
             if (a->isEnabled() && a->shortcut() == key) return true;  // not taken by the control
     }
+    // A modal window holds the run: the listing shows the step it holds at.
+    if (watched == this && e->type() == QEvent::WindowBlocked) CatchUpListing();
     if (watched == DaonsTable && e->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) {
         CopyListingSelection();

@@ -118,6 +118,12 @@ public:
 
     // The listing grid (main_form_listing.cpp).
     void DaonsTableDblClick();
+    // After a step of a run with the listing shown: the listing refilled
+    // when the grid's repaint is due, else marked as behind the state.
+    void ListAfterStep();
+    // A listing left behind by the run's steps refilled now: when the run
+    // ends, the listing is switched off or a modal window opens.
+    void CatchUpListing();
     // The selected cells as tab-separated lines, onto the clipboard.
     void CopyListingSelection();
     // Every column, the fixed one included, to this width.
@@ -281,6 +287,7 @@ private:
     std::int64_t previewStep_ = 0;
     bool goEnabledOutsidePreview_ = false;
     THistoryWindow* historyWindow_ = nullptr;
+    bool listingBehind_ = false;  // the last steps of a run are not yet in the listing
     bool windowHooked_ = false;
     bool outerSized_ = false;  // the outer size has been applied, frame included
 };

@@ -1,6 +1,7 @@
-// The listing grid of the main window: refilling it from the state, the
-// double click that switches positions and velocities, the column widths,
-// and copying selected cells as tab-separated text.
+// The listing grid of the main window: refilling it from the state (during
+// a run only for the grid's repaints), the double click that switches
+// positions and velocities, the column widths, and copying selected cells
+// as tab-separated text.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -14,7 +15,19 @@
 
 void TMainForm::FillListingNow() {
     FillListing(preview_ ? *preview_ : g_.Sim, g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
+    listingBehind_ = false;
     listing_->Changed();
+}
+
+void TMainForm::ListAfterStep() {
+    // The texts are written only for a repaint of the grid; a step whose
+    // listing would not reach the screen leaves it to a later one.
+    if (listing_->RepaintDue()) FillListingNow();
+    else listingBehind_ = true;
+}
+
+void TMainForm::CatchUpListing() {
+    if (listingBehind_) FillListingNow();
 }
 
 void TMainForm::DaonsTableDblClick() {
@@ -31,6 +44,7 @@ void TMainForm::SetListingColumnWidth(int width) {
 }
 
 void TMainForm::CopyListingSelection() {
+    CatchUpListing();
     const QModelIndexList picked = DaonsTable->selectionModel()->selectedIndexes();
     if (picked.isEmpty()) return;
     int top = ListingCells::kRows, bottom = -1, left = ListingCells::kColumns, right = -1;

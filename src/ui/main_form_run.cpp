@@ -13,6 +13,7 @@
 #include "ui/dialog_seam.h"
 #include "ui/main_form.h"
 #include "ui/small_widgets.h"
+#include "ui/view_widget.h"
 
 StepSwitches TMainForm::CurrentSwitches() const {
     StepSwitches sw;
@@ -53,12 +54,18 @@ void TMainForm::GoClick() {
 }
 
 void TMainForm::RunSteps(std::int32_t firstCount) {
-    // The graphs sample the final state however the run ends.
+    // The listing shows the final state and the graphs sample it, however
+    // the run ends.
     struct Ended {
         TMainForm* f;
-        ~Ended() { emit f->RunEnded(); }
+        ~Ended() {
+            f->viewArea()->SetPaced(false);
+            f->CatchUpListing();
+            emit f->RunEnded();
+        }
     } ended{this};
     std::int32_t count = firstCount;
+    view_->SetPaced(true);
     RecordingRunStarts();
     StepSwitches lastSw = CurrentSwitches();  // those of the last completed step, for the history
     for (;;) {
@@ -78,7 +85,7 @@ void TMainForm::RunSteps(std::int32_t firstCount) {
         RecordingAfterStep(count, sw);
         if (ShowTime) LTime->setText(QString::number(g_.Sim.StepCounter));
         DrawTaonsAfterStep();
-        if (ShowList->isChecked()) FillListingNow();
+        if (ShowList->isChecked()) ListAfterStep();
         emit StepDone();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (g_.Sim.StopFlag || closing_) {

@@ -1,9 +1,12 @@
 // The view area of the main window: shows the picture the drawing
-// procedures paint, reports the mouse, and tells a paint the window system
-// asked for apart from one that only shows a fresh drawing.
+// procedures paint (no more often than the display shows frames), reports
+// the mouse, and tells a paint the window system asked for apart from one
+// that only shows a fresh drawing.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -17,8 +20,11 @@ public:
     const QImage& Picture() const { return picture_; }
 
     // A handler drew into the picture: show it at the next paint without
-    // drawing again.
+    // drawing again. While paced, the screen follows at the display's pace,
+    // at most about 60 times a second; the last drawing always reaches it.
     void ShowDrawing();
+    // Paced during runs, whose steps draw faster than the display shows.
+    void SetPaced(bool paced);
     // The next paint draws the view afresh, as one the window system asks for.
     void RequestFullPaint();
 
@@ -34,4 +40,7 @@ protected:
 private:
     QImage picture_;
     bool drawingShown_ = false;  // true: the pending paint only shows a drawing
+    QElapsedTimer lastShown_;    // since the last paint
+    QTimer nextFrame_;           // shows a drawing made too soon after the last paint
+    bool paced_ = false;
 };

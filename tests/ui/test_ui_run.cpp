@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "support/sample_states.h"
+#include "ui/decimal_separator.h"
+#include "ui/event_hook.h"
 #include "ui/small_widgets.h"
 #include "ui_fixture.h"
 
@@ -75,6 +78,7 @@ private slots:
     void closingTheWindowEndsTheRun();
     void modalDialogHoldsTheRun();
     void programEndsWhenClosedDuringARun();
+    void listingAndViewFollowTheScreensPace();
 };
 
 void RunTest::goStopLooksAndCounting() {
@@ -266,6 +270,73 @@ void RunTest::modalDialogHoldsTheRun() {
     QTest::mouseClick(f.Go, Qt::LeftButton);
     QCOMPARE(whileOpen, atOpen);
     QCOMPARE(w.g.Sim.StepCounter, atOpen + 2);
+}
+
+// During a run the listing's texts are written only for a repaint of the
+// grid, and the view's picture reaches the screen at most about 60 times a
+// second; the user still sees the last step when the run stops, when the
+// listing is switched off and while a modal window holds the run.
+void RunTest::listingAndViewFollowTheScreensPace() {
+    ConfigHome home;
+    StartWith(home, LatticeState(0.0001L));
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    QAbstractItemModel* m = f.DaonsTable->model();
+    auto cell = [&] { return m->index(1, 1).data().toString(); };
+    auto current = [&] { return QString::fromStdString(FloatToText(w.g.Sim.PosX[1], DecimalSeparator())); };
+    QString announced = cell();
+    QObject::connect(m, &QAbstractItemModel::dataChanged, &f, [&] { announced = cell(); });
+    int steps = 0, unannounced = 0, paints = 0, paintedStep = -1;
+    QObject::connect(&f, &TMainForm::StepDone, &f, [&] {
+        ++steps;
+        if (cell() != announced) ++unannounced;
+    });
+    QElapsedTimer clock;
+    EventHook paintsOfTheView(f.viewArea(), [&](QEvent* e) {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            paintedStep = w.g.Sim.StepCounter;
+        }
+        return false;
+    });
+    clock.start();
+    QTimer::singleShot(400, &f, [&] { f.Go->click(); });
+    f.Go->click();
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(steps > 20, qPrintable(QString::number(steps)));
+    QCOMPARE(unannounced, 0);
+    QVERIFY2(paints <= ms / 16 + 3, qPrintable(QStringLiteral("%1 paints in %2 ms, %3 steps").arg(paints).arg(ms).arg(steps)));
+    QCOMPARE(cell(), current());  // the last step, once the run has stopped
+    QTRY_COMPARE(paintedStep, w.g.Sim.StepCounter);  // and its picture
+
+    // Switched off during a run: the listing keeps the step shown then.
+    QString whenSwitchedOff;
+    AtStep(f, w.g.Sim.StepCounter + 3, [&] {
+        f.ShowList->setChecked(false);
+        whenSwitchedOff = current();
+        AtStep(f, w.g.Sim.StepCounter + 3, [&] { f.Go->click(); });
+    });
+    f.Go->click();
+    QVERIFY(whenSwitchedOff != current());
+    QCOMPARE(cell(), whenSwitchedOff);
+
+    // A modal window over the window holds the run at the step the listing
+    // shows.
+    f.ShowList->setChecked(true);
+    QString shownWhileHeld, heldAt;
+    AtStep(f, w.g.Sim.StepCounter + 3, [&] {
+        QDialog dlg(&f);
+        QTimer::singleShot(0, &dlg, [&] {
+            shownWhileHeld = cell();
+            heldAt = current();
+            dlg.accept();
+        });
+        dlg.exec();
+        f.Go->click();
+    });
+    f.Go->click();
+    QCOMPARE(shownWhileHeld, heldAt);
 }
 
 void RunTest::programEndsWhenClosedDuringARun() {
