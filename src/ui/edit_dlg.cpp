@@ -85,6 +85,8 @@ void TEditDlg::BuildControls() {
     DaonsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DaonsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DaonsTable->setWordWrap(false);
+    // Cells show their leading characters clipped at the edge, no ellipsis.
+    DaonsTable->setTextElideMode(Qt::ElideNone);
     const QBrush fixedFace = palette().brush(QPalette::Button);
     for (int row = 0; row <= kMaxTaons; ++row)
         for (int col = 0; col < 4; ++col) {

@@ -216,6 +216,22 @@ void LooksTest::editorBoxesShowTheStartOfTheirTexts() {
                          dlg.EditB1, dlg.EditA2, dlg.EditB2, dlg.EditC2, dlg.EditD2, dlg.EditA3, dlg.EditB3, dlg.EditC3,
                          dlg.EditD3, dlg.EditFileName, dlg.EditResult[0]})
         QVERIFY2(ShowsStart(e), qPrintable(e->objectName() + ": " + e->text()));
+
+    // The editor's table clips its cells like the listing: the digits run
+    // on up to the cell's edge.
+    QTableWidget* t = dlg.DaonsTable;
+    t->setCurrentCell(9, 1);
+    w.settle();
+    const QImage grid = t->viewport()->grab().toImage();
+    for (int col = 1; col <= 3; ++col) {
+        const QRect cell = t->visualItemRect(t->item(4, col));
+        const QImage a = grid.copy(cell);
+        QVERIFY2(QFontMetrics(t->font()).horizontalAdvance(t->item(4, col)->text()) > cell.width(),
+                 qPrintable(t->item(4, col)->text()));
+        const int last = LastInk(a, QRect(0, 2, a.width() - 1, a.height() - 4), t->palette().color(QPalette::Base));
+        QVERIFY2(last >= a.width() - 5, qPrintable(QStringLiteral("%1: ink ends at %2 of %3")
+                                                       .arg(t->item(4, col)->text()).arg(last).arg(a.width())));
+    }
 }
 
 void LooksTest::timeCaptionIsNavyBoldTenPoints() {
