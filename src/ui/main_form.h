@@ -197,7 +197,8 @@ public:
 
     // Graphs, pictures of the view and trails (main_form_graphs.cpp).
     QAction *Graphs1 = nullptr, *HistoryGraphs1 = nullptr, *SavePicture1 = nullptr, *Trails1 = nullptr;
-    QMenu *TrailLength1 = nullptr, *PictureScale1 = nullptr;
+    QAction* TrailLength1 = nullptr;  // "Trail Length...": asks for the length
+    QMenu* PictureScale1 = nullptr;
     Trails ViewTrails;        // recorded after every step while Trails1 is checked
     int PictureScale = 1;     // 1, 2 or 4: the scale Save Picture As writes
     void Graphs1Click();
@@ -206,6 +207,7 @@ public:
     void HistoryGraphs1Click();
     void SavePicture1Click();
     void Trails1Click();
+    void TrailLength1Click();
     void SetTrailLength(int length);
     // The trails to draw, or none when they are off.
     Trails* ShownTrails();

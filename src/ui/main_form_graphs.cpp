@@ -39,20 +39,13 @@ void TMainForm::BuildGraphsItems() {
     Trails1 = m->addAction(QStringLiteral("Trails"));
     Trails1->setObjectName(QStringLiteral("Trails1"));
     Trails1->setCheckable(true);
-    TrailLength1 = m->addMenu(QStringLiteral("Trail Length"));
+    TrailLength1 = m->addAction(QStringLiteral("Trail Length..."));
     TrailLength1->setObjectName(QStringLiteral("TrailLength1"));
-    auto* lengths = new QActionGroup(this);
-    for (int n : {50, 100, 200, 500, 1000}) {
-        QAction* a = TrailLength1->addAction(QStringLiteral("%1 steps").arg(n));
-        a->setCheckable(true);
-        a->setChecked(n == kDefaultTrailLength);
-        lengths->addAction(a);
-        connect(a, &QAction::triggered, this, [this, n] { SetTrailLength(n); });
-    }
     connect(Graphs1, &QAction::triggered, this, [this] { Graphs1Click(); });
     connect(HistoryGraphs1, &QAction::triggered, this, [this] { HistoryGraphs1Click(); });
     connect(SavePicture1, &QAction::triggered, this, [this] { SavePicture1Click(); });
     connect(Trails1, &QAction::triggered, this, [this] { Trails1Click(); });
+    connect(TrailLength1, &QAction::triggered, this, [this] { TrailLength1Click(); });
 }
 
 void TMainForm::Graphs1Click() {
@@ -86,6 +79,14 @@ Trails* TMainForm::ShownTrails() {
 void TMainForm::Trails1Click() {
     ClearTrails(ViewTrails);
     RedrawViewNow();
+}
+
+void TMainForm::TrailLength1Click() {
+    int length = ViewTrails.length;
+    if (!dialogs_.getInteger(this, QStringLiteral("Trail Length"), QStringLiteral("Positions kept per taon (steps):"),
+                             ViewTrails.length, 2, 100000, length))
+        return;
+    SetTrailLength(length);
 }
 
 void TMainForm::SetTrailLength(int length) {

@@ -117,6 +117,7 @@ void AnalysisTest::menuSitsBeforeHelp() {
     QVERIFY(analysis > 0);
     QCOMPARE(top.indexOf(w.form->Help0->menuAction()), analysis + 1);
     QVERIFY(w.form->Trails1->isCheckable() && !w.form->Trails1->isChecked());
+    QCOMPARE(w.form->ViewTrails.length, 200);
     // Several graphs windows may be open at once.
     w.form->Graphs1->trigger();
     w.form->Graphs1->trigger();
@@ -334,8 +335,11 @@ void AnalysisTest::trailsFadeAndAreCleared() {
     QCOMPARE(TrailSize(f.ViewTrails, 1), 0);
     // The length keeps the newest positions.
     RunSteps(f, 80);
-    f.TrailLength1->actions()[0]->trigger();  // 50 steps
+    w.dialogs.intAnswers << 50;
+    f.TrailLength1->trigger();
     QCOMPARE(TrailSize(f.ViewTrails, 1), 50);
+    f.TrailLength1->trigger();  // cancelled: the length stays
+    QCOMPARE(f.ViewTrails.length, 50);
     // A snapshot restored from a history is a new state as well.
     TaonFileRecord r;
     PackTaonRecord(Movers(), r);
