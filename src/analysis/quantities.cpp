@@ -88,11 +88,11 @@ QuantityValue CentreCoordinate(const SimState& s, int axis) {
     return axis == 0 ? c->x : axis == 1 ? c->y : c->z;
 }
 
-QuantityValue PairDistanceExtreme(const SimState& s, bool smallest) {
+PairExtremes PairDistanceExtremes(const SimState& s) {
     // The square root is monotonic and correctly rounded, so the extreme of
     // the squared sums gives the same distance as the extreme of the roots.
     bool any = false;
-    Ext80 best = 0;
+    Ext80 lo = 0, hi = 0;
     const int n = SlotCount(s);
     for (int i = 1; i <= n; ++i) {
         if (!s.Present[i]) continue;
@@ -100,13 +100,19 @@ QuantityValue PairDistanceExtreme(const SimState& s, bool smallest) {
             if (!s.Present[j]) continue;
             const Ext80 dx = s.PosX[j] - s.PosX[i], dy = s.PosY[j] - s.PosY[i], dz = s.PosZ[j] - s.PosZ[i];
             const Ext80 sq = (dx * dx + dy * dy) + dz * dz;
-            if (!std::isfinite(sq)) return std::nullopt;
-            if (!any || (smallest ? sq < best : sq > best)) best = sq;
+            if (!std::isfinite(sq)) return {};
+            if (!any || sq < lo) lo = sq;
+            if (!any || sq > hi) hi = sq;
             any = true;
         }
     }
-    if (!any) return std::nullopt;
-    return std::sqrt(best);
+    if (!any) return {};
+    return {std::sqrt(lo), std::sqrt(hi)};
+}
+
+QuantityValue PairDistanceExtreme(const SimState& s, bool smallest) {
+    const PairExtremes e = PairDistanceExtremes(s);
+    return smallest ? e.smallest : e.largest;
 }
 
 QuantityValue Evaluate(const SimState& s, const CurveSpec& c, const std::optional<Point3>& reference) {

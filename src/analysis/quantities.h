@@ -46,6 +46,11 @@ QuantityValue KineticMeasure(const SimState& s);
 QuantityValue CentreCoordinate(const SimState& s, int axis);
 // Smallest (largest when !smallest) distance over all pairs of present taons.
 QuantityValue PairDistanceExtreme(const SimState& s, bool smallest);
+// Both in one pass over the pairs.
+struct PairExtremes {
+    QuantityValue smallest, largest;
+};
+PairExtremes PairDistanceExtremes(const SimState& s);
 
 // The value of a curve; reference is the centre at the first sample (used by
 // CentreDrift only; empty gives an empty value).

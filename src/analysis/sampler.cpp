@@ -31,7 +31,16 @@ void TakeSample(Sampler& sp, const SimState& s, double nowMs) {
     Sample smp;
     smp.step = s.StepCounter;
     smp.values.reserve(sp.curves.size());
-    for (const CurveSpec& c : sp.curves) smp.values.push_back(Evaluate(s, c, sp.reference));
+    // The pair extremes share one pass over the pairs.
+    std::optional<PairExtremes> pairs;
+    for (const CurveSpec& c : sp.curves) {
+        if (c.kind == QuantityKind::MinPairDistance || c.kind == QuantityKind::MaxPairDistance) {
+            if (!pairs) pairs = PairDistanceExtremes(s);
+            smp.values.push_back(c.kind == QuantityKind::MinPairDistance ? pairs->smallest : pairs->largest);
+        } else {
+            smp.values.push_back(Evaluate(s, c, sp.reference));
+        }
+    }
     sp.samples.push_back(std::move(smp));
     sp.lastMs = nowMs;
     if (sp.capacity >= 4 && sp.samples.size() >= sp.capacity) Thin(sp);
