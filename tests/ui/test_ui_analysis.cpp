@@ -282,6 +282,31 @@ void AnalysisTest::pictureAtOneAndTwoTimes() {
     QCOMPARE(b.pixelColor(2 * x + 4, 2 * y), QColor(Qt::black));
     QCOMPARE(b.pixelColor(2 * x - 1, 2 * y), QColor(Qt::black));
     QCOMPARE(b.pixelColor(2 * w.g.View.ScreenX[21] + 3, 2 * w.g.View.ScreenY[21] + 3), fuchsia);
+
+    // The spiral turning with spin on: drawing it again at 4x neither turns
+    // it once more nor changes the view; its lines are four pixels wide.
+    f.Spiral1->trigger();
+    f.ShowSpin->trigger();
+    w.g.View.DeltaPhi = 0.2L;
+    f.RedrawViewNow();
+    const SimState before = w.g.Sim;
+    const ViewState viewBefore = w.g.View;
+    const QImage four = f.PictureAtScale(4);
+    QCOMPARE(four.size(), w.picture().size() * 4);
+    for (int k = 1; k <= 19; ++k) {
+        QCOMPARE(w.g.Sim.ShownX[k], before.ShownX[k]);
+        QCOMPARE(w.g.Sim.ShownZ[k], before.ShownZ[k]);
+    }
+    QCOMPARE(w.g.View.DeltaPhi, viewBefore.DeltaPhi);
+    const int shown = NonBlack(w.picture()), scaled = NonBlack(four);
+    QVERIFY2(scaled > 10 * shown && scaled < 20 * shown, qPrintable(QStringLiteral("%1 %2").arg(shown).arg(scaled)));
+    // Where the view shows the figure's points, the 4x picture does too
+    // (a further turn by the standing increment would move them).
+    for (int k = 1; k <= 19; ++k) {
+        const int px = w.g.View.ScreenX[k], py = w.g.View.ScreenY[k];
+        QVERIFY(w.picture().pixelColor(px, py) != QColor(Qt::black));
+        QVERIFY2(four.pixelColor(4 * px + 2, 4 * py + 2) != QColor(Qt::black), qPrintable(QString::number(k)));
+    }
 }
 
 void AnalysisTest::trailsOffIsThePlainPicture() {
