@@ -359,10 +359,10 @@ void GraphsWindow::Refresh() {
     bool any = false, anyGaps = false, anyNonPositive = false, kinetic = false;
     double lo = 0, hi = 0;
     for (std::size_t i = 0; i < nc; ++i) {
-        const CurveSpec& spec = sampler_.curves[i];
-        kinetic = kinetic || spec.kind == QuantityKind::Kinetic;
+        const CurveSpec& curve = sampler_.curves[i];
+        kinetic = kinetic || curve.kind == QuantityKind::Kinetic;
         const CurvePoints pts = PointsOfCurve(sampler_.samples, i, log);
-        QString name = Name(spec);
+        QString name = Name(curve);
         if (pts.hasGaps) name += QStringLiteral(" (gaps: not computable)");
         else if (pts.hasNonPositive) name += QStringLiteral(" (gaps: not positive)");
         legend_[i] = name;

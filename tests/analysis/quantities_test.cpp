@@ -21,34 +21,34 @@ SimState Three() {
     return s;
 }
 
-CurveSpec Spec(QuantityKind k, int a = 1, int b = 2, int axis = 0) { return CurveSpec{k, a, b, axis}; }
+CurveSpec Curve(QuantityKind k, int a = 1, int b = 2, int axis = 0) { return CurveSpec{k, a, b, axis}; }
 
 }  // namespace
 
 TEST(Quantities, ValuesOnThreeTaons) {
     const SimState s = Three();
     const struct {
-        CurveSpec spec;
+        CurveSpec curve;
         Ext80 expected;
     } cases[] = {
-        {Spec(QuantityKind::Distance, 1, 2), 5},
-        {Spec(QuantityKind::Distance, 2, 21), 13},
-        {Spec(QuantityKind::Distance, 21, 1), 12},
-        {Spec(QuantityKind::Distance, 2, 2), 0},
-        {Spec(QuantityKind::Speed, 1), 5},
-        {Spec(QuantityKind::Speed, 2), 1},
-        {Spec(QuantityKind::Speed, 21), 3},
-        {Spec(QuantityKind::Kinetic), 12.5L + 0.5L + 4.5L},
-        {Spec(QuantityKind::Centre, 0, 0, 0), 1},
-        {Spec(QuantityKind::Centre, 0, 0, 1), 4.0L / 3},
-        {Spec(QuantityKind::Centre, 0, 0, 2), 4},
-        {Spec(QuantityKind::MinPairDistance), 5},
-        {Spec(QuantityKind::MaxPairDistance), 13},
+        {Curve(QuantityKind::Distance, 1, 2), 5},
+        {Curve(QuantityKind::Distance, 2, 21), 13},
+        {Curve(QuantityKind::Distance, 21, 1), 12},
+        {Curve(QuantityKind::Distance, 2, 2), 0},
+        {Curve(QuantityKind::Speed, 1), 5},
+        {Curve(QuantityKind::Speed, 2), 1},
+        {Curve(QuantityKind::Speed, 21), 3},
+        {Curve(QuantityKind::Kinetic), 12.5L + 0.5L + 4.5L},
+        {Curve(QuantityKind::Centre, 0, 0, 0), 1},
+        {Curve(QuantityKind::Centre, 0, 0, 1), 4.0L / 3},
+        {Curve(QuantityKind::Centre, 0, 0, 2), 4},
+        {Curve(QuantityKind::MinPairDistance), 5},
+        {Curve(QuantityKind::MaxPairDistance), 13},
     };
     for (const auto& c : cases) {
-        const QuantityValue v = Evaluate(s, c.spec, std::nullopt);
-        ASSERT_TRUE(v.has_value()) << CurveName(c.spec);
-        EXPECT_EQ(*v, c.expected) << CurveName(c.spec);
+        const QuantityValue v = Evaluate(s, c.curve, std::nullopt);
+        ASSERT_TRUE(v.has_value()) << CurveName(c.curve);
+        EXPECT_EQ(*v, c.expected) << CurveName(c.curve);
     }
 }
 
@@ -98,7 +98,7 @@ TEST(Quantities, CannotBeComputed) {
     EXPECT_FALSE(PairDistanceExtreme(none, false));
     EXPECT_FALSE(SlotDistance(huge, 1, 21));
     EXPECT_FALSE(PairDistanceExtreme(huge, false));
-    EXPECT_FALSE(Evaluate(three, Spec(QuantityKind::CentreDrift), std::nullopt));
+    EXPECT_FALSE(Evaluate(three, Curve(QuantityKind::CentreDrift), std::nullopt));
     // Nothing moving is a computable zero; so is an empty sum.
     EXPECT_EQ(*KineticMeasure(none), 0);
     EXPECT_EQ(*SlotSpeed(one, 5), 0);
@@ -108,10 +108,10 @@ TEST(Quantities, DriftFromReferenceCentre) {
     SimState s = Three();
     const auto ref = CentreOfPresent(s);
     ASSERT_TRUE(ref);
-    EXPECT_EQ(*Evaluate(s, Spec(QuantityKind::CentreDrift), ref), 0);
+    EXPECT_EQ(*Evaluate(s, Curve(QuantityKind::CentreDrift), ref), 0);
     for (int k : {1, 2, 21}) {
         s.PosX[k] += 3;
         s.PosZ[k] -= 4;
     }
-    EXPECT_EQ(*Evaluate(s, Spec(QuantityKind::CentreDrift), ref), 5);
+    EXPECT_EQ(*Evaluate(s, Curve(QuantityKind::CentreDrift), ref), 5);
 }
