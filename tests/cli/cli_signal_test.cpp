@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_folder.h"
 #include "cli_process.h"
 #include "core/time_step.h"
 #include "persist/state_file.h"
@@ -59,21 +60,9 @@ long long InterruptedAfter(const std::string& out) {
     return std::regex_search(out, m, line) ? std::stoll(m[2]) : -1;
 }
 
-class CliSignalTest : public ::testing::Test {
+class CliSignalTest : public CliFolderTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("morvane1-sig-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string P(const std::string& name) const { return (dir / name).string(); }
-    void Write(const std::string& name, const SimState& s) const {
-        TaonFileRecord r;
-        PackTaonRecord(s, r);
-        WriteStateFile(P(name), r);
-    }
+    CliSignalTest() : CliFolderTest("morvane1-sig-") {}
     std::set<std::string> Entries() const {
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
@@ -83,7 +72,6 @@ protected:
         return clitest::Start(std::string(MORVANE1_CLI) + " run " + P("in.mrv1") + " " + P("out.mrv1") +
                               " --steps 2000000000" + extra);
     }
-    fs::path dir;
 };
 
 }  // namespace

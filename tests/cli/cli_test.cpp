@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "persist/state_file.h"
+#include "cli_folder.h"
 #include "cli_process.h"
 #include "support/sample_states.h"
 
@@ -31,22 +32,9 @@ Result Cli(const std::string& args, bool asNobody = false) {
     return {o.code, o.out};
 }
 
-class CliTest : public ::testing::Test {
+class CliTest : public CliFolderTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("morvane1-cli-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string P(const std::string& name) const { return (dir / name).string(); }
-    void Write(const std::string& name, const SimState& s) const {
-        TaonFileRecord r;
-        PackTaonRecord(s, r);
-        WriteStateFile(P(name), r);
-    }
-    fs::path dir;
+    CliTest() : CliFolderTest("morvane1-cli-") {}
 };
 
 std::string ReadFile(const std::string& path) {
@@ -97,10 +85,7 @@ TEST_F(CliTest, SquareRunInfoMatchTheLiteralStep) {
 
 TEST_F(CliTest, FaultWritesTheLastCompletedStepAndExits3) {
     // Taon 19 runs into taon 20, held by the blockade, at the end of step 2.
-    SimState s = EasySquareState(0.5L);
-    for (int k = 1; k <= 4; ++k) s.Present[k] = 0;
-    SetTaon(s, 19, 0, 0, 0, 1, 0, 0);
-    SetTaon(s, 20, 1, 0, 0);
+    const SimState s = CollidingPairState();
     Write("in.mrv1", s);
     const Result r = Cli("run " + P("in.mrv1") + " " + P("out.mrv1") +
                          " --steps 10 --blockade --pe-out --pes1-out --pes2-out");

@@ -104,10 +104,7 @@ TEST_F(HistoryCliTest, RunRecordsTheStartEveryKthAndTheLastStepExactly) {
 
 TEST_F(HistoryCliTest, AFaultStillRecordsTheLastCompletedStep) {
     // Taon 19 runs into taon 20, held by the blockade, in step 3.
-    SimState s = EasySquareState(0.5L);
-    for (int k = 1; k <= 4; ++k) s.Present[k] = 0;
-    SetTaon(s, 19, 0, 0, 0, 1, 0, 0);
-    SetTaon(s, 20, 1, 0, 0);
+    const SimState s = CollidingPairState();
     Write("in.mrv1", s);
     const Result r = Cli("run " + P("in.mrv1") + " " + P("out.mrv1") +
                          " --steps 10 --blockade --pe-out --pes1-out --pes2-out --history " + P("h.mrvh") +

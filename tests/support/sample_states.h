@@ -35,3 +35,14 @@ inline SimState LatticeState(Ext80 dt = 0.001L) {
     }
     return s;
 }
+
+// Two taons on a collision course, interactions off: taon 19 moves onto
+// taon 20, which the blockade holds at x = 1; with dt 0.5 they meet within a
+// few steps and the step that brings them together faults.
+inline SimState CollidingPairState() {
+    SimState s = EasySquareState(0.5L);
+    for (int k = 1; k <= 4; ++k) s.Present[k] = 0;
+    SetTaon(s, 19, 0, 0, 0, 1, 0, 0);
+    SetTaon(s, 20, 1, 0, 0);
+    return s;
+}

@@ -30,27 +30,9 @@
 
 namespace {
 
-void AtStep(TMainForm& f, int steps, std::function<void()> action) {
-    auto* t = new QTimer(&f);
-    t->setInterval(0);
-    QObject::connect(t, &QTimer::timeout, &f, [t, &f, steps, action] {
-        if (f.global().Sim.StepCounter < steps) return;
-        t->stop();
-        t->deleteLater();
-        action();
-    });
-    t->start();
-}
-
 void RunSteps(TMainForm& f, int steps) {
     AtStep(f, steps, [&f] { f.Go->click(); });
     f.Go->click();
-}
-
-void StartWith(ConfigHome& home, const SimState& s) {
-    const QString file = home.path(QStringLiteral("run.mrv1"));
-    WriteState(file, s);
-    home.writeStartFile(file.toLocal8Bit());
 }
 
 // Three taons far apart, moving fast enough to leave trails of several

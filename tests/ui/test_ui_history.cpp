@@ -24,18 +24,6 @@
 
 namespace {
 
-void AtStep(TMainForm& f, int steps, std::function<void()> action) {
-    auto* t = new QTimer(&f);
-    t->setInterval(0);
-    QObject::connect(t, &QTimer::timeout, &f, [t, &f, steps, action] {
-        if (f.global().Sim.StepCounter < steps) return;
-        t->stop();
-        t->deleteLater();
-        action();
-    });
-    t->start();
-}
-
 // The easy square, moving.
 SimState Start() {
     SimState s = EasySquareState(0.01L);

@@ -38,12 +38,6 @@ SimState LongTextState() {
     return s;
 }
 
-void StartWith(ConfigHome& home, const SimState& s, const QString& name = QStringLiteral("looks.mrv1")) {
-    const QString file = home.path(name);
-    WriteState(file, s);
-    home.writeStartFile(file.toLocal8Bit());
-}
-
 bool Ink(QColor c, QColor background) {
     return qAbs(c.lightness() - background.lightness()) > 80;
 }

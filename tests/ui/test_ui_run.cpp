@@ -25,26 +25,6 @@
 
 namespace {
 
-// Runs action once the run has done at least `steps` steps; checked between
-// two steps, where the loop lets events through.
-void AtStep(TMainForm& f, int steps, std::function<void()> action) {
-    auto* t = new QTimer(&f);
-    t->setInterval(0);
-    QObject::connect(t, &QTimer::timeout, &f, [t, &f, steps, action] {
-        if (f.global().Sim.StepCounter < steps) return;
-        t->stop();
-        t->deleteLater();
-        action();
-    });
-    t->start();
-}
-
-void StartWith(ConfigHome& home, const SimState& s) {
-    const QString file = home.path(QStringLiteral("run.mrv1"));
-    WriteState(file, s);
-    home.writeStartFile(file.toLocal8Bit());
-}
-
 bool SamePositions(const SimState& a, const SimState& b) {
     for (int k = 1; k <= 60; ++k)
         if (a.PosX[k] != b.PosX[k] || a.PosY[k] != b.PosY[k] || a.PosZ[k] != b.PosZ[k] || a.VelX[k] != b.VelX[k] ||

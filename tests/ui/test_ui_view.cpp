@@ -28,12 +28,6 @@ namespace {
 const QColor kBlack(0, 0, 0), kYellow(255, 255, 0), kRed(255, 0, 0), kLime(0, 255, 0), kFuchsia(255, 0, 255);
 
 // A StartFile naming a state file with the given taons.
-void StartWith(ConfigHome& home, const SimState& s) {
-    const QString file = home.path(QStringLiteral("view.mrv1"));
-    WriteState(file, s);
-    home.writeStartFile(file.toLocal8Bit());
-}
-
 SimState ThreeAxes() {
     SimState s;
     s.TaonCount = 60;

@@ -22,6 +22,16 @@
 
 namespace {
 
+// Starts the real program on the X server, with its own configuration folder.
+void StartProgram(QProcess& program, const QString& configHome) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(MORVANE1_PROGRAM), {});
+}
+
 QImage Grab() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
 
 QRect RedBox(const QImage& img, int* count) {
@@ -127,12 +137,7 @@ void XvfbSmoke::spiralLinesOnBlackViewArea() {
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("needs an X server (run under xvfb-run)");
     QTemporaryDir xdg;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), xdg.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(MORVANE1_PROGRAM), {});
+    StartProgram(program, xdg.path());
     QVERIFY(program.waitForStarted());
 
     QImage shot;
@@ -184,12 +189,7 @@ void XvfbSmoke::loadedStateUnderAWindowManager() {
     start.close();
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), xdg.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(MORVANE1_PROGRAM), {});
+    StartProgram(program, xdg.path());
     QVERIFY(program.waitForStarted());
 
     // The outer size, frame included, is the window's initial size.

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +67,28 @@ inline void WriteState(const QString& path, const SimState& s) {
     TaonFileRecord r;
     PackTaonRecord(s, r);
     WriteStateFile(path.toStdString(), r);
+}
+
+// Writes the state as a state file in the configuration folder and names it
+// in the StartFile, so that the next window starts with it.
+inline void StartWith(ConfigHome& home, const SimState& s, const QString& name = QStringLiteral("run.mrv1")) {
+    const QString file = home.path(name);
+    WriteState(file, s);
+    home.writeStartFile(file.toLocal8Bit());
+}
+
+// Runs action once the run has done at least `steps` steps; checked between
+// two steps, where the loop lets events through.
+inline void AtStep(TMainForm& f, int steps, std::function<void()> action) {
+    auto* t = new QTimer(&f);
+    t->setInterval(0);
+    QObject::connect(t, &QTimer::timeout, &f, [t, &f, steps, action] {
+        if (f.global().Sim.StepCounter < steps) return;
+        t->stop();
+        t->deleteLater();
+        action();
+    });
+    t->start();
 }
 
 // The texts of the dt box and the ten parameter boxes, in that order.
