@@ -9,9 +9,9 @@
 #include "core/number_text.h"
 #include "figures/figures.h"
 #include "persist/state_file.h"
-#include "python/py_errors.h"
-#include "python/py_state.h"
-#include "python/py_values.h"
+#include "py_errors.h"
+#include "py_state.h"
+#include "py_values.h"
 
 namespace {
 

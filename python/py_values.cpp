@@ -1,6 +1,6 @@
 // Ext80 and the slot arrays to and from numpy, bit for bit. Only the first
 // ten bytes of a long double carry the value; the rest are written as zero.
-#include "python/py_values.h"
+#include "py_values.h"
 
 #include <cstring>
 #include <string>

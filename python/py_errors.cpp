@@ -1,7 +1,7 @@
 // The module's exception classes and the translation of the core's errors.
 // The classes are written in Python inside the module so that they carry
 // their own constructor and text.
-#include "python/py_errors.h"
+#include "py_errors.h"
 
 #include <cerrno>
 

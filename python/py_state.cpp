@@ -1,15 +1,15 @@
 // morvane1.State: the simulation state seen from Python. Arrays and reals
 // are copies in numpy longdouble, bit for bit; writing positions or
 // velocities sets the per-step copies as loading a state file does.
-#include "python/py_state.h"
+#include "py_state.h"
 
 #include <pybind11/numpy.h>
 
 #include <cstring>
 #include <string>
 
-#include "python/py_errors.h"
-#include "python/py_values.h"
+#include "py_errors.h"
+#include "py_values.h"
 
 namespace {
 

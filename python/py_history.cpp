@@ -11,9 +11,9 @@
 
 #include "history/history_file.h"
 #include "history/history_switches.h"
-#include "python/py_errors.h"
-#include "python/py_state.h"
-#include "python/py_values.h"
+#include "py_errors.h"
+#include "py_state.h"
+#include "py_values.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <stdexcept>
 
 #include "core/time_step.h"
-#include "python/py_errors.h"
-#include "python/py_state.h"
+#include "py_errors.h"
+#include "py_state.h"
 
 namespace {
 
