@@ -13,19 +13,33 @@ std::int64_t Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v 
 
 }  // namespace
 
-QtCanvas::QtCanvas(QImage& image, const QFont& font) : image_(image), painter_(&image) {
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setFont(font);
+QtCanvas::QtCanvas(QImage& image, const QFont& font) : image_(image), font_(font) {
+    const QImage::Format f = image.format();
+    direct_ = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+QPainter& QtCanvas::Painter() {
+    if (!painter_) {
+        painter_.emplace(&image_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setFont(font_);
+    }
+    return *painter_;
 }
 
 void QtCanvas::SetPenColor(Rgb c) { pen_ = ToQ(c); }
 void QtCanvas::SetBrushColor(Rgb c) { brush_ = ToQ(c); }
-void QtCanvas::SetFontColor(Rgb c) { font_ = ToQ(c); }
+void QtCanvas::SetFontColor(Rgb c) { fontColour_ = ToQ(c); }
 
 void QtCanvas::SetPixel(std::int64_t x, std::int64_t y, Rgb c) {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-    painter_.setPen(ToQ(c));
-    painter_.drawPoint(static_cast<int>(x), static_cast<int>(y));
+    // The same bits as the painter's opaque point, without a pen change.
+    if (direct_) {
+        reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)))[x] = qRgb(c.r, c.g, c.b);
+        return;
+    }
+    Painter().setPen(ToQ(c));
+    painter_->drawPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
 void QtCanvas::FillRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
@@ -33,11 +47,18 @@ void QtCanvas::FillRect(std::int64_t left, std::int64_t top, std::int64_t right,
     if (right <= left || bottom <= top || right <= 0 || bottom <= 0 || left >= w || top >= h) return;
     const int l = static_cast<int>(Clamp(left, -1, w)), t = static_cast<int>(Clamp(top, -1, h));
     const int r = static_cast<int>(Clamp(right, 0, w + 1)), b = static_cast<int>(Clamp(bottom, 0, h + 1));
-    painter_.fillRect(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), brush_);
+    if (direct_ && pen_ == brush_ && l <= 0 && t <= 0 && r >= w && b >= h) {
+        // The whole picture in one colour, outline included: the clear of
+        // the view area.
+        image_.fill(brush_);
+        return;
+    }
+    QPainter& p = Painter();
+    p.fillRect(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), brush_);
     // Outline in the pen colour on the rectangle's own edges.
-    painter_.setPen(pen_);
-    painter_.setBrush(Qt::NoBrush);
-    painter_.drawRect(QRect(QPoint(l, t), QPoint(r - 2, b - 2)));
+    p.setPen(pen_);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(l, t), QPoint(r - 2, b - 2)));
 }
 
 void QtCanvas::MoveTo(std::int64_t x, std::int64_t y) {
@@ -50,16 +71,17 @@ void QtCanvas::LineTo(std::int64_t x, std::int64_t y) {
     penX_ = x;
     penY_ = y;
     if (!ClipSegment(s, -1, -1, image_.width(), image_.height())) return;
-    painter_.setPen(pen_);
-    painter_.drawLine(static_cast<int>(s.x0), static_cast<int>(s.y0), static_cast<int>(s.x1), static_cast<int>(s.y1));
+    Painter().setPen(pen_);
+    painter_->drawLine(static_cast<int>(s.x0), static_cast<int>(s.y0), static_cast<int>(s.x1), static_cast<int>(s.y1));
 }
 
 void QtCanvas::TextOut(std::int64_t x, std::int64_t y, const std::string& text) {
     if (x >= image_.width() || y >= image_.height() || x < -1000 || y < -1000) return;
     const QString t = QString::fromStdString(text);
-    const QFontMetrics fm(painter_.font());
+    QPainter& p = Painter();
+    const QFontMetrics fm(p.font());
     const QRect box(static_cast<int>(x), static_cast<int>(y), fm.horizontalAdvance(t), fm.height());
-    painter_.fillRect(box, brush_);
-    painter_.setPen(font_);
-    painter_.drawText(box, Qt::AlignLeft | Qt::AlignTop, t);
+    p.fillRect(box, brush_);
+    p.setPen(fontColour_);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, t);
 }

@@ -1,10 +1,14 @@
 // The canvas of the window: draws into the picture of the view area, a
-// QImage, clipping everything to the picture.
+// QImage, clipping everything to the picture. Pixels and fills of the whole
+// picture go straight into a 32-bit picture's memory; the painter is begun
+// only for what needs it (lines, outlined rectangles, text), so the drawing
+// after a step, a clear and a few hundred pixels, costs no painter at all.
 #pragma once
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <optional>
 
 #include "view/canvas.h"
 
@@ -23,8 +27,12 @@ public:
     void TextOut(std::int64_t x, std::int64_t y, const std::string& text) override;
 
 private:
+    QPainter& Painter();
+
     QImage& image_;
-    QPainter painter_;
-    QColor pen_, brush_, font_;
+    const QFont font_;
+    std::optional<QPainter> painter_;  // begun on first use
+    QColor pen_, brush_, fontColour_;
     std::int64_t penX_ = 0, penY_ = 0;
+    bool direct_ = false;  // a 32-bit picture, written straight into
 };

@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "support/sample_states.h"
+#include "ui/qt_canvas.h"
 #include "ui/listing_model.h"
 #include "ui_fixture.h"
 #include "view/projection.h"
@@ -69,6 +70,7 @@ private slots:
     void spiralTurnsOncePerDrawing();
     void listingTextsAndVelocitySwitch();
     void listingRepaintsAreCoalescedButTheLastOneComes();
+    void canvasPixelsMatchThePaintersPoints();
 };
 
 void ViewTest::taonPixelsNumbersAndMode() {
@@ -430,6 +432,46 @@ void ViewTest::listingRepaintsAreCoalescedButTheLastOneComes() {
     QTRY_COMPARE(spy.count(), 2);                              // and one for the last change
     QTest::qWait(50);
     QCOMPARE(spy.count(), 2);
+}
+
+void ViewTest::canvasPixelsMatchThePaintersPoints() {
+    // The window's 32-bit picture takes pixels and whole-picture fills
+    // straight into its memory; a 24-bit one goes through the painter.
+    // Clears, outlined fills, pixels under and over them, lines, and pixels
+    // on the edges and outside must come out the same.
+    const QFont font;
+    auto drawOn = [&](QImage::Format format) {
+        QImage img(40, 30, format);
+        img.fill(Qt::white);
+        QtCanvas c(img, font);
+        c.SetPenColor(colour::Black);
+        c.SetBrushColor(colour::Black);
+        c.FillRect(-3, -3, 50, 50);  // the whole picture
+        c.SetPenColor(colour::Yellow);
+        c.FillRect(0, 0, 40, 30);  // the whole picture, outlined in yellow
+        c.SetPixel(0, 0, colour::Red);
+        c.SetPixel(39, 29, colour::Lime);
+        c.SetPixel(40, 5, colour::Yellow);  // outside: ignored
+        c.SetPixel(-1, 5, colour::Yellow);
+        c.SetPixel(12, 12, Rgb{1, 2, 3});
+        c.SetPenColor(colour::White);
+        c.SetBrushColor(colour::Maroon);
+        c.FillRect(10, 10, 20, 20);  // covers (12, 12)
+        c.SetPixel(15, 15, colour::Aqua);  // on top of the fill
+        c.MoveTo(0, 25);
+        c.LineTo(30, 25);
+        c.SetPixel(5, 25, colour::Fuchsia);  // on top of the line
+        return img.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage direct = drawOn(QImage::Format_RGB32);
+    QCOMPARE(direct, drawOn(QImage::Format_RGB888));
+    QCOMPARE(direct.pixelColor(0, 0), kRed);
+    QCOMPARE(direct.pixelColor(15, 15), QColor(0, 255, 255));
+    QCOMPARE(direct.pixelColor(12, 12), QColor(128, 0, 0));
+    QCOMPARE(direct.pixelColor(5, 25), kFuchsia);
+    QCOMPARE(direct.pixelColor(20, 0), kYellow);
+    QCOMPARE(direct.pixelColor(39, 10), kYellow);
+    QCOMPARE(direct.pixelColor(20, 5), kBlack);
 }
 
 QTEST_MAIN(ViewTest)
