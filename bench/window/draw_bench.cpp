@@ -1,0 +1,49 @@
+// The window's drawing after a step: the 60-taon lattice drawn into a view
+// picture of the window's normal size (701 x 205), as a run draws it after
+// every step, with and without the slot numbers. Compare with the step
+// itself (morvane1-bench, BM_Fast_Lattice60).
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include "support/sample_states.h"
+#include "ui/qt_canvas.h"
+#include "view/scene_drawing.h"
+
+namespace {
+
+void DrawAfterStep(benchmark::State& st, bool numbers) {
+    const SimState sim = LatticeState();
+    ViewState view;
+    view.Scale = 120;
+    view.CentreX = 350;
+    view.CentreY = 100;
+    view.ShowNumbers = numbers;
+    QImage picture(701, 205, QImage::Format_RGB32);  // as the window's
+    picture.fill(Qt::black);
+    const QFont font;
+    for (auto _ : st) {
+        QtCanvas canvas(picture, font);
+        DrawTaons(sim, view, canvas, ViewArea{703, 205}, false, nullptr, true);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    st.counters["drawings/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DrawTaons(benchmark::State& st) { DrawAfterStep(st, false); }
+void BM_DrawTaons_Numbers(benchmark::State& st) { DrawAfterStep(st, true); }
+
+}  // namespace
+
+BENCHMARK(BM_DrawTaons)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawTaons_Numbers)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
