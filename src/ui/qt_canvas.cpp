@@ -1,13 +1,40 @@
-// Drawing primitives of the view on a QImage, without antialiasing.
+// Drawing primitives of the view on a QImage, without antialiasing. For the
+// window thread only: the laid-out texts are kept in one table for the
+// process.
 #include "ui/qt_canvas.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QStaticText>
 
 #include "view/clip.h"
 
 namespace {
 
 QColor ToQ(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+// Texts drawn again and again (the slot numbers after every step) are laid
+// out once per font.
+struct ShapedText {
+    QStaticText text;
+    int width = 0, height = 0;
+};
+
+const ShapedText& Shaped(const QFont& font, const QString& t) {
+    static QHash<QString, ShapedText> cache;
+    const QString key = font.key() + QLatin1Char('\n') + t;
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it;
+    if (cache.size() > 4096) cache.clear();
+    const QFontMetrics fm(font);
+    ShapedText s;
+    s.text = QStaticText(t);
+    s.text.setTextFormat(Qt::PlainText);
+    s.text.prepare(QTransform(), font);
+    s.width = fm.horizontalAdvance(t);
+    s.height = fm.height();
+    return *cache.insert(key, s);
+}
 
 std::int64_t Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -79,9 +106,9 @@ void QtCanvas::TextOut(std::int64_t x, std::int64_t y, const std::string& text) 
     if (x >= image_.width() || y >= image_.height() || x < -1000 || y < -1000) return;
     const QString t = QString::fromStdString(text);
     QPainter& p = Painter();
-    const QFontMetrics fm(p.font());
-    const QRect box(static_cast<int>(x), static_cast<int>(y), fm.horizontalAdvance(t), fm.height());
+    const ShapedText& shaped = Shaped(p.font(), t);
+    const QRect box(static_cast<int>(x), static_cast<int>(y), shaped.width, shaped.height);
     p.fillRect(box, brush_);
     p.setPen(fontColour_);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, t);
+    p.drawStaticText(box.topLeft(), shaped.text);
 }

@@ -71,6 +71,7 @@ private slots:
     void listingTextsAndVelocitySwitch();
     void listingRepaintsAreCoalescedButTheLastOneComes();
     void canvasPixelsMatchThePaintersPoints();
+    void canvasTextMatchesThePaintersText();
 };
 
 void ViewTest::taonPixelsNumbersAndMode() {
@@ -472,6 +473,37 @@ void ViewTest::canvasPixelsMatchThePaintersPoints() {
     QCOMPARE(direct.pixelColor(20, 0), kYellow);
     QCOMPARE(direct.pixelColor(39, 10), kYellow);
     QCOMPARE(direct.pixelColor(20, 5), kBlack);
+}
+
+void ViewTest::canvasTextMatchesThePaintersText() {
+    // Texts are laid out once and drawn again from that layout; every
+    // drawing must give the pixels of the painter's own text in its box:
+    // the slot numbers, in the window's font and a larger one, twice each.
+    for (const QFont& font : {QFont(), QFont(QStringLiteral("Serif"), 15, QFont::Bold)}) {
+        QImage canvasDrawn(400, 300, QImage::Format_RGB32), painterDrawn = canvasDrawn;
+        canvasDrawn.fill(Qt::black);
+        painterDrawn.fill(Qt::black);
+        for (int round = 0; round < 2; ++round) {
+            QtCanvas c(canvasDrawn, font);
+            QPainter p(&painterDrawn);
+            p.setFont(font);
+            for (int i = 1; i <= kMaxTaons; ++i) {
+                const int x = (i % 10) * 37 + round * 3, y = (i / 10) * 40 + round * 5;
+                const Rgb col = i % 3 == 0 ? colour::Yellow : i % 3 == 1 ? colour::Fuchsia : colour::Aqua;
+                c.SetBrushColor(colour::Maroon);
+                c.SetFontColor(col);
+                c.TextOut(x, y, std::to_string(i));
+                const QString t = QString::number(i);
+                const QFontMetrics fm(font);
+                const QRect box(x, y, fm.horizontalAdvance(t), fm.height());
+                p.fillRect(box, QColor(128, 0, 0));
+                p.setPen(QColor(col.r, col.g, col.b));
+                p.drawText(box, Qt::AlignLeft | Qt::AlignTop, t);
+            }
+        }
+        QCOMPARE(canvasDrawn, painterDrawn);
+        QVERIFY(AnyPixel(canvasDrawn, canvasDrawn.rect(), kYellow));
+    }
 }
 
 QTEST_MAIN(ViewTest)
