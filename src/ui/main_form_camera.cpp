@@ -21,9 +21,9 @@ namespace {
 
 // Draws the simulation's state, or the previewed snapshot in its own mode.
 template <class F>
-void DrawInto(TMainForm& f, Global& g, QImage& picture, F&& what, SimState* preview = nullptr,
+void DrawInto(TMainForm& f, Global& g, ViewWidget& view, F&& what, SimState* preview = nullptr,
               bool previewRovozivu = false) {
-    QtCanvas canvas(picture, f.font());
+    QtCanvas canvas = view.DrawingCanvas(f.font());
     static const FigureState taonsShown{};  // a previewed snapshot is never the spiral
     Scene sc{preview ? *preview : g.Sim, g.View, preview ? taonsShown : g.Figure, canvas,
              ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
@@ -35,7 +35,7 @@ void DrawInto(TMainForm& f, Global& g, QImage& picture, F&& what, SimState* prev
 }  // namespace
 
 void TMainForm::Draw(const std::function<void(Scene&)>& what) {
-    DrawInto(*this, g_, view_->Picture(), what, preview_.get(), previewRovozivu_);
+    DrawInto(*this, g_, *view_, what, preview_.get(), previewRovozivu_);
     view_->ShowDrawing();
 }
 
@@ -60,12 +60,12 @@ void TMainForm::UpdateCentre() { SetViewCentre(g_.View, frameGeometry().width(),
 void TMainForm::FormPaint() {
     UpdateCentre();
     if (g_.Figure.SpiralMode && !preview_) {
-        DrawInto(*this, g_, view_->Picture(),
+        DrawInto(*this, g_, *view_,
                  [](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
         return;
     }
     g_.CurrentFileName = g_.StartLine;
-    DrawInto(*this, g_, view_->Picture(),
+    DrawInto(*this, g_, *view_,
              [](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails); }, preview_.get(),
              previewRovozivu_);
     FillListingNow();

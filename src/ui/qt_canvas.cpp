@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <algorithm>
 #include <QStaticText>
 
 #include "view/clip.h"
@@ -40,7 +41,8 @@ std::int64_t Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v 
 
 }  // namespace
 
-QtCanvas::QtCanvas(QImage& image, const QFont& font) : image_(image), font_(font) {
+QtCanvas::QtCanvas(QImage& image, const QFont& font, CanvasMarks* marks)
+    : image_(image), marks_(marks), font_(font) {
     const QImage::Format f = image.format();
     direct_ = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
 }
@@ -54,6 +56,22 @@ QPainter& QtCanvas::Painter() {
     return *painter_;
 }
 
+void QtCanvas::Mark(const QRect& r) {
+    if (marks_) marks_->drawn |= r & image_.rect();
+}
+
+void QtCanvas::FillWhole(const QColor& c) {
+    const QRgb rgb = c.rgb();
+    if (!marks_ || !marks_->uniform || marks_->colour != rgb) {
+        image_.fill(c);
+    } else if (!marks_->drawn.isEmpty()) {
+        const QRect r = marks_->drawn;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(image_.scanLine(y)) + r.left(), r.width(), rgb);
+    }
+    if (marks_) *marks_ = CanvasMarks{true, rgb, QRect()};
+}
+
 void QtCanvas::SetPenColor(Rgb c) { pen_ = ToQ(c); }
 void QtCanvas::SetBrushColor(Rgb c) { brush_ = ToQ(c); }
 void QtCanvas::SetFontColor(Rgb c) { fontColour_ = ToQ(c); }
@@ -61,6 +79,7 @@ void QtCanvas::SetFontColor(Rgb c) { fontColour_ = ToQ(c); }
 void QtCanvas::SetPixel(std::int64_t x, std::int64_t y, Rgb c) {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
     // The same bits as the painter's opaque point, without a pen change.
+    Mark(QRect(static_cast<int>(x), static_cast<int>(y), 1, 1));
     if (direct_) {
         reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)))[x] = qRgb(c.r, c.g, c.b);
         return;
@@ -77,9 +96,10 @@ void QtCanvas::FillRect(std::int64_t left, std::int64_t top, std::int64_t right,
     if (direct_ && pen_ == brush_ && l <= 0 && t <= 0 && r >= w && b >= h) {
         // The whole picture in one colour, outline included: the clear of
         // the view area.
-        image_.fill(brush_);
+        FillWhole(brush_);
         return;
     }
+    Mark(QRect(QPoint(l, t), QPoint(r - 1, b - 1)));
     QPainter& p = Painter();
     p.fillRect(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), brush_);
     // Outline in the pen colour on the rectangle's own edges.
@@ -98,6 +118,9 @@ void QtCanvas::LineTo(std::int64_t x, std::int64_t y) {
     penX_ = x;
     penY_ = y;
     if (!ClipSegment(s, -1, -1, image_.width(), image_.height())) return;
+    Mark(QRect(QPoint(static_cast<int>(s.x0), static_cast<int>(s.y0)), QPoint(static_cast<int>(s.x1), static_cast<int>(s.y1)))
+             .normalized()
+             .adjusted(-1, -1, 1, 1));
     Painter().setPen(pen_);
     painter_->drawLine(static_cast<int>(s.x0), static_cast<int>(s.y0), static_cast<int>(s.x1), static_cast<int>(s.y1));
 }
@@ -108,6 +131,8 @@ void QtCanvas::TextOut(std::int64_t x, std::int64_t y, const std::string& text) 
     QPainter& p = Painter();
     const ShapedText& shaped = Shaped(p.font(), t);
     const QRect box(static_cast<int>(x), static_cast<int>(y), shaped.width, shaped.height);
+    // Glyphs may reach a little beyond their advance and line height.
+    Mark(box.adjusted(-shaped.height, -shaped.height, shaped.height, shaped.height));
     p.fillRect(box, brush_);
     p.setPen(fontColour_);
     p.drawStaticText(box.topLeft(), shaped.text);

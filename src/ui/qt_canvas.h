@@ -3,6 +3,8 @@
 // picture go straight into a 32-bit picture's memory; the painter is begun
 // only for what needs it (lines, outlined rectangles, text), so the drawing
 // after a step, a clear and a few hundred pixels, costs no painter at all.
+// Given the picture's marks, a clear fills only what was drawn since the
+// last clear in the same colour.
 #pragma once
 
 #include <QFont>
@@ -12,10 +14,21 @@
 
 #include "view/canvas.h"
 
+// What a picture holds since it was last filled whole in one colour: that
+// colour, and a rectangle around everything drawn since. Whoever writes into
+// the picture other than through a canvas given these marks sets uniform to
+// false.
+struct CanvasMarks {
+    bool uniform = false;
+    QRgb colour = 0;
+    QRect drawn;
+};
+
 class QtCanvas : public Canvas {
 public:
-    // Draws into image until destroyed; font is the window's font.
-    QtCanvas(QImage& image, const QFont& font);
+    // Draws into image until destroyed; font is the window's font; marks,
+    // when given, belong to image and are kept up to date.
+    QtCanvas(QImage& image, const QFont& font, CanvasMarks* marks = nullptr);
 
     void SetPenColor(Rgb c) override;
     void SetBrushColor(Rgb c) override;
@@ -28,8 +41,11 @@ public:
 
 private:
     QPainter& Painter();
+    void Mark(const QRect& r);
+    void FillWhole(const QColor& c);
 
     QImage& image_;
+    CanvasMarks* marks_;
     const QFont font_;
     std::optional<QPainter> painter_;  // begun on first use
     QColor pen_, brush_, fontColour_;

@@ -53,6 +53,7 @@ void ViewWidget::resizeEvent(QResizeEvent*) {
     QPainter p(&next);
     p.drawImage(0, 0, picture_);
     picture_ = next;
+    marks_.uniform = false;
 }
 
 void ViewWidget::mousePressEvent(QMouseEvent* e) {

@@ -10,14 +10,17 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/qt_canvas.h"
+
 class ViewWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ViewWidget(QWidget* parent = nullptr);
 
     // The picture; sized to the widget, black where nothing was drawn.
-    QImage& Picture() { return picture_; }
     const QImage& Picture() const { return picture_; }
+    // A canvas drawing into the picture; every drawing goes through one.
+    QtCanvas DrawingCanvas(const QFont& font) { return QtCanvas(picture_, font, &marks_); }
 
     // A handler drew into the picture: show it at the next paint without
     // drawing again. While paced, the screen follows at the display's pace,
@@ -39,6 +42,7 @@ protected:
 
 private:
     QImage picture_;
+    CanvasMarks marks_;          // what the picture holds since its last clear
     bool drawingShown_ = false;  // true: the pending paint only shows a drawing
     QElapsedTimer lastShown_;    // since the last paint
     QTimer nextFrame_;           // shows a drawing made too soon after the last paint

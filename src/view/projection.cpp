@@ -8,7 +8,10 @@
 bool RoundToPixel(Ext80 value, std::int32_t& out) {
     if (!std::isfinite(value)) return false;
     // The program never changes the rounding mode: nearest, halves to even.
-    const Ext80 r = std::nearbyint(value);
+    // rint gives the same value as nearbyint and only may raise "inexact",
+    // which nothing watches; it does not save and restore the floating-point
+    // environment, which made nearbyint the costliest part of drawing.
+    const Ext80 r = std::rint(value);
     if (r < static_cast<Ext80>(std::numeric_limits<std::int32_t>::min()) ||
         r > static_cast<Ext80>(std::numeric_limits<std::int32_t>::max()))
         return false;

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <limits>
 
 #include "support/sample_states.h"
@@ -72,6 +73,7 @@ private slots:
     void listingRepaintsAreCoalescedButTheLastOneComes();
     void canvasPixelsMatchThePaintersPoints();
     void canvasTextMatchesThePaintersText();
+    void clearsThatFollowTheMarksLeaveAWholeClear();
 };
 
 void ViewTest::taonPixelsNumbersAndMode() {
@@ -503,6 +505,61 @@ void ViewTest::canvasTextMatchesThePaintersText() {
         }
         QCOMPARE(canvasDrawn, painterDrawn);
         QVERIFY(AnyPixel(canvasDrawn, canvasDrawn.rect(), kYellow));
+    }
+}
+
+void ViewTest::clearsThatFollowTheMarksLeaveAWholeClear() {
+    // Frames as a run draws them: a clear of the whole picture, then one
+    // kind of drawing that moves from frame to frame. The marked picture's
+    // clear covers only what was drawn since the last one; after every frame
+    // it must equal a picture cleared whole each time. Frame 3 clears in
+    // white (everything is filled), frame 5 starts from a pixel written
+    // behind the marks' back (marks given up).
+    const QFont font;
+    using Draw = std::function<void(QtCanvas&, int)>;
+    const std::pair<const char*, Draw> kinds[] = {
+        {"pixels", [](QtCanvas& c, int d) { c.SetPixel(5 + d, 5 + d / 2, colour::Red); }},
+        {"text",
+         [](QtCanvas& c, int d) {
+             c.SetFontColor(colour::Yellow);
+             c.TextOut(10 + d, 30, std::to_string(d * 11));
+         }},
+        {"line",
+         [](QtCanvas& c, int d) {
+             c.SetPenColor(colour::Aqua);
+             c.MoveTo(-20, 60 - d);
+             c.LineTo(40 + d, 75);
+         }},
+        {"box",
+         [](QtCanvas& c, int d) {
+             c.SetPenColor(colour::White);
+             c.SetBrushColor(colour::Maroon);
+             c.FillRect(60 - d, 10, 70 - d, 20);
+         }},
+    };
+    for (const auto& [name, draw] : kinds) {
+        QImage marked(120, 80, QImage::Format_RGB32), whole(120, 80, QImage::Format_RGB32);
+        marked.fill(Qt::black);
+        whole.fill(Qt::black);
+        CanvasMarks marks;
+        for (int frame = 0; frame < 8; ++frame) {
+            if (frame == 5) {
+                marked.setPixel(100, 70, qRgb(9, 9, 9));
+                whole.setPixel(100, 70, qRgb(9, 9, 9));
+                marks.uniform = false;
+            }
+            const Rgb back = frame == 3 ? colour::White : colour::Black;
+            for (QImage* img : {&marked, &whole}) {
+                QtCanvas c(*img, font, img == &marked ? &marks : nullptr);
+                c.SetPenColor(back);
+                c.SetBrushColor(back);
+                c.FillRect(0, 0, 130, 80);
+                draw(c, frame * 7);
+            }
+            QVERIFY2(marked == whole, qPrintable(QStringLiteral("%1, frame %2").arg(name).arg(frame)));
+        }
+        QVERIFY(marks.uniform);
+        QVERIFY(!marks.drawn.isEmpty() && marks.drawn.width() < marked.width());
     }
 }
 
