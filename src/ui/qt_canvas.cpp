@@ -10,10 +10,6 @@
 
 #include "view/clip.h"
 
-namespace {
-
-QColor ToQ(Rgb c) { return QColor(c.r, c.g, c.b); }
-
 // Texts drawn again and again (the slot numbers after every step) are laid
 // out once per font.
 struct ShapedText {
@@ -21,12 +17,21 @@ struct ShapedText {
     int width = 0, height = 0;
 };
 
-const ShapedText& Shaped(const QFont& font, const QString& t) {
-    static QHash<QString, ShapedText> cache;
-    const QString key = font.key() + QLatin1Char('\n') + t;
-    auto it = cache.find(key);
-    if (it != cache.end()) return *it;
-    if (cache.size() > 4096) cache.clear();
+namespace {
+
+QColor ToQ(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+using ShapedTexts = QHash<QString, ShapedText>;
+
+ShapedTexts& TextsOf(const QFont& font) {
+    static QHash<QString, ShapedTexts> fonts;
+    return fonts[font.key()];
+}
+
+const ShapedText& Shaped(ShapedTexts& texts, const QFont& font, const QString& t) {
+    auto it = texts.find(t);
+    if (it != texts.end()) return *it;
+    if (texts.size() > 4096) texts.clear();
     const QFontMetrics fm(font);
     ShapedText s;
     s.text = QStaticText(t);
@@ -34,7 +39,7 @@ const ShapedText& Shaped(const QFont& font, const QString& t) {
     s.text.prepare(QTransform(), font);
     s.width = fm.horizontalAdvance(t);
     s.height = fm.height();
-    return *cache.insert(key, s);
+    return *texts.insert(t, s);
 }
 
 std::int64_t Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -129,11 +134,13 @@ void QtCanvas::TextOut(std::int64_t x, std::int64_t y, const std::string& text) 
     if (x >= image_.width() || y >= image_.height() || x < -1000 || y < -1000) return;
     const QString t = QString::fromStdString(text);
     QPainter& p = Painter();
-    const ShapedText& shaped = Shaped(p.font(), t);
+    if (!texts_) texts_ = &TextsOf(p.font());
+    const ShapedText& shaped = Shaped(*texts_, p.font(), t);
     const QRect box(static_cast<int>(x), static_cast<int>(y), shaped.width, shaped.height);
     // Glyphs may reach a little beyond their advance and line height.
     Mark(box.adjusted(-shaped.height, -shaped.height, shaped.height, shaped.height));
     p.fillRect(box, brush_);
-    p.setPen(fontColour_);
+    if (p.pen().color() != fontColour_ || p.pen().style() != Qt::SolidLine || p.pen().widthF() != 0)
+        p.setPen(fontColour_);
     p.drawStaticText(box.topLeft(), shaped.text);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <optional>
@@ -23,6 +24,8 @@ struct CanvasMarks {
     QRgb colour = 0;
     QRect drawn;
 };
+
+struct ShapedText;  // a text laid out once for a font
 
 class QtCanvas : public Canvas {
 public:
@@ -51,4 +54,5 @@ private:
     QColor pen_, brush_, fontColour_;
     std::int64_t penX_ = 0, penY_ = 0;
     bool direct_ = false;  // a 32-bit picture, written straight into
+    QHash<QString, ShapedText>* texts_ = nullptr;  // the font's laid-out texts, once needed
 };
