@@ -6,7 +6,6 @@
 // (morvane1-bench, BM_Fast_Lattice60).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "support/sample_states.h"
@@ -43,12 +42,3 @@ void BM_DrawTaons_WholeClear(benchmark::State& st) { DrawAfterStep(st, false, fa
 BENCHMARK(BM_DrawTaons)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawTaons_Numbers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawTaons_WholeClear)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

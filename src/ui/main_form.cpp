@@ -35,6 +35,7 @@
 
 #include "history/history_recorder.h"
 #include "ui/dialog_seam.h"
+#include "ui/listing_delegate.h"
 #include "ui/listing_model.h"
 #include "ui/small_widgets.h"
 #include "ui/view_widget.h"
@@ -241,6 +242,7 @@ void TMainForm::BuildControls() {
     // shortened with an ellipsis.
     DaonsTable->setTextElideMode(Qt::ElideNone);
     DaonsTable->setWordWrap(false);
+    DaonsTable->setItemDelegate(new ListingDelegate(DaonsTable));
     // A block of cells may be selected and copied (Ctrl+C); nothing is edited.
     DaonsTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
     DaonsTable->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -74,6 +75,7 @@ private slots:
     void canvasPixelsMatchThePaintersPoints();
     void canvasTextMatchesThePaintersText();
     void clearsThatFollowTheMarksLeaveAWholeClear();
+    void listingCellsLookAsTheStyleDrawsThem();
 };
 
 void ViewTest::taonPixelsNumbersAndMode() {
@@ -561,6 +563,43 @@ void ViewTest::clearsThatFollowTheMarksLeaveAWholeClear() {
         QVERIFY(marks.uniform);
         QVERIFY(!marks.drawn.isEmpty() && marks.drawn.width() < marked.width());
     }
+}
+
+void ViewTest::listingCellsLookAsTheStyleDrawsThem() {
+    // The listing draws its cells' texts itself; they must come out as the
+    // style's own drawing: long numbers cut at the edge, negative ones, an
+    // empty slot, a selected block, the focused cell, and all of it again
+    // while the window is inactive.
+    ConfigHome home;
+    SimState s = LatticeState();
+    for (int k = 1; k <= 6; ++k) SetTaon(s, k, -80.0L / 9 * k, 1.0L / 3, 1e-7L * k);
+    s.Present[4] = false;
+    StartWith(home, s);
+    Window w;
+    Activate(w);
+    QTableView* t = w.form->DaonsTable;
+    QAbstractItemDelegate* own = t->itemDelegate();
+    QStyledItemDelegate styles;
+    auto bothLookAlike = [&](const char* what) {
+        const QImage drawn = t->viewport()->grab().toImage();
+        t->setItemDelegate(&styles);
+        const QImage styled = t->viewport()->grab().toImage();
+        t->setItemDelegate(own);
+        QVERIFY2(drawn == styled, what);
+    };
+    bothLookAlike("plain cells");
+    t->setFocus();
+    t->selectionModel()->select(QItemSelection(t->model()->index(2, 1), t->model()->index(3, 2)),
+                                QItemSelectionModel::ClearAndSelect);
+    t->selectionModel()->setCurrentIndex(t->model()->index(3, 2), QItemSelectionModel::NoUpdate);
+    QVERIFY(t->hasFocus());
+    bothLookAlike("selected and focused");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!w.form->isActiveWindow());
+    bothLookAlike("inactive window");
 }
 
 QTEST_MAIN(ViewTest)
