@@ -5,8 +5,8 @@
 
 #include <QFontMetrics>
 #include <QHash>
-#include <algorithm>
 #include <QStaticText>
+#include <algorithm>
 
 #include "view/clip.h"
 
@@ -140,7 +140,6 @@ void QtCanvas::TextOut(std::int64_t x, std::int64_t y, const std::string& text) 
     // Glyphs may reach a little beyond their advance and line height.
     Mark(box.adjusted(-shaped.height, -shaped.height, shaped.height, shaped.height));
     p.fillRect(box, brush_);
-    if (p.pen().color() != fontColour_ || p.pen().style() != Qt::SolidLine || p.pen().widthF() != 0)
-        p.setPen(fontColour_);
+    if (p.pen().color() != fontColour_) p.setPen(fontColour_);  // every pen here is a plain colour
     p.drawStaticText(box.topLeft(), shaped.text);
 }

@@ -1,6 +1,7 @@
 // The view of the main window: pixels of the taons and numbers, the camera
 // controls with buttons, keys and drags, the track bar, resizing, the spiral
-// view's turn-once-per-drawing rules and the listing grid.
+// view's turn-once-per-drawing rules, the listing grid, and the window's
+// canvas and cell drawing against the painter's and the style's own.
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QExposeEvent>
