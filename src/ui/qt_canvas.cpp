@@ -62,19 +62,28 @@ QPainter& QtCanvas::Painter() {
 }
 
 void QtCanvas::Mark(const QRect& r) {
-    if (marks_) marks_->drawn |= r & image_.rect();
+    if (!marks_) return;
+    const QRect inside = r & image_.rect();
+    marks_->drawn |= inside;
+    marks_->touched |= inside;
 }
 
 void QtCanvas::FillWhole(const QColor& c) {
     const QRgb rgb = c.rgb();
     if (!marks_ || !marks_->uniform || marks_->colour != rgb) {
         image_.fill(c);
+        if (marks_) marks_->touched = image_.rect();
     } else if (!marks_->drawn.isEmpty()) {
         const QRect r = marks_->drawn;
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::fill_n(reinterpret_cast<QRgb*>(image_.scanLine(y)) + r.left(), r.width(), rgb);
+        marks_->touched |= r;
     }
-    if (marks_) *marks_ = CanvasMarks{true, rgb, QRect()};
+    if (marks_) {
+        marks_->uniform = true;
+        marks_->colour = rgb;
+        marks_->drawn = QRect();
+    }
 }
 
 void QtCanvas::SetPenColor(Rgb c) { pen_ = ToQ(c); }

@@ -16,13 +16,15 @@
 #include "view/canvas.h"
 
 // What a picture holds since it was last filled whole in one colour: that
-// colour, and a rectangle around everything drawn since. Whoever writes into
-// the picture other than through a canvas given these marks sets uniform to
-// false.
+// colour, and a rectangle around everything drawn since; and a rectangle
+// around everything written since its owner last showed it (the owner
+// empties that one). Whoever writes into the picture other than through a
+// canvas given these marks sets uniform to false and touched to the whole.
 struct CanvasMarks {
     bool uniform = false;
     QRgb colour = 0;
     QRect drawn;
+    QRect touched;
 };
 
 struct ShapedText;  // a text laid out once for a font

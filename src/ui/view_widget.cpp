@@ -13,22 +13,26 @@ ViewWidget::ViewWidget(QWidget* parent) : QWidget(parent) {
     picture_ = QImage(1, 1, QImage::Format_RGB32);
     picture_.fill(Qt::black);
     nextFrame_.setSingleShot(true);
-    connect(&nextFrame_, &QTimer::timeout, this, [this] { update(); });
+    connect(&nextFrame_, &QTimer::timeout, this, [this] { UpdateTouched(); });
+}
+
+void ViewWidget::UpdateTouched() {
+    drawingShown_ = true;
+    update(marks_.touched);
 }
 
 void ViewWidget::ShowDrawing() {
-    drawingShown_ = true;
+    if (marks_.touched.isEmpty()) return;  // the screen shows the picture already
     const qint64 since = lastShown_.isValid() ? lastShown_.elapsed() : kFrameMs;
-    if (!paced_ || since >= kFrameMs) update();
+    if (!paced_ || since >= kFrameMs) UpdateTouched();
     else if (!nextFrame_.isActive()) nextFrame_.start(static_cast<int>(kFrameMs - since));
 }
 
 void ViewWidget::SetPaced(bool paced) {
     paced_ = paced;
-    if (!paced && nextFrame_.isActive()) {
-        nextFrame_.stop();
-        update();
-    }
+    if (paced) return;
+    nextFrame_.stop();
+    if (!marks_.touched.isEmpty()) UpdateTouched();
 }
 
 void ViewWidget::RequestFullPaint() {
@@ -36,13 +40,19 @@ void ViewWidget::RequestFullPaint() {
     update();
 }
 
-void ViewWidget::paintEvent(QPaintEvent*) {
+void ViewWidget::paintEvent(QPaintEvent* e) {
     if (!drawingShown_ && onSystemPaint) onSystemPaint();
     drawingShown_ = false;
     lastShown_.restart();
-    nextFrame_.stop();  // this paint shows the latest drawing already
+    // Only what the paint covers reaches the screen; what changed elsewhere
+    // waits for the paint that covers it.
+    const QRect r = e->rect();
+    if (r.contains(marks_.touched) || marks_.touched.isEmpty()) {
+        marks_.touched = QRect();
+        nextFrame_.stop();  // this paint shows the latest drawing already
+    }
     QPainter p(this);
-    p.drawImage(0, 0, picture_);
+    p.drawImage(r.topLeft(), picture_, r);
 }
 
 void ViewWidget::resizeEvent(QResizeEvent*) {
@@ -54,6 +64,7 @@ void ViewWidget::resizeEvent(QResizeEvent*) {
     p.drawImage(0, 0, picture_);
     picture_ = next;
     marks_.uniform = false;
+    marks_.touched = picture_.rect();
 }
 
 void ViewWidget::mousePressEvent(QMouseEvent* e) {

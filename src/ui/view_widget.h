@@ -41,8 +41,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // Schedules the paint that shows what drawings changed.
+    void UpdateTouched();
+
     QImage picture_;
-    CanvasMarks marks_;          // what the picture holds since its last clear
+    CanvasMarks marks_;          // what the picture holds, and what changed since shown
     bool drawingShown_ = false;  // true: the pending paint only shows a drawing
     QElapsedTimer lastShown_;    // since the last paint
     QTimer nextFrame_;           // shows a drawing made too soon after the last paint

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -289,6 +290,21 @@ void RunTest::listingAndViewFollowTheScreensPace() {
     QVERIFY2(paints <= ms / 16 + 3, qPrintable(QStringLiteral("%1 paints in %2 ms, %3 steps").arg(paints).arg(ms).arg(steps)));
     QCOMPARE(cell(), current());  // the last step, once the run has stopped
     QTRY_COMPARE(paintedStep, w.g.Sim.StepCounter);  // and its picture
+    // The screen shows that picture whole, though paints cover only what the
+    // drawings changed (the box over the view aside): after the run, and
+    // after a zoom out that moves every point inwards.
+    auto screenShowsThePicture = [&] {
+        QWidget* view = f.viewArea();
+        const QPoint at = view->mapTo(&f, QPoint(0, 0));
+        const int below = f.Blockade->geometry().bottom() + 1;
+        const QRect part(0, below, view->width(), view->height() - below);
+        const QImage screen =
+            f.screen()->grabWindow(f.winId(), at.x(), at.y() + below, part.width(), part.height()).toImage();
+        return screen.convertToFormat(QImage::Format_RGB32) == w.picture().copy(part);
+    };
+    QVERIFY(screenShowsThePicture());
+    QTest::mouseClick(f.DaoBack, Qt::LeftButton);
+    QTRY_VERIFY(screenShowsThePicture());
 
     // Switched off during a run: the listing keeps the step shown then.
     QString whenSwitchedOff;
