@@ -1,5 +1,6 @@
 // The view area of the main window: shows the picture the drawing
-// procedures paint (no more often than the display shows frames), reports
+// procedures paint (no more often than the display shows frames, and only
+// the part the drawings changed), reports
 // the mouse, and tells a paint the window system asked for apart from one
 // that only shows a fresh drawing.
 #pragma once
