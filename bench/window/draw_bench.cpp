@@ -9,7 +9,7 @@
 #include <QImage>
 
 #include "support/sample_states.h"
-#include "ui/qt_canvas.h"
+#include "ui/canvas/qt_canvas.h"
 #include "view/scene_drawing.h"
 
 namespace {

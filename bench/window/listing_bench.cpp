@@ -11,8 +11,8 @@
 #include <QTableView>
 
 #include "support/sample_states.h"
-#include "ui/listing_delegate.h"
-#include "ui/listing_model.h"
+#include "ui/main_window/listing_delegate.h"
+#include "ui/main_window/listing_model.h"
 #include "view/listing.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // the program ends when the main window closes. The command line is ignored.
 #include <QApplication>
 
-#include "ui/about_box.h"
-#include "ui/dialog_seam.h"
-#include "ui/edit_dlg.h"
-#include "ui/global.h"
-#include "ui/main_form.h"
+#include "ui/help/about_box.h"
+#include "ui/common/dialog_seam.h"
+#include "ui/editor/edit_dlg.h"
+#include "ui/common/global.h"
+#include "ui/main_window/main_form.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

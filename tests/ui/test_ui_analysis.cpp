@@ -23,8 +23,8 @@
 #include "core/time_step.h"
 #include "history/history_recorder.h"
 #include "support/sample_states.h"
-#include "ui/graphs_window.h"
-#include "ui/qt_canvas.h"
+#include "ui/analysis/graphs_window.h"
+#include "ui/canvas/qt_canvas.h"
 #include "ui_fixture.h"
 #include "view/scene_drawing.h"
 

@@ -18,9 +18,9 @@
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "support/sample_states.h"
-#include "ui/edit_dlg.h"
-#include "ui/interaction_curves.h"
-#include "ui/small_widgets.h"
+#include "ui/editor/edit_dlg.h"
+#include "ui/editor/interaction_curves.h"
+#include "ui/main_window/small_widgets.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -17,9 +17,9 @@
 
 #include "core/number_text.h"
 #include "support/sample_states.h"
-#include "ui/decimal_separator.h"
-#include "ui/small_widgets.h"
-#include "ui/edit_dlg.h"
+#include "ui/common/decimal_separator.h"
+#include "ui/main_window/small_widgets.h"
+#include "ui/editor/edit_dlg.h"
 #include "ui_fixture.h"
 
 namespace {

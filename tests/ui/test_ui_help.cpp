@@ -10,8 +10,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 
-#include "ui/about_box.h"
-#include "ui/help_window.h"
+#include "ui/help/about_box.h"
+#include "ui/help/help_window.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "history/history_recorder.h"
 #include "history/history_test_util.h"
 #include "support/sample_states.h"
-#include "ui/history_window.h"
-#include "ui/small_widgets.h"
+#include "ui/analysis/history_window.h"
+#include "ui/main_window/small_widgets.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <QToolButton>
 
 #include "support/sample_states.h"
-#include "ui/edit_dlg.h"
-#include "ui/small_widgets.h"
+#include "ui/editor/edit_dlg.h"
+#include "ui/main_window/small_widgets.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "ui/decimal_separator.h"
+#include "ui/common/decimal_separator.h"
 #include "ui_fixture.h"
 
 namespace {

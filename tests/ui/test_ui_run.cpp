@@ -19,9 +19,9 @@
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "support/sample_states.h"
-#include "ui/decimal_separator.h"
-#include "ui/event_hook.h"
-#include "ui/small_widgets.h"
+#include "ui/common/decimal_separator.h"
+#include "ui/common/event_hook.h"
+#include "ui/main_window/small_widgets.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "support/sample_states.h"
-#include "ui/small_widgets.h"
+#include "ui/main_window/small_widgets.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <limits>
 
 #include "support/sample_states.h"
-#include "ui/qt_canvas.h"
-#include "ui/listing_model.h"
+#include "ui/canvas/qt_canvas.h"
+#include "ui/main_window/listing_model.h"
 #include "ui_fixture.h"
 #include "view/projection.h"
 #include "view/rotation.h"

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "persist/state_file.h"
-#include "ui/dialog_seam.h"
-#include "ui/global.h"
-#include "ui/main_form.h"
-#include "ui/view_widget.h"
+#include "ui/common/dialog_seam.h"
+#include "ui/common/global.h"
+#include "ui/main_window/main_form.h"
+#include "ui/canvas/view_widget.h"
 
 class ScriptedDialogs : public DialogSeam {
 public:

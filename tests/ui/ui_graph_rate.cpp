@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "support/sample_states.h"
-#include "ui/graphs_window.h"
+#include "ui/analysis/graphs_window.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -1,0 +1,487 @@
+// The graphs window: its controls, the sampling of the main window's runs,
+// the chart with its zoom and axes, and the exports.
+#include "ui/analysis/graphs_window.h"
+
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSvgGenerator>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QValueAxis>
+
+#include "analysis/history_samples.h"
+#include "analysis/samples_csv.h"
+#include "persist/atomic_write.h"
+#include "ui/common/dialog_seam.h"
+#include "ui/analysis/graph_series.h"
+#include "ui/main_window/main_form.h"
+
+// The chart's view: rubber-band zoom, wheel zoom about the pointer.
+class GraphChartView : public QChartView {
+public:
+    explicit GraphChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {
+        setRubberBand(QChartView::RectangleRubberBand);
+        setRenderHint(QPainter::Antialiasing, true);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* e) override {
+        const int d = e->angleDelta().y();
+        if (d == 0) return;
+        const qreal f = d > 0 ? 0.8 : 1.25;
+        const QRectF r = chart()->plotArea();
+        const QPointF c = chart()->mapFromScene(mapToScene(e->position().toPoint()));
+        chart()->zoomIn(QRectF(c.x() - (c.x() - r.left()) * f, c.y() - (c.y() - r.top()) * f, r.width() * f,
+                               r.height() * f));
+        e->accept();
+    }
+};
+
+namespace {
+
+const QColor kCurveColours[] = {QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),
+                                QColor(255, 127, 14), QColor(148, 103, 189), QColor(140, 86, 75),
+                                QColor(227, 119, 194), QColor(127, 127, 127)};
+
+const struct {
+    const char* label;
+    QuantityKind kind;
+} kQuantities[] = {
+    {"Distance between two slots", QuantityKind::Distance},
+    {"Speed of a slot", QuantityKind::Speed},
+    {"Kinetic measure (unit mass)", QuantityKind::Kinetic},
+    {"Centre of the present taons", QuantityKind::Centre},
+    {"Drift of the centre from the first sample", QuantityKind::CentreDrift},
+    {"Smallest pair distance", QuantityKind::MinPairDistance},
+    {"Largest pair distance", QuantityKind::MaxPairDistance},
+};
+
+QString Name(const CurveSpec& c) { return QString::fromStdString(CurveName(c)); }
+
+}  // namespace
+
+GraphsWindow::GraphsWindow(TMainForm& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("GraphsWindow"));
+    setWindowTitle(QStringLiteral("Graphs"));
+    t0_ = std::chrono::steady_clock::now();
+
+    Quantity = new QComboBox(this);
+    for (const auto& q : kQuantities) Quantity->addItem(QString::fromLatin1(q.label));
+    SlotA = new QSpinBox(this);
+    SlotB = new QSpinBox(this);
+    for (QSpinBox* b : {SlotA, SlotB}) b->setRange(1, kMaxTaons);
+    SlotA->setValue(1);
+    SlotB->setValue(2);
+    SlotA->setPrefix(QStringLiteral("slot "));
+    SlotB->setPrefix(QStringLiteral("slot "));
+    Axis = new QComboBox(this);
+    Axis->addItems({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
+    AddCurve = new QPushButton(QStringLiteral("Add Curve"), this);
+    RemoveCurve = new QPushButton(QStringLiteral("Remove Curve"), this);
+    CurveList = new QListWidget(this);
+    CurveList->setMaximumWidth(220);
+
+    ByTime = new QRadioButton(QStringLiteral("Sample every 10 ms"), this);
+    BySteps = new QRadioButton(QStringLiteral("every"), this);
+    EverySteps = new QSpinBox(this);
+    EverySteps->setRange(1, 1000000);
+    EverySteps->setValue(10);
+    EverySteps->setSuffix(QStringLiteral(" steps"));
+    auto* group = new QButtonGroup(this);
+    group->addButton(ByTime);
+    group->addButton(BySteps);
+    ByTime->setChecked(true);
+    LogY = new QCheckBox(QStringLiteral("Log y"), this);
+    ResetZoom = new QPushButton(QStringLiteral("Reset Zoom"), this);
+    SaveImageButton = new QPushButton(QStringLiteral("Save Image..."), this);
+    SaveDataButton = new QPushButton(QStringLiteral("Save Data..."), this);
+    ReloadButton = new QPushButton(QStringLiteral("Reload"), this);
+    ReloadButton->setVisible(false);  // for a history file only
+    Note = new QLabel(this);
+    Note->setWordWrap(true);
+
+    chart_ = new QChart();
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+    view_ = new GraphChartView(chart_, this);
+    view_->setMinimumSize(480, 320);
+    auto* x = new QValueAxis(chart_);
+    x->setTitleText(QStringLiteral("step"));
+    x->setLabelFormat(QStringLiteral("%.10g"));
+    chart_->addAxis(x, Qt::AlignBottom);
+    xAxis_ = x;
+    MakeYAxis();
+
+    auto* choose = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{Quantity, SlotA, SlotB, Axis, AddCurve, RemoveCurve})
+        choose->addWidget(w);
+    choose->addStretch(1);
+    auto* sampling = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps, LogY, ResetZoom, SaveImageButton,
+                                                      SaveDataButton, ReloadButton})
+        sampling->addWidget(w);
+    sampling->addStretch(1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(CurveList);
+    middle->addWidget(view_, 1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(choose);
+    all->addLayout(sampling);
+    all->addLayout(middle, 1);
+    all->addWidget(Note);
+
+    auto showSlots = [this] {
+        const QuantityKind k = kQuantities[Quantity->currentIndex()].kind;
+        SlotA->setVisible(k == QuantityKind::Distance || k == QuantityKind::Speed);
+        SlotB->setVisible(k == QuantityKind::Distance);
+        Axis->setVisible(k == QuantityKind::Centre);
+    };
+    connect(Quantity, &QComboBox::currentIndexChanged, this, showSlots);
+    showSlots();
+    connect(AddCurve, &QPushButton::clicked, this, [this] { AddCurveClick(); });
+    connect(RemoveCurve, &QPushButton::clicked, this, [this] { RemoveCurveClick(); });
+    connect(ByTime, &QRadioButton::toggled, this, [this] { RuleChanged(); });
+    connect(EverySteps, &QSpinBox::valueChanged, this, [this] { RuleChanged(); });
+    connect(LogY, &QCheckBox::toggled, this, [this] { LogYChanged(); });
+    connect(ResetZoom, &QPushButton::clicked, this, [this] { ResetZoomClick(); });
+    connect(SaveImageButton, &QPushButton::clicked, this, [this] { SaveImageClick(); });
+    connect(SaveDataButton, &QPushButton::clicked, this, [this] { SaveDataClick(); });
+    connect(ReloadButton, &QPushButton::clicked, this, [this] { LoadHistory(); });
+
+    connect(&form_, &TMainForm::StepDone, this, [this] { AfterStep(); });
+    connect(&form_, &TMainForm::RunEnded, this, [this] { AfterRun(); });
+    connect(&form_, &TMainForm::StateReplaced, this, [this] {
+        if (followsRuns_) Restart();
+    });
+
+    // The chart follows a run once a second (drawing it costs a few
+    // milliseconds); the end of a run, and any change made here, show at once.
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
+    timer_->start();
+
+    // Four curves to start with; the user changes them at will.
+    SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance},
+               {QuantityKind::CentreDrift}});
+    resize(900, 560);
+}
+
+GraphsWindow::~GraphsWindow() = default;
+
+QChart* GraphsWindow::Chart() const { return chart_; }
+
+double GraphsWindow::NowMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
+}
+
+void GraphsWindow::SetCurves(const std::vector<CurveSpec>& curves) {
+    sampler_.curves = curves;
+    FillCurveList();
+    Restart();
+}
+
+void GraphsWindow::SetRule(const SamplingRule& rule) {
+    sampler_.rule = rule;
+    const QSignalBlocker b1(ByTime), b2(BySteps), b3(EverySteps);
+    ByTime->setChecked(rule.mode == SampleEvery::Milliseconds);
+    BySteps->setChecked(rule.mode == SampleEvery::Steps);
+    EverySteps->setValue(rule.steps);
+}
+
+bool GraphsWindow::ShowHistory(const QString& path) {
+    followsRuns_ = false;
+    historyPath_ = path;
+    source_ = QFileInfo(path).fileName();
+    for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps}) w->setEnabled(false);
+    ReloadButton->setVisible(true);
+    setWindowTitle(QStringLiteral("Graphs of ") + source_);
+    return LoadHistory();
+}
+
+bool GraphsWindow::LoadHistory() {
+    ClearSamples(sampler_);
+    bool ok = true;
+    try {
+        sampler_.samples = SamplesOfHistory(historyPath_.toLocal8Bit().toStdString(), sampler_.curves);
+    } catch (const std::exception& e) {
+        form_.dialogs().showError(this, QString::fromLocal8Bit(e.what()));
+        ok = false;
+    }
+    dirty_ = true;
+    Refresh();
+    return ok;
+}
+
+void GraphsWindow::Restart() {
+    if (!historyPath_.isEmpty()) {
+        LoadHistory();
+        return;
+    }
+    ClearSamples(sampler_);
+    if (followsRuns_) {
+        // The state as it is now: a graph opened between runs shows it at once.
+        const SimState& s = form_.global().Sim;
+        if (!form_.global().Figure.SpiralMode) TakeSample(sampler_, s, NowMs());
+    }
+    dirty_ = true;
+    Refresh();
+}
+
+void GraphsWindow::AfterStep() {
+    if (!followsRuns_ || sampler_.curves.empty()) return;
+    if (SampleAfterStep(sampler_, form_.global().Sim, NowMs())) dirty_ = true;
+}
+
+void GraphsWindow::AfterRun() {
+    if (!followsRuns_ || sampler_.curves.empty()) return;
+    SampleRunEnd(sampler_, form_.global().Sim, NowMs());
+    dirty_ = true;
+    Refresh();
+}
+
+void GraphsWindow::FillCurveList() {
+    CurveList->clear();
+    for (const CurveSpec& c : sampler_.curves) CurveList->addItem(Name(c));
+}
+
+void GraphsWindow::AddCurveClick() {
+    CurveSpec c;
+    c.kind = kQuantities[Quantity->currentIndex()].kind;
+    c.a = SlotA->value();
+    c.b = SlotB->value();
+    c.axis = Axis->currentIndex();
+    if (c.kind != QuantityKind::Distance) c.b = 0;
+    if (c.kind != QuantityKind::Distance && c.kind != QuantityKind::Speed) c.a = 0;
+    if (c.kind != QuantityKind::Centre) c.axis = 0;
+    std::vector<CurveSpec> next = sampler_.curves;
+    if (std::find(next.begin(), next.end(), c) != next.end()) return;
+    next.push_back(c);
+    SetCurves(next);
+}
+
+void GraphsWindow::RemoveCurveClick() {
+    const int row = CurveList->currentRow();
+    if (row < 0 || row >= static_cast<int>(sampler_.curves.size())) return;
+    std::vector<CurveSpec> next = sampler_.curves;
+    next.erase(next.begin() + row);
+    SetCurves(next);
+}
+
+void GraphsWindow::RuleChanged() {
+    sampler_.rule.mode = ByTime->isChecked() ? SampleEvery::Milliseconds : SampleEvery::Steps;
+    sampler_.rule.steps = EverySteps->value();
+}
+
+void GraphsWindow::MakeYAxis() {
+    for (auto& segs : series_)
+        for (QLineSeries* s : segs)
+            if (yAxis_) s->detachAxis(yAxis_);
+    if (yAxis_) {
+        chart_->removeAxis(yAxis_);
+        delete yAxis_;
+    }
+    if (LogY && LogY->isChecked()) {
+        auto* y = new QLogValueAxis(chart_);
+        y->setLabelFormat(QStringLiteral("%.3g"));
+        y->setBase(10);
+        yAxis_ = y;
+    } else {
+        auto* y = new QValueAxis(chart_);
+        y->setLabelFormat(QStringLiteral("%.6g"));
+        yAxis_ = y;
+    }
+    chart_->addAxis(yAxis_, Qt::AlignLeft);
+    for (auto& segs : series_)
+        for (QLineSeries* s : segs) s->attachAxis(yAxis_);
+}
+
+void GraphsWindow::LogYChanged() {
+    // Points of the old scale (zero or negative ones) must not meet the log axis.
+    for (auto& segs : series_)
+        for (QLineSeries* s : segs) s->clear();
+    MakeYAxis();
+    chart_->zoomReset();
+    dirty_ = true;
+    Refresh();
+}
+
+void GraphsWindow::ResetZoomClick() {
+    chart_->zoomReset();
+    dirty_ = true;
+    Refresh();
+}
+
+int GraphsWindow::SegmentCount(int curve) const {
+    if (curve < 0 || curve >= static_cast<int>(series_.size())) return 0;
+    int n = 0;
+    for (QLineSeries* s : series_[curve]) n += s->count() > 0 ? 1 : 0;
+    return n;
+}
+
+QString GraphsWindow::LegendText(int curve) const {
+    return curve >= 0 && curve < static_cast<int>(legend_.size()) ? legend_[curve] : QString();
+}
+
+void GraphsWindow::Refresh() {
+    if (!dirty_ && shownSamples_ == sampler_.samples.size()) return;
+    dirty_ = false;
+    shownSamples_ = sampler_.samples.size();
+    const bool log = LogY->isChecked();
+    const std::size_t nc = sampler_.curves.size();
+    // Series of curves that are gone.
+    while (series_.size() > nc) {
+        for (QLineSeries* s : series_.back()) {
+            chart_->removeSeries(s);
+            delete s;
+        }
+        series_.pop_back();
+    }
+    series_.resize(nc);
+    legend_.assign(nc, QString());
+    bool any = false, anyGaps = false, anyNonPositive = false, kinetic = false;
+    double lo = 0, hi = 0;
+    for (std::size_t i = 0; i < nc; ++i) {
+        const CurveSpec& curve = sampler_.curves[i];
+        kinetic = kinetic || curve.kind == QuantityKind::Kinetic;
+        const CurvePoints pts = PointsOfCurve(sampler_.samples, i, log);
+        QString name = Name(curve);
+        if (pts.hasGaps) name += QStringLiteral(" (gaps: not computable)");
+        else if (pts.hasNonPositive) name += QStringLiteral(" (gaps: not positive)");
+        legend_[i] = name;
+        anyGaps = anyGaps || pts.hasGaps;
+        anyNonPositive = anyNonPositive || pts.hasNonPositive;
+        if (pts.any) {
+            lo = any ? std::min(lo, pts.minY) : pts.minY;
+            hi = any ? std::max(hi, pts.maxY) : pts.maxY;
+            any = true;
+        }
+        auto& segs = series_[i];
+        const std::size_t need = std::max<std::size_t>(1, pts.segments.size());
+        while (segs.size() > need) {
+            chart_->removeSeries(segs.back());
+            delete segs.back();
+            segs.pop_back();
+        }
+        const QColor colour = kCurveColours[i % std::size(kCurveColours)];
+        while (segs.size() < need) {
+            auto* s = new QLineSeries();
+            s->setPen(QPen(colour, 1.5));
+            chart_->addSeries(s);
+            s->attachAxis(xAxis_);
+            s->attachAxis(yAxis_);
+            segs.push_back(s);
+        }
+        for (std::size_t k = 0; k < need; ++k) {
+            segs[k]->replace(k < pts.segments.size() ? pts.segments[k] : QList<QPointF>{});
+            segs[k]->setPointsVisible(segs[k]->count() == 1);  // a lone sample is a dot
+            if (segs[k]->name() != name) {
+                segs[k]->setName(name);
+                const auto markers = chart_->legend()->markers(segs[k]);
+                for (QLegendMarker* m : markers) m->setVisible(k == 0);
+            }
+        }
+    }
+    if (!chart_->isZoomed()) {
+        const double x0 = sampler_.samples.empty() ? 0 : sampler_.samples.front().step;
+        double x1 = sampler_.samples.empty() ? 1 : sampler_.samples.back().step;
+        if (x1 <= x0) x1 = x0 + 1;
+        xAxis_->setRange(x0, x1);
+        static_cast<QValueAxis*>(xAxis_)->applyNiceNumbers();
+        if (!any) {
+            lo = log ? 0.1 : 0;
+            hi = 1;
+        } else if (hi <= lo) {
+            const double pad = lo != 0 ? std::abs(lo) * 0.05 : 1;
+            lo -= pad;
+            hi += pad;
+            if (log && lo <= 0) lo = hi / 10;
+        } else if (!log) {
+            const double pad = (hi - lo) * 0.05;
+            lo -= pad;
+            hi += pad;
+        }
+        yAxis_->setRange(lo, hi);
+        if (auto* linear = qobject_cast<QValueAxis*>(yAxis_)) linear->applyNiceNumbers();
+    }
+    QString yTitle;
+    for (std::size_t i = 0; i < nc; ++i) {
+        const QString part = kinetic && sampler_.curves[i].kind == QuantityKind::Kinetic
+                                 ? QStringLiteral("kinetic measure (unit mass)")
+                                 : Name(sampler_.curves[i]);
+        if (!yTitle.contains(part)) yTitle += (yTitle.isEmpty() ? QString() : QStringLiteral(", ")) + part;
+    }
+    if (yAxis_->titleText() != yTitle) yAxis_->setTitleText(yTitle);
+    QString note = QStringLiteral("%1 samples").arg(sampler_.samples.size());
+    if (!source_.isEmpty()) note += QStringLiteral(" from ") + source_;
+    if (sampler_.thinning > 1) note += QStringLiteral(", thinned to every %1th interval").arg(sampler_.thinning);
+    if (anyGaps) note += QStringLiteral(". Gaps: samples that could not be computed (an empty slot or a non-finite value)");
+    if (anyNonPositive) note += QStringLiteral(". Gaps: values not positive, left out on the log scale");
+    Note->setText(note + QLatin1Char('.'));
+}
+
+bool GraphsWindow::SaveImage(const QString& path) {
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    if (QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
+        QSvgGenerator gen;
+        gen.setOutputDevice(&buf);
+        gen.setSize(view_->size());
+        gen.setViewBox(QRect(QPoint(0, 0), view_->size()));
+        gen.setTitle(windowTitle());
+        QPainter p(&gen);
+        view_->render(&p);
+        p.end();
+    } else {
+        view_->grab().toImage().save(&buf, "PNG");
+    }
+    try {
+        WriteFileReplacing(path.toLocal8Bit().toStdString(), std::string_view(buf.data().constData(), buf.data().size()));
+    } catch (const std::exception& e) {
+        form_.dialogs().showError(this, QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool GraphsWindow::SaveData(const QString& path) {
+    const std::string csv = SamplesCsv(sampler_.curves, sampler_.samples);
+    try {
+        WriteFileReplacing(path.toLocal8Bit().toStdString(), csv);
+    } catch (const std::exception& e) {
+        form_.dialogs().showError(this, QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void GraphsWindow::SaveImageClick() {
+    FileDialogRequest r{QStringLiteral("Save Image"), QStringLiteral("PNG or SVG images (*.png *.svg)"),
+                        QStringLiteral("png"), QString()};
+    const QString path = form_.dialogs().getSaveFileName(this, r);
+    if (!path.isEmpty()) SaveImage(path);
+}
+
+void GraphsWindow::SaveDataClick() {
+    FileDialogRequest r{QStringLiteral("Save Data"), QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"),
+                        QString()};
+    const QString path = form_.dialogs().getSaveFileName(this, r);
+    if (!path.isEmpty()) SaveData(path);
+}

@@ -1,0 +1,234 @@
+// The History window: choosing, previewing, restoring and saving the
+// snapshots of a history file. The list of snapshots is read again every
+// second while the window is shown, so a recording under way shows up.
+#include "ui/analysis/history_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "history/history_switches.h"
+#include "persist/state_file.h"
+#include "ui/common/dialog_seam.h"
+#include "ui/common/file_dialog_folder.h"
+#include "ui/main_window/main_form.h"
+
+namespace {
+
+std::string Local8(const QString& s) { return s.toLocal8Bit().toStdString(); }
+
+}  // namespace
+
+THistoryWindow::THistoryWindow(TMainForm& form, DialogSeam& dialogs)
+    : QWidget(&form, Qt::Window), form_(form), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("HistoryWindow"));
+    setWindowTitle(QStringLiteral("History"));
+    auto* top = new QHBoxLayout;
+    FileLabel = new QLabel(QStringLiteral("No history file"));
+    FileLabel->setObjectName(QStringLiteral("FileLabel"));
+    FileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    OpenButton = new QPushButton(QStringLiteral("Open..."));
+    OpenButton->setObjectName(QStringLiteral("OpenButton"));
+    top->addWidget(FileLabel, 1);
+    top->addWidget(OpenButton);
+
+    auto* pick = new QHBoxLayout;
+    Slider = new QSlider(Qt::Horizontal);
+    Slider->setObjectName(QStringLiteral("Slider"));
+    StepBox = new QSpinBox;
+    StepBox->setObjectName(QStringLiteral("StepBox"));
+    StepBox->setKeyboardTracking(false);  // a typed step counts on Enter
+    StepBox->setRange(INT_MIN, INT_MAX);
+    pick->addWidget(new QLabel(QStringLiteral("Step:")));
+    pick->addWidget(StepBox);
+    pick->addWidget(Slider, 1);
+
+    Info = new QLabel;
+    Info->setObjectName(QStringLiteral("Info"));
+
+    auto* buttons = new QHBoxLayout;
+    RestoreButton = new QPushButton(QStringLiteral("Restore"));
+    RestoreButton->setObjectName(QStringLiteral("RestoreButton"));
+    SaveAsButton = new QPushButton(QStringLiteral("Save As..."));
+    SaveAsButton->setObjectName(QStringLiteral("SaveAsButton"));
+    BackButton = new QPushButton(QStringLiteral("Back"));
+    BackButton->setObjectName(QStringLiteral("BackButton"));
+    buttons->addStretch(1);
+    for (QPushButton* b : {RestoreButton, SaveAsButton, BackButton}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addLayout(pick);
+    all->addWidget(Info);
+    all->addLayout(buttons);
+    resize(520, 150);
+
+    refresh_ = new QTimer(this);
+    refresh_->setInterval(1000);
+
+    connect(OpenButton, &QPushButton::clicked, this, [this] { OpenClick(); });
+    connect(Slider, &QSlider::valueChanged, this, [this](int i) { SelectIndex(i); });
+    connect(StepBox, &QSpinBox::valueChanged, this, [this](int s) { SelectStep(s); });
+    connect(RestoreButton, &QPushButton::clicked, this, [this] { RestoreClick(); });
+    connect(SaveAsButton, &QPushButton::clicked, this, [this] { SaveAsClick(); });
+    connect(BackButton, &QPushButton::clicked, this, [this] { BackClick(); });
+    connect(refresh_, &QTimer::timeout, this, [this] {
+        if (isVisible() && file_) Reload();
+    });
+    refresh_->start();
+    ShowList();
+}
+
+THistoryWindow::~THistoryWindow() = default;
+
+QString THistoryWindow::FilePath() const {
+    return file_ ? QString::fromLocal8Bit(file_->Path().c_str()) : QString();
+}
+
+void THistoryWindow::OpenClick() {
+    FileDialogRequest r;
+    r.title = QStringLiteral("Open History");
+    r.filter = QStringLiteral("Morvane1 history (*.mrvh)");
+    r.defaultSuffix = QStringLiteral("mrvh");
+    r.initialPath = file_ ? FilePath()
+                          : FileDialogFolder(form_.global().CurrentFileName, form_.global().StartLine);
+    const QString path = dialogs_.getOpenFileName(this, r);
+    if (!path.isEmpty()) OpenFile(path);
+}
+
+void THistoryWindow::OpenFile(const QString& path) {
+    try {
+        auto file = std::make_unique<HistoryFile>(Local8(path), HistoryFile::Mode::Read);
+        auto steps = file->Steps();
+        form_.EndPreview();
+        file_ = std::move(file);
+        steps_ = std::move(steps);
+        selected_.reset();
+    } catch (const std::exception& e) {
+        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    ShowList();
+}
+
+void THistoryWindow::Reload() {
+    if (!file_) return;
+    try {
+        auto steps = file_->Steps();
+        if (steps == steps_) return;
+        steps_ = std::move(steps);
+    } catch (const std::exception& e) {
+        refresh_->stop();  // one report, not one a second
+        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    ShowList();
+}
+
+// The slider over the snapshots, kept on the selected step when there is one.
+void THistoryWindow::ShowList() {
+    FileLabel->setText(file_ ? QStringLiteral("%1 (%2 snapshots)").arg(FilePath()).arg(steps_.size())
+                             : QStringLiteral("No history file"));
+    const QSignalBlocker b1(Slider), b2(StepBox);
+    Slider->setRange(0, std::max<int>(0, static_cast<int>(steps_.size()) - 1));
+    Slider->setEnabled(!steps_.empty());
+    StepBox->setEnabled(!steps_.empty());
+    if (selected_) {
+        const auto it = std::lower_bound(steps_.begin(), steps_.end(), selected_->info.step);
+        Slider->setValue(static_cast<int>(it - steps_.begin()));
+    }
+    ShowSelected();
+}
+
+void THistoryWindow::ShowSelected() {
+    RestoreButton->setEnabled(selected_.has_value());
+    SaveAsButton->setEnabled(selected_.has_value());
+    BackButton->setEnabled(form_.previewing());
+    if (!selected_) {
+        Info->setText(steps_.empty() ? QStringLiteral("No snapshots") : QStringLiteral("Choose a snapshot"));
+        return;
+    }
+    const HistorySnapshotInfo& i = selected_->info;
+    Info->setText(QStringLiteral("Step %1    %2    %3")
+                      .arg(i.step)
+                      .arg(QString::fromStdString(i.switches), QString::fromStdString(i.takenAt)));
+    const QSignalBlocker b(StepBox);
+    if (i.step >= INT_MIN && i.step <= INT_MAX) StepBox->setValue(static_cast<int>(i.step));
+}
+
+void THistoryWindow::SelectIndex(int i) {
+    if (!file_ || i < 0 || i >= static_cast<int>(steps_.size())) return;
+    try {
+        HistorySnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
+        const StepSwitches sw = SwitchesFromText(snap.info.switches);
+        SimState s;
+        s.TaonCount = kMaxTaons;
+        UnpackTaonRecord(s, snap.record);
+        selected_ = std::move(snap);
+        form_.BeginPreview(s, sw.Rovozivu, selected_->info.step);
+    } catch (const std::exception& e) {
+        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+    }
+    {
+        const QSignalBlocker b(Slider);
+        Slider->setValue(i);
+    }
+    ShowSelected();
+}
+
+void THistoryWindow::SelectStep(std::int64_t step) {
+    if (steps_.empty()) return;
+    auto it = std::lower_bound(steps_.begin(), steps_.end(), step);
+    if (it == steps_.end() || (it != steps_.begin() && *it != step && step - *(it - 1) <= *it - step)) --it;
+    SelectIndex(static_cast<int>(it - steps_.begin()));
+}
+
+void THistoryWindow::RestoreClick() {
+    if (!selected_) return;
+    try {
+        const std::int64_t step = selected_->info.step;
+        if (step < INT_MIN || step > INT_MAX)
+            throw HistoryError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
+        form_.RestoreSnapshot(selected_->record, static_cast<std::int32_t>(step),
+                              SwitchesFromText(selected_->info.switches));
+    } catch (const std::exception& e) {
+        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+    }
+    ShowSelected();
+}
+
+void THistoryWindow::SaveAsClick() {
+    if (!selected_) return;
+    FileDialogRequest r;
+    r.title = QStringLiteral("Save Snapshot As");
+    r.filter = QStringLiteral("Taons files (*.mrv1)");
+    r.defaultSuffix = QStringLiteral("mrv1");
+    r.initialPath = FileDialogFolder(form_.global().CurrentFileName, form_.global().StartLine);
+    const QString path = dialogs_.getSaveFileName(this, r);
+    if (path.isEmpty()) return;
+    try {
+        WriteStateFile(Local8(path), selected_->record);
+    } catch (const std::exception& e) {
+        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void THistoryWindow::BackClick() {
+    form_.EndPreview();
+    ShowSelected();
+}
+
+void THistoryWindow::closeEvent(QCloseEvent* e) {
+    form_.EndPreview();
+    QWidget::closeEvent(e);
+}

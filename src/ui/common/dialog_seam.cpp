@@ -1,0 +1,69 @@
+// The real file and message dialogs.
+#include "ui/common/dialog_seam.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
+
+namespace {
+
+// Room for the title and the title bar's buttons of common window managers.
+constexpr int kMessageBoxWidth = 300;
+
+QString RunFileDialog(QWidget* parent, const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
+    QFileDialog dlg(parent, r.title);
+    dlg.setAcceptMode(mode);
+    // The open dialog takes a typed name that does not exist as well; the
+    // command that opens it reports the missing file.
+    dlg.setFileMode(QFileDialog::AnyFile);
+    if (!r.filter.isEmpty()) dlg.setNameFilter(r.filter);
+    if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
+    if (QFileInfo(r.initialPath).isDir()) dlg.setDirectory(r.initialPath);
+    else if (!r.initialPath.isEmpty()) dlg.selectFile(r.initialPath);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().first();
+}
+
+// A message box wide enough that the window's title "Morvane1" is never
+// shortened, however short the message; answered as a modal box.
+QMessageBox::StandardButton RunMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                          QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, QStringLiteral("Morvane1"), text, buttons, parent);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(kMessageBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+QString QtDialogs::getOpenFileName(QWidget* parent, const FileDialogRequest& r) {
+    return RunFileDialog(parent, r, QFileDialog::AcceptOpen);
+}
+
+QString QtDialogs::getSaveFileName(QWidget* parent, const FileDialogRequest& r) {
+    return RunFileDialog(parent, r, QFileDialog::AcceptSave);
+}
+
+void QtDialogs::showError(QWidget* parent, const QString& text) {
+    RunMessageBox(parent, QMessageBox::Critical, text, QMessageBox::Ok);
+}
+
+void QtDialogs::showInfo(QWidget* parent, const QString& text) {
+    RunMessageBox(parent, QMessageBox::Information, text, QMessageBox::Ok);
+}
+
+bool QtDialogs::askYesNo(QWidget* parent, const QString& text) {
+    return RunMessageBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool DialogSeam::getInteger(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,
+                            int& result) {
+    bool ok = false;
+    const int v = QInputDialog::getInt(parent, title, label, value, min, max, 1, &ok);
+    if (ok) result = v;
+    return ok;
+}

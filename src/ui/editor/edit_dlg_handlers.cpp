@@ -1,0 +1,223 @@
+// The taon editor's handlers: reloading its fields from the state, the table,
+// committing one slot with "&Yes", and saving with OK and Save As.
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "core/number_text.h"
+#include "persist/start_file.h"
+#include "persist/state_file.h"
+#include "ui/common/widget_placing.h"
+#include "ui/common/decimal_separator.h"
+#include "ui/common/dialog_seam.h"
+#include "ui/editor/edit_dlg.h"
+#include "ui/common/file_dialog_folder.h"
+#include "ui/common/global.h"
+#include "ui/main_window/main_form.h"
+
+namespace {
+
+QString Text(Ext80 v, char sep) { return QString::fromStdString(FloatToText(v, sep)); }
+
+Ext80 Value(const QLineEdit* box, char sep) { return TextToFloat(box->text().toLocal8Bit().toStdString(), sep); }
+
+std::string Local8(const QString& s) { return s.toLocal8Bit().toStdString(); }
+
+// A slot number the state's arrays hold.
+bool ValidSlot(int k) { return k >= 1 && k <= kMaxTaons; }
+
+}  // namespace
+
+QString TEditDlg::Cell(int col, int row) const {
+    const QTableWidgetItem* item = DaonsTable->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void TEditDlg::SetCell(int col, int row, const QString& text) {
+    if (QTableWidgetItem* item = DaonsTable->item(row, col); item && item->text() != text) item->setText(text);
+}
+
+void TEditDlg::FormPaint() {
+    ShowBoxText(EditFileName, QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
+    LoadEditFields();
+    const char sep = DecimalSeparator();
+    const SimState& s = g_.Sim;
+    const std::pair<QLineEdit*, Ext80> boxes[] = {
+        {EditDT, s.dt}, {EditA1, s.A1}, {EditB1, s.B1}, {EditA2, s.A2}, {EditB2, s.B2}, {EditC2, s.C2},
+        {EditD2, s.D2}, {EditA3, s.A3}, {EditB3, s.B3}, {EditC3, s.C3}, {EditD3, s.D3},
+    };
+    for (const auto& [box, value] : boxes) ShowBoxText(box, Text(value, sep));
+    FillEditTable();
+}
+
+void TEditDlg::FillEditTable() {
+    const SimState& s = g_.Sim;
+    if (!EditTableVelocities) {
+        if (main_ && main_->Rovozivu->isChecked()) SetCell(0, 0, QStringLiteral("Taons"));
+        if (main_ && main_->Zazidovovi->isChecked()) SetCell(0, 0, QStringLiteral("Gravons"));
+        SetCell(1, 0, QStringLiteral("X"));
+        SetCell(2, 0, QStringLiteral("Y"));
+        SetCell(3, 0, QStringLiteral("Z"));
+    } else {
+        SetCell(0, 0, QStringLiteral("Velo"));
+        SetCell(1, 0, QStringLiteral("u(x)"));
+        SetCell(2, 0, QStringLiteral("u(y)"));
+        SetCell(3, 0, QStringLiteral("u(z)"));
+    }
+    const int n = qMin(s.TaonCount, kMaxTaons);
+    for (int k = 1; k <= n; ++k) SetCell(0, k, QString::number(k));
+    const char sep = DecimalSeparator();
+    for (int k = 1; k <= n; ++k) {
+        if (!s.Present[k]) {
+            for (int col = 1; col <= 3; ++col) SetCell(col, k, QString());
+            continue;
+        }
+        const bool v = EditTableVelocities;
+        SetCell(1, k, Text(v ? s.VelX[k] : s.PosX[k], sep));
+        SetCell(2, k, Text(v ? s.VelY[k] : s.PosY[k], sep));
+        SetCell(3, k, Text(v ? s.VelZ[k] : s.PosZ[k], sep));
+    }
+}
+
+void TEditDlg::LoadEditFields() {
+    const int k = qMax(DaonsTable->currentRow(), 1);
+    NumberOfTaon->setText(QString::number(k));
+    const SimState& s = g_.Sim;
+    const char sep = DecimalSeparator();
+    ShowBoxText(EditX, Text(s.PosX[k], sep));
+    ShowBoxText(EditY, Text(s.PosY[k], sep));
+    ShowBoxText(EditZ, Text(s.PosZ[k], sep));
+    ShowBoxText(EditV, Text(s.VelX[k], sep));
+    ShowBoxText(EditU, Text(s.VelY[k], sep));
+    ShowBoxText(EditW, Text(s.VelZ[k], sep));
+    DaoTrue->setChecked(s.Present[k] != 0);
+}
+
+void TEditDlg::DaonsTableClick() {
+    LoadEditFields();
+    FillEditTable();
+}
+
+void TEditDlg::DaonsTableDblClick() {
+    EditTableVelocities = !EditTableVelocities;
+    FillEditTable();
+}
+
+void TEditDlg::SubmitClick() {
+    try {
+        const int k = TextToInt(Local8(NumberOfTaon->text()));
+        if (!ValidSlot(k)) return;
+        SimState& s = g_.Sim;
+        const bool shown = !g_.Figure.SpiralMode;  // Shown* holds the spiral's points otherwise
+        const char sep = DecimalSeparator();
+        // Every copy of the slot is written, so that neither a Cancel nor the
+        // next step brings the old values back.
+        Ext80 v = Value(EditX, sep);
+        s.PosX[k] = v, s.NewPosX[k] = v;
+        if (shown) s.ShownX[k] = v;
+        v = Value(EditY, sep);
+        s.PosY[k] = v, s.NewPosY[k] = v;
+        if (shown) s.ShownY[k] = v;
+        v = Value(EditZ, sep);
+        s.PosZ[k] = v, s.NewPosZ[k] = v;
+        if (shown) s.ShownZ[k] = v;
+        v = Value(EditV, sep);
+        s.VelX[k] = v, s.NewVelX[k] = v;
+        v = Value(EditU, sep);
+        s.VelY[k] = v, s.NewVelY[k] = v;
+        v = Value(EditW, sep);
+        s.VelZ[k] = v, s.NewVelZ[k] = v;
+        s.Present[k] = DaoTrue->isChecked() ? 1 : 0;
+        FillEditTable();
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+}
+
+void TEditDlg::TakeParameters() {
+    SimState& s = g_.Sim;
+    const char sep = DecimalSeparator();
+    s.dt = Value(EditDT, sep);
+    s.A1 = Value(EditA1, sep);
+    s.B1 = Value(EditB1, sep);
+    s.A2 = Value(EditA2, sep);
+    s.B2 = Value(EditB2, sep);
+    s.C2 = Value(EditC2, sep);
+    s.D2 = Value(EditD2, sep);
+    s.A3 = Value(EditA3, sep);
+    s.B3 = Value(EditB3, sep);
+    s.C3 = Value(EditC3, sep);
+    s.D3 = Value(EditD3, sep);
+}
+
+void TEditDlg::OKBtnClick() {
+    // The dialog closes with OK only once the state is saved and current; a
+    // cancelled file dialog or a failure leaves it open with the boxes as
+    // typed.
+    const QString chosen = AskFileName();
+    if (chosen.isEmpty()) return;
+    const std::string path = Local8(chosen);
+    try {
+        TakeParameters();
+        PackTaonRecord(g_.Sim);
+        WriteStateFile(path);
+        WriteStartFile(g_.StartFile.empty() ? StartFilePath() : g_.StartFile, path);
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return;
+    }
+    g_.CurrentFileName = path;
+    g_.StartLine = path;
+    SimState& s = g_.Sim;
+    for (int k = 1; k <= qMin(s.TaonCount, kMaxTaons); ++k) {
+        if (!s.Present[k]) continue;
+        s.ShownX[k] = s.NewPosX[k] = s.PosX[k];
+        s.ShownY[k] = s.NewPosY[k] = s.PosY[k];
+        s.ShownZ[k] = s.NewPosZ[k] = s.PosZ[k];
+        s.NewVelX[k] = s.VelX[k];
+        s.NewVelY[k] = s.VelY[k];
+        s.NewVelZ[k] = s.VelZ[k];
+    }
+    accept();
+}
+
+void TEditDlg::SaveasClick() {
+    const QString chosen = AskFileName();
+    if (chosen.isEmpty()) return;
+    ShowBoxText(EditFileName, chosen);
+    try {
+        TakeParameters();
+        PackTaonRecord(g_.Sim);
+        WriteStateFile(Local8(chosen));
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+}
+
+QString TEditDlg::AskFileName() {
+    FileDialogRequest r;
+    r.title = QStringLiteral("Save As");
+    r.filter = QStringLiteral("Taons files (*.mrv1)");
+    r.defaultSuffix = QStringLiteral("mrv1");
+    r.initialPath = lastChosen_.isEmpty() ? FileDialogFolder(g_.CurrentFileName, g_.StartLine) : lastChosen_;
+    ++ownDialogs_;
+    const QString chosen = dialogs_.getSaveFileName(this, r);
+    OwnDialogClosed();
+    if (!chosen.isEmpty()) lastChosen_ = chosen;
+    return chosen;
+}
+
+void TEditDlg::ShowError(const std::exception& e) {
+    ++ownDialogs_;
+    dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+    OwnDialogClosed();
+}
+
+void TEditDlg::OwnDialogClosed() {
+    --ownDialogs_;
+    ignoreExposeUntil_ = QDateTime::currentMSecsSinceEpoch() + 500;
+}

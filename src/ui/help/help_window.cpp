@@ -1,0 +1,64 @@
+// The help viewer window.
+#include "ui/help/help_window.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString& FolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+QString HelpFolder() {
+    if (!FolderOverride().isEmpty()) return FolderOverride();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+}
+
+void SetHelpFolder(const QString& folder) { FolderOverride() = folder; }
+
+THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_DeleteOnClose, false);  // hidden on close, shown again on request
+    Browser = new QTextBrowser(this);
+    Browser->setObjectName(QStringLiteral("HelpBrowser"));
+    Browser->setOpenLinks(true);
+    Browser->setOpenExternalLinks(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Browser);
+    resize(640, 520);
+}
+
+void THelpWindow::ShowContents(const QString& fileName) {
+    helpFile_ = fileName;
+    const QString path = HelpFolder() + QLatin1Char('/') + fileName;
+    const QFileInfo info(path);
+    Browser->clearHistory();
+    Browser->setSource(QUrl());
+    shown_ = info.isFile() && info.isReadable();
+    if (shown_) {
+        Browser->setSearchPaths({info.absolutePath()});
+        Browser->setSource(QUrl::fromLocalFile(info.absoluteFilePath()), QTextDocument::HtmlResource);
+        setWindowTitle(QStringLiteral("Morvane1 Help - ") + fileName);
+    } else {
+        Browser->setHtml(QStringLiteral("<h2>Help file not available</h2>"
+                                        "<p>The help file <b>%1</b> could not be found or read.</p>"
+                                        "<p>It is looked for in the folder <tt>%2</tt>, beside the program.</p>")
+                             .arg(fileName.toHtmlEscaped(), HelpFolder().toHtmlEscaped()));
+        setWindowTitle(QStringLiteral("Morvane1 Help"));
+    }
+    Browser->verticalScrollBar()->setValue(0);
+    Browser->horizontalScrollBar()->setValue(0);
+    show();
+    raise();
+    activateWindow();
+}

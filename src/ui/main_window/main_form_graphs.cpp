@@ -1,0 +1,135 @@
+// The graph, picture and trail items of the Analysis menu: Graphs... (a new
+// graphs window), Save Picture As... (the view area as PNG at 1x, 2x or 4x)
+// and Trails with their length. All off or idle by default; the program's
+// own menus and pictures stay as they are.
+#include <QAction>
+#include <QActionGroup>
+#include <QBuffer>
+#include <QMenu>
+#include <QRadioButton>
+
+#include "persist/atomic_write.h"
+#include "ui/common/dialog_seam.h"
+#include "ui/analysis/graphs_window.h"
+#include "ui/analysis/history_window.h"
+#include "ui/main_window/main_form.h"
+#include "ui/canvas/scaled_canvas.h"
+#include "ui/canvas/view_widget.h"
+#include "view/camera.h"
+
+void TMainForm::BuildGraphsItems() {
+    QMenu* m = Analysis1;
+    m->addSeparator();
+    Graphs1 = m->addAction(QStringLiteral("Graphs..."));
+    Graphs1->setObjectName(QStringLiteral("Graphs1"));
+    HistoryGraphs1 = m->addAction(QStringLiteral("Graphs of History..."));
+    HistoryGraphs1->setObjectName(QStringLiteral("HistoryGraphs1"));
+    SavePicture1 = m->addAction(QStringLiteral("Save Picture As..."));
+    SavePicture1->setObjectName(QStringLiteral("SavePicture1"));
+    PictureScale1 = m->addMenu(QStringLiteral("Picture Scale"));
+    PictureScale1->setObjectName(QStringLiteral("PictureScale1"));
+    auto* scales = new QActionGroup(this);
+    for (int s : {1, 2, 4}) {
+        QAction* a = PictureScale1->addAction(QStringLiteral("%1x").arg(s));
+        a->setCheckable(true);
+        a->setChecked(s == 1);
+        scales->addAction(a);
+        connect(a, &QAction::triggered, this, [this, s] { PictureScale = s; });
+    }
+    Trails1 = m->addAction(QStringLiteral("Trails"));
+    Trails1->setObjectName(QStringLiteral("Trails1"));
+    Trails1->setCheckable(true);
+    TrailLength1 = m->addAction(QStringLiteral("Trail Length..."));
+    TrailLength1->setObjectName(QStringLiteral("TrailLength1"));
+    connect(Graphs1, &QAction::triggered, this, [this] { Graphs1Click(); });
+    connect(HistoryGraphs1, &QAction::triggered, this, [this] { HistoryGraphs1Click(); });
+    connect(SavePicture1, &QAction::triggered, this, [this] { SavePicture1Click(); });
+    connect(Trails1, &QAction::triggered, this, [this] { Trails1Click(); });
+    connect(TrailLength1, &QAction::triggered, this, [this] { TrailLength1Click(); });
+}
+
+void TMainForm::Graphs1Click() {
+    auto* w = new GraphsWindow(*this, this);  // closes with the main window
+    w->show();
+}
+
+void TMainForm::HistoryGraphs1Click() {
+    // The history open in the History window, else one the user chooses.
+    QString path;
+    if (HistoryWindow() && HistoryWindow()->HasFile()) path = HistoryWindow()->FilePath();
+    if (path.isEmpty()) {
+        FileDialogRequest r{QStringLiteral("Graphs of History"), QStringLiteral("Morvane1 history (*.mrvh)"),
+                            QStringLiteral("mrvh"), QString()};
+        path = dialogs_.getOpenFileName(this, r);
+    }
+    if (path.isEmpty()) return;
+    auto* w = new GraphsWindow(*this, this);  // closes with the main window
+    if (!w->ShowHistory(path)) {
+        delete w;
+        return;
+    }
+    w->show();
+}
+
+Trails* TMainForm::ShownTrails() {
+    // Not over a previewed history snapshot: the trails belong to the run.
+    return Trails1 && Trails1->isChecked() && !preview_ ? &ViewTrails : nullptr;
+}
+
+void TMainForm::Trails1Click() {
+    ClearTrails(ViewTrails);
+    RedrawViewNow();
+}
+
+void TMainForm::TrailLength1Click() {
+    int length = ViewTrails.length;
+    if (!dialogs_.getInteger(this, QStringLiteral("Trail Length"), QStringLiteral("Positions kept per taon (steps):"),
+                             ViewTrails.length, 2, 100000, length))
+        return;
+    SetTrailLength(length);
+}
+
+void TMainForm::SetTrailLength(int length) {
+    ::SetTrailLength(ViewTrails, length);
+    if (ShownTrails()) RedrawViewNow();
+}
+
+void TMainForm::NewStateInPlace() {
+    ClearTrails(ViewTrails);
+    emit StateReplaced();
+}
+
+QImage TMainForm::PictureAtScale(int scale) {
+    if (scale <= 1) return view_->Picture().copy();
+    const QImage& shown = view_->Picture();
+    QImage out(shown.width() * scale, shown.height() * scale, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    // Copies, so that drawing again changes nothing: the spiral is not turned
+    // once more and the trails record nothing.
+    // A previewed history snapshot is drawn as the view shows it.
+    SimState sim = preview_ ? *preview_ : g_.Sim;
+    ViewState view = g_.View;
+    view.DeltaTeta = view.DeltaPsi = view.DeltaPhi = 0;
+    Trails trails = ViewTrails;
+    const FigureState taonsShown{};
+    ScaledCanvas canvas(out, font(), scale);
+    Scene sc{sim, view, preview_ ? taonsShown : g_.Figure, canvas, ViewArea{frameGeometry().width(), view_->height()},
+             preview_ ? previewRovozivu_ : Rovozivu->isChecked()};
+    sc.trails = ShownTrails() ? &trails : nullptr;
+    RedrawView(sc);
+    return out;
+}
+
+void TMainForm::SavePicture1Click() {
+    FileDialogRequest r{QStringLiteral("Save Picture As"), QStringLiteral("PNG images (*.png)"), QStringLiteral("png"),
+                        QString()};
+    const QString path = dialogs_.getSaveFileName(this, r);
+    if (path.isEmpty()) return;
+    Guard([&] {
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        PictureAtScale(PictureScale).save(&buf, "PNG");
+        WriteFileReplacing(path.toLocal8Bit().toStdString(),
+                           std::string_view(buf.data().constData(), static_cast<std::size_t>(buf.data().size())));
+    });
+}
