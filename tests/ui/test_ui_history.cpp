@@ -89,6 +89,7 @@ private slots:
     void restoreAndRunGivesTheRecordedSteps();
     void saveAsWritesTheSnapshot();
     void openingAnotherFile();
+    void theFirstSnapshotCanBeChosenAtOnce();
 };
 
 void HistoryWindowTest::recordingDuringARun() {
@@ -371,6 +372,45 @@ void HistoryWindowTest::openingAnotherFile() {
     QVERIFY(!f.previewing());
 
     hw->close();
+}
+
+// The window opens with the slider and the step box already on the first
+// snapshot; choosing it there must preview it all the same.
+void HistoryWindowTest::theFirstSnapshotCanBeChosenAtOnce() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);
+    f.RecordHistory1->trigger();
+    const std::vector<std::function<void(THistoryWindow&)>> ways = {
+        [](THistoryWindow& hw) { QTest::keyClick(hw.Slider, Qt::Key_Home); },
+        [](THistoryWindow& hw) {
+            hw.StepBox->selectAll();
+            QTest::keyClicks(hw.StepBox, QStringLiteral("0"));
+            QTest::keyClick(hw.StepBox, Qt::Key_Return);
+        },
+        [](THistoryWindow& hw) { QTest::keyClick(hw.StepBox, Qt::Key_Enter); },
+    };
+    for (std::size_t k = 0; k < ways.size(); ++k) {
+        f.History1->trigger();
+        THistoryWindow* hw = f.HistoryWindow();
+        QVERIFY(hw);
+        hw->BackClick();
+        QVERIFY(!f.previewing());
+        if (hw->Selected()) {  // a second round: the window keeps step 0 chosen
+            QCOMPARE(hw->Selected()->info.step, 0);
+        }
+        QCOMPARE(hw->Slider->value(), 0);
+        ways[k](*hw);
+        QVERIFY2(f.previewing(), qPrintable(QString::number(k)));
+        QVERIFY(hw->Selected());
+        QCOMPARE(hw->Selected()->info.step, 0);
+        QVERIFY(hw->Info->text().contains(QStringLiteral("Step 0")));
+        QVERIFY(!f.Go->isEnabled());
+        hw->close();
+        QVERIFY(!f.previewing());
+    }
 }
 
 QTEST_MAIN(HistoryWindowTest)

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -78,7 +79,13 @@ THistoryWindow::THistoryWindow(TMainForm& form, DialogSeam& dialogs)
 
     connect(OpenButton, &QPushButton::clicked, this, [this] { OpenClick(); });
     connect(Slider, &QSlider::valueChanged, this, [this](int i) { SelectIndex(i); });
+    // A key or click that leaves the slider where it is (Home on the first
+    // snapshot) changes no value, but chooses the snapshot all the same.
+    connect(Slider, &QSlider::actionTriggered, this, [this] { SelectIndex(Slider->sliderPosition()); });
     connect(StepBox, &QSpinBox::valueChanged, this, [this](int s) { SelectStep(s); });
+    // Enter in the step box chooses its step even when the value is the one
+    // already shown (0 before any snapshot was chosen).
+    StepBox->installEventFilter(this);
     connect(RestoreButton, &QPushButton::clicked, this, [this] { RestoreClick(); });
     connect(SaveAsButton, &QPushButton::clicked, this, [this] { SaveAsClick(); });
     connect(BackButton, &QPushButton::clicked, this, [this] { BackClick(); });
@@ -166,8 +173,23 @@ void THistoryWindow::ShowSelected() {
     if (i.step >= INT_MIN && i.step <= INT_MAX) StepBox->setValue(static_cast<int>(i.step));
 }
 
+bool THistoryWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == StepBox && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            StepBox->interpretText();  // a changed value is chosen here
+            SelectStep(StepBox->value());
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void THistoryWindow::SelectIndex(int i) {
     if (!file_ || i < 0 || i >= static_cast<int>(steps_.size())) return;
+    // Chosen and shown already (a key and the value it changed both call).
+    if (selected_ && selected_->info.step == steps_[static_cast<std::size_t>(i)] && form_.previewing() &&
+        Slider->value() == i)
+        return;
     try {
         HistorySnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
         const StepSwitches sw = SwitchesFromText(snap.info.switches);
