@@ -16,6 +16,7 @@
 #include <climits>
 
 #include "history/history_switches.h"
+#include "ui/analysis/history_playback.h"
 #include "persist/state_file.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/common/file_dialog_folder.h"
@@ -67,12 +68,15 @@ THistoryWindow::THistoryWindow(TMainForm& form, DialogSeam& dialogs)
         buttons->addWidget(b);
     }
 
+    Playback = new HistoryPlayback(*this);
+
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
     all->addLayout(pick);
+    all->addWidget(Playback);
     all->addWidget(Info);
     all->addLayout(buttons);
-    resize(520, 150);
+    resize(560, 180);
 
     refresh_ = new QTimer(this);
     refresh_->setInterval(1000);
@@ -117,6 +121,7 @@ void THistoryWindow::OpenFile(const QString& path) {
     try {
         auto file = std::make_unique<HistoryFile>(Local8(path), HistoryFile::Mode::Read);
         auto steps = file->Steps();
+        Playback->Pause();
         form_.EndPreview();
         file_ = std::move(file);
         steps_ = std::move(steps);
@@ -154,6 +159,7 @@ void THistoryWindow::ShowList() {
         const auto it = std::lower_bound(steps_.begin(), steps_.end(), selected_->info.step);
         Slider->setValue(static_cast<int>(it - steps_.begin()));
     }
+    Playback->Update();
     ShowSelected();
 }
 
@@ -217,6 +223,7 @@ void THistoryWindow::SelectStep(std::int64_t step) {
 
 void THistoryWindow::RestoreClick() {
     if (!selected_) return;
+    Playback->Pause();
     try {
         const std::int64_t step = selected_->info.step;
         if (step < INT_MIN || step > INT_MAX)
@@ -246,11 +253,13 @@ void THistoryWindow::SaveAsClick() {
 }
 
 void THistoryWindow::BackClick() {
+    Playback->Pause();
     form_.EndPreview();
     ShowSelected();
 }
 
 void THistoryWindow::closeEvent(QCloseEvent* e) {
+    Playback->Pause();
     form_.EndPreview();
     QWidget::closeEvent(e);
 }
