@@ -89,16 +89,16 @@ TEST_F(HistoryRunCliTest, ARunIntoAHistoryOfAnotherRunIsRefusedUnlessTruncated) 
     EXPECT_TRUE(Has(refused.out, P("h.mrvh") + ": holds a different state at step 0")) << refused.out;
     EXPECT_TRUE(Has(refused.out, "--truncate-history")) << refused.out;
     EXPECT_FALSE(std::filesystem::exists(P("b-out.mrv1")));
-    EXPECT_EQ(Snapshots(P("h.mrvh")), before);
+    EXPECT_TRUE(Snapshots(P("h.mrvh")) == before) << "the history changed";
 
     // The same run again rewrites the same snapshots.
     EXPECT_EQ(Cli(Run("a.mrv1", "a-out.mrv1", 6, "--history " + P("h.mrvh"))).code, 0);
-    EXPECT_EQ(Snapshots(P("h.mrvh")), before);
+    EXPECT_TRUE(Snapshots(P("h.mrvh")) == before) << "the history changed";
 
     const Result truncated = Cli(Run("b.mrv1", "b-out.mrv1", 3, "--history " + P("h.mrvh") + " --truncate-history"));
     EXPECT_EQ(truncated.code, 0) << truncated.out;
     ASSERT_EQ(Cli(Run("b.mrv1", "b-alone.mrv1", 3, "--history " + P("b.mrvh"))).code, 0);
-    EXPECT_EQ(Snapshots(P("h.mrvh")), Snapshots(P("b.mrvh")));
+    EXPECT_TRUE(Snapshots(P("h.mrvh")) == Snapshots(P("b.mrvh"))) << "not the history of run b alone";
 }
 
 // A run recorded in two parts, the second by history continue, equals the
