@@ -186,7 +186,7 @@ void HistoryWindowTest::recordingWithoutAStateFileAsksForAName() {
     f.RecordHistory1->trigger();
     QVERIFY(!f.RecordHistory1->isChecked());
     QCOMPARE(w.dialogs.errors.size(), 1);
-    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is not a Morvane1 history file")),
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": not a Morvane1 history file")),
              qPrintable(w.dialogs.errors[0]));
 }
 
@@ -212,7 +212,7 @@ void HistoryWindowTest::aRecordingFailureStopsRecordingNotTheRun() {
     QVERIFY(!f.Recorder());
     QCOMPARE(w.dialogs.errors.size(), 1);
     QVERIFY2(w.dialogs.errors[0].startsWith(QStringLiteral("Recording stopped: ")), qPrintable(w.dialogs.errors[0]));
-    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is locked by another program")),
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": locked by another program")),
              qPrintable(w.dialogs.errors[0]));
     // The run's arithmetic went on untouched.
     QVERIFY(RecordOf(w.g.Sim).bytes == After(6, StepSwitches{}).bytes);
@@ -350,7 +350,7 @@ void HistoryWindowTest::openingAnotherFile() {
     w.dialogs.openAnswers << s.state;
     hw->OpenButton->click();
     QCOMPARE(w.dialogs.errors.size(), 1);
-    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is not a Morvane1 history file")),
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": not a Morvane1 history file")),
              qPrintable(w.dialogs.errors[0]));
     QCOMPARE(hw->FilePath(), s.history);
 

@@ -23,6 +23,7 @@
 #include "ui/common/file_dialog_folder.h"
 #include "ui/analysis/history_window.h"
 #include "ui/main_window/main_form.h"
+#include "ui/main_window/recording_start.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui/canvas/view_widget.h"
 
@@ -91,7 +92,13 @@ void TMainForm::RecordHistoryClick() {
     try {
         recorder_ = std::make_unique<HistoryRecorder>(Local8(path), every);
         // Switched on during a run: the state between two steps is the start.
-        if (runUnderWay()) recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches());
+        if (runUnderWay())
+            recorder_ = StartRecordingRun(this, dialogs_, std::move(recorder_), g_.Sim.StepCounter, g_.Sim,
+                                          CurrentSwitches(), FileDialogFolder(g_.CurrentFileName, g_.StartLine));
+        if (!recorder_) {
+            StopRecording(QString());
+            return;
+        }
     } catch (const std::exception& e) {
         recorder_.reset();
         RecordHistory1->setChecked(false);
@@ -120,8 +127,11 @@ void TMainForm::StopRecording(const QString& message) {
 void TMainForm::RecordingRunStarts() {
     if (!recorder_) return;
     try {
-        recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches());
-        recorder_->Flush();  // the starting point is kept even if the run's first batch fails
+        // The starting point is committed at once, kept even if the run's
+        // first batch fails.
+        recorder_ = StartRecordingRun(this, dialogs_, std::move(recorder_), g_.Sim.StepCounter, g_.Sim,
+                                      CurrentSwitches(), FileDialogFolder(g_.CurrentFileName, g_.StartLine));
+        if (!recorder_) StopRecording(QString());
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));
     }
