@@ -71,7 +71,8 @@ long long WholeNumber(py::handle v, const char* what) {
     const py::int_ i = py::reinterpret_steal<py::int_>(PyNumber_Index(v.ptr()));
     int overflow = 0;
     const long long n = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
-    if (overflow != 0) throw py::value_error(std::string(what) + " is out of range");
+    // Beyond 64 bits: the nearest end, which every range check refuses.
+    if (overflow != 0) return overflow > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
     return n;
 }
 
