@@ -24,8 +24,11 @@ share=$prefix/share
 for f in bin/morvane1 bin/morvane1-cli share/morvane1/help/VivIraZi.hlp share/morvane1/help/HlpArtPl.hlp \
          share/applications/morvane1.desktop share/mime/packages/morvane1.xml \
          "share/metainfo/$app_id.metainfo.xml" share/icons/hicolor/scalable/apps/morvane1.svg \
-         share/man/man1/morvane1.1* share/man/man1/morvane1-cli.1* share/bash-completion/completions/morvane1-cli; do
+         share/bash-completion/completions/morvane1-cli; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
+done
+for page in morvane1 morvane1-cli; do
+    compgen -G "$prefix/share/man/man1/$page.1*" >/dev/null || fail "not installed: the manual page $page(1)"
 done
 for size in 16 32 48 64 128 256; do
     png=$share/icons/hicolor/${size}x${size}/apps/morvane1.png
@@ -34,6 +37,7 @@ done
 
 # The versions, and a short run from the prefix that gives the build's bytes.
 cli=$prefix/bin/morvane1-cli
+cd "$work" || exit 1
 [ "$("$prefix/bin/morvane1" --version)" = "morvane1 $version" ] || fail "morvane1 --version: $("$prefix/bin/morvane1" --version)"
 if "$cli" --version >/dev/null 2>&1; then
     [ "$("$cli" --version)" = "morvane1-cli $version" ] || fail "morvane1-cli --version: $("$cli" --version)"
