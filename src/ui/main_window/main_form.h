@@ -203,6 +203,9 @@ public:
 
     // Graphs, pictures of the view and trails (main_form_graphs.cpp).
     QAction *Graphs1 = nullptr, *HistoryGraphs1 = nullptr, *SavePicture1 = nullptr, *Trails1 = nullptr;
+    // "Export Movie..." of a history (movie_export.h); named for PNG frames
+    // when the ffmpeg program is not found.
+    QAction* ExportMovie1 = nullptr;
     QAction* TrailLength1 = nullptr;  // "Trail Length...": asks for the length
     QMenu* PictureScale1 = nullptr;
     Trails ViewTrails;        // recorded after every step while Trails1 is checked
