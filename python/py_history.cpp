@@ -43,7 +43,7 @@ py::tuple Snapshot(const PyHistory& h, std::int64_t step) {
         HistoryFile& f = h.Open();
         if (!f.Has(step)) throw py::key_error("no snapshot of step " + std::to_string(step));
         const HistorySnapshot snap = f.Read(step);
-        PyState st = StateFromRecord(snap.record);
+        PyState st = PyStateFromRecord(snap.record);
         st.stepCounter = snap.info.step;
         return py::make_tuple(snap.info.step, SwitchesDict(SwitchesFromText(snap.info.switches)), std::move(st));
     } catch (const HistoryError& e) {

@@ -13,10 +13,13 @@
 #include "core/time_step.h"
 
 int CmdRun(const RunOptions& o) {
+    // The record of the file read: its padding goes into every snapshot and
+    // into the output, as the window's Save would write it.
+    TaonFileRecord record;
     SimState s = FreshState();
-    LoadState(o.in, s);
+    LoadState(o.in, s, record);
     CheckOutput(o.out);  // before any work that a failing save would lose
-    RunHistory history(o.historyPath, o.every);
+    RunHistory history(o.historyPath, o.every, record);
     history.Start(0, s, o.sw);
 
     Progress progress(o.steps);
@@ -37,7 +40,7 @@ int CmdRun(const RunOptions& o) {
     if (fault) std::cerr << "step " << done + 1 << ": " << *fault << "\n";
 
     history.End(done, s, o.sw);
-    SaveState(o.out, s);
+    SaveState(o.out, s, record);
 
     const int sig = InterruptSignal();
     if (sig != 0 && !fault) std::cerr << "interrupted after step " << done << "\n";

@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-RunHistory::RunHistory(const std::string& path, long long every) {
+RunHistory::RunHistory(const std::string& path, long long every, TaonFileRecord& record) : record_(record) {
     if (!path.empty()) rec_.emplace(path, every);
 }
 
@@ -21,18 +21,18 @@ void RunHistory::Guard(F f) {
 
 void RunHistory::Start(long long step, const SimState& s, const StepSwitches& sw) {
     Guard([&](HistoryRecorder& r) {
-        r.Mark(step, s, sw);
+        r.Mark(step, s, sw, record_);
         r.Flush();  // the starting point is kept even if the run's first batch fails
     });
 }
 
 void RunHistory::After(long long step, const SimState& s, const StepSwitches& sw) {
-    Guard([&](HistoryRecorder& r) { r.AfterStep(step, s, sw); });
+    Guard([&](HistoryRecorder& r) { r.AfterStep(step, s, sw, record_); });
 }
 
 void RunHistory::End(long long step, const SimState& s, const StepSwitches& sw) {
     Guard([&](HistoryRecorder& r) {
-        r.Mark(step, s, sw);
+        r.Mark(step, s, sw, record_);
         r.Flush();
     });
 }

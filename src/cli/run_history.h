@@ -13,8 +13,9 @@
 
 class RunHistory {
 public:
-    // An empty path records nothing. Opening failures throw HistoryError.
-    RunHistory(const std::string& path, long long every);
+    // An empty path records nothing. Snapshots are packed into `record`,
+    // which must outlive this. Opening failures throw HistoryError.
+    RunHistory(const std::string& path, long long every, TaonFileRecord& record);
 
     void Start(long long step, const SimState& s, const StepSwitches& sw);
     void After(long long step, const SimState& s, const StepSwitches& sw);
@@ -27,5 +28,6 @@ private:
     void Guard(F f);
 
     std::optional<HistoryRecorder> rec_;
+    TaonFileRecord& record_;
     bool failed_ = false;
 };

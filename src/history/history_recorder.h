@@ -15,20 +15,17 @@ public:
     HistoryRecorder(const std::string& path, std::int64_t every);
 
     // The state after step `step`: recorded when step is a multiple of K.
-    // Packs into `buffer` (by default the program's one record buffer, so a
-    // snapshot has the padding bytes Save would write).
-    void AfterStep(std::int64_t step, const SimState& s, const StepSwitches& sw,
-                   TaonFileRecord& buffer = TaonRecordBuffer);
+    // Packs into `buffer`: the program's record, so that a snapshot has the
+    // padding bytes Save would write.
+    void AfterStep(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer);
     // Records the state at `step` in any case (the start of a run, whose
     // state may have been changed since the last snapshot of that step).
-    void Take(std::int64_t step, const SimState& s, const StepSwitches& sw,
-              TaonFileRecord& buffer = TaonRecordBuffer) {
+    void Take(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer) {
         Record(step, s, sw, buffer);
     }
     // Records the state at `step` unless that step was the last one recorded
     // (the end of a run whose last step was a multiple of K).
-    void Mark(std::int64_t step, const SimState& s, const StepSwitches& sw,
-              TaonFileRecord& buffer = TaonRecordBuffer);
+    void Mark(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer);
     // Commits when due; call between steps that record nothing.
     void Tick() { file_.CommitIfDue(); }
     void Flush() { file_.Flush(); }

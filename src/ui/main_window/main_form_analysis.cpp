@@ -91,7 +91,7 @@ void TMainForm::RecordHistoryClick() {
     try {
         recorder_ = std::make_unique<HistoryRecorder>(Local8(path), every);
         // Switched on during a run: the state between two steps is the start.
-        if (runUnderWay()) recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches());
+        if (runUnderWay()) recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches(), g_.Record);
     } catch (const std::exception& e) {
         recorder_.reset();
         RecordHistory1->setChecked(false);
@@ -120,7 +120,7 @@ void TMainForm::StopRecording(const QString& message) {
 void TMainForm::RecordingRunStarts() {
     if (!recorder_) return;
     try {
-        recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches());
+        recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches(), g_.Record);
         recorder_->Flush();  // the starting point is kept even if the run's first batch fails
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));
@@ -131,7 +131,7 @@ void TMainForm::RecordingRunStarts() {
 void TMainForm::RecordingAfterStep(std::int32_t step, const StepSwitches& sw) {
     if (!recorder_) return;
     try {
-        recorder_->AfterStep(step, g_.Sim, sw);
+        recorder_->AfterStep(step, g_.Sim, sw, g_.Record);
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));
     }
@@ -141,7 +141,7 @@ void TMainForm::RecordingAfterStep(std::int32_t step, const StepSwitches& sw) {
 void TMainForm::RecordingRunEnds(const StepSwitches& lastSw) {
     if (!recorder_) return;
     try {
-        recorder_->Mark(g_.Sim.StepCounter, g_.Sim, lastSw);
+        recorder_->Mark(g_.Sim.StepCounter, g_.Sim, lastSw, g_.Record);
         recorder_->Flush();
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));
@@ -247,8 +247,8 @@ void TMainForm::EndPreview() {
 void TMainForm::RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
     EndPreview();
     // As Open does with a record read from a file.
-    TaonRecordBuffer = r;
-    UnpackTaonRecord(g_.Sim);
+    g_.Record = r;
+    UnpackTaonRecord(g_.Sim, g_.Record);
     g_.Figure.SpiralMode = false;
     Go->setEnabled(true);
     Null00->setEnabled(true);
