@@ -173,7 +173,7 @@ void THistoryWindow::SelectIndex(int i) {
         const StepSwitches sw = SwitchesFromText(snap.info.switches);
         const SimState s = StateFromRecord(snap.record);
         selected_ = std::move(snap);
-        form_.BeginPreview(s, sw.Rovozivu, selected_->info.step);
+        form_.BeginPreview(s, sw, selected_->info.step);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }

@@ -203,33 +203,19 @@ void TMainForm::HistoryClick() {
     else historyWindow_->Reload();
 }
 
-void TMainForm::BeginPreview(const SimState& s, bool rovozivu, std::int64_t step) {
+void TMainForm::BeginPreview(const SimState& s, const StepSwitches& sw, std::int64_t step) {
     // A run stops as with the Stop click: after the step under way.
     if (runUnderWay()) GoClick();
     if (!preview_) {
-        goEnabledOutsidePreview_ = Go->isEnabled();
-        static bool settingGo = false;
-        if (!Go->property("previewHook").toBool()) {
-            Go->setProperty("previewHook", true);
-            // Commands that put a state in place enable Go; while previewing
-            // it stays disabled and is enabled when the preview ends.
-            new EventHook(Go, [this](QEvent* e) {
-                if (e->type() == QEvent::EnabledChange && preview_ && !settingGo) {
-                    goEnabledOutsidePreview_ = Go->isEnabled();
-                    settingGo = true;
-                    Go->setEnabled(false);
-                    settingGo = false;
-                }
-                return false;
-            });
-        }
-        settingGo = true;
-        Go->setEnabled(false);
-        settingGo = false;
+        live_.go = Go->isEnabled();
+        live_.null = Null00->isEnabled();
+        live_.switches = CurrentSwitches();
     }
     preview_ = std::make_unique<SimState>(s);
-    previewRovozivu_ = rovozivu;
+    previewRovozivu_ = sw.Rovozivu;
     previewStep_ = step;
+    ShowSwitches(sw);
+    ApplyPreviewLock();
     UpdateRecordingStatus(true);
     DrawTaonsNow();
     FillListingNow();
@@ -238,10 +224,34 @@ void TMainForm::BeginPreview(const SimState& s, bool rovozivu, std::int64_t step
 void TMainForm::EndPreview() {
     if (!preview_) return;
     preview_.reset();
+    ShowSwitches(live_.switches);
+    ApplyPreviewLock();
     UpdateRecordingStatus(true);
-    Go->setEnabled(goEnabledOutsidePreview_);
     RedrawViewNow();
     FillListingNow();
+}
+
+void TMainForm::ShowSwitches(const StepSwitches& sw) {
+    (sw.Rovozivu ? Rovozivu : Zazidovovi)->setChecked(true);
+    CheckBox1->setChecked(sw.PeOut);
+    CheckBox2->setChecked(sw.Pes1Out);
+    CheckBox3->setChecked(sw.Pes2Out);
+    Cool->setChecked(sw.Cool);
+    Blockade->setChecked(sw.Blockade);
+}
+
+// While a snapshot is shown, nothing may change or save the live state
+// hidden behind it: Go, "0", the file and figure commands, the dt box and
+// the switches are off. Afterwards Go and "0" are as they were before.
+void TMainForm::ApplyPreviewLock() {
+    const bool live = !preview_;
+    Go->setEnabled(live && live_.go);
+    Null00->setEnabled(live && live_.null);
+    for (QAction* a : {New1, Open1, Save1, Saveas1}) a->setEnabled(live);
+    for (QAction* a : {Daons1, Spiral1}) a->setEnabled(live && !runUnderWay());  // off during a run too
+    for (QWidget* w : std::initializer_list<QWidget*>{EditDT, Zazidovovi, Rovozivu, CheckBox1, CheckBox2, CheckBox3,
+                                                      Cool, Blockade})
+        w->setEnabled(live);
 }
 
 void TMainForm::RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
@@ -254,12 +264,7 @@ void TMainForm::RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, cons
     Null00->setEnabled(true);
     g_.Sim.StepCounter = step;
     LTime->setText(QString::number(step));
-    (sw.Rovozivu ? Rovozivu : Zazidovovi)->setChecked(true);
-    CheckBox1->setChecked(sw.PeOut);
-    CheckBox2->setChecked(sw.Pes1Out);
-    CheckBox3->setChecked(sw.Pes2Out);
-    Cool->setChecked(sw.Cool);
-    Blockade->setChecked(sw.Blockade);
+    ShowSwitches(sw);
     ShowParameters();
     NewStateInPlace();
     DrawTaonsNow();
