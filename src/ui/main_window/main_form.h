@@ -147,6 +147,9 @@ public:
     // File commands and the comment memo (main_form_file.cpp).
     bool CommentChanged = false;  // set by every change of the memo's text
     void Open1Click();
+    // Open after its dialog: path becomes the current file and is loaded
+    // (also for a file named on the command line or dropped on the window).
+    void OpenStateFile(const QString& path);
     void Save1Click();
     void Saveas1Click();
     // The Save dialog of Save As; an empty text when cancelled.
@@ -185,6 +188,9 @@ public:
     void RecordHistoryClick();
     void HistoryClick();
     THistoryWindow* HistoryWindow() const { return historyWindow_; }
+    // The History window over the history file at path (open_files.cpp);
+    // a file that cannot be read is reported and no window comes up.
+    void ShowHistoryFile(const QString& path);
     // The open recording, or null.
     HistoryRecorder* Recorder() const { return recorder_.get(); }
     // The history preview: while set, the view, the listing, the mode

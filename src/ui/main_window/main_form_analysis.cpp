@@ -91,7 +91,7 @@ void TMainForm::RecordHistoryClick() {
     try {
         recorder_ = std::make_unique<HistoryRecorder>(Local8(path), every);
         // Switched on during a run: the state between two steps is the start.
-        if (runUnderWay()) recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches(), g_.Record);
+        if (runUnderWay()) recorder_->Start(g_.Sim.StepCounter, g_.Sim, CurrentSwitches(), StartRule::Refuse, g_.Record);
     } catch (const std::exception& e) {
         recorder_.reset();
         RecordHistory1->setChecked(false);
@@ -120,7 +120,7 @@ void TMainForm::StopRecording(const QString& message) {
 void TMainForm::RecordingRunStarts() {
     if (!recorder_) return;
     try {
-        recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches(), g_.Record);
+        recorder_->Start(g_.Sim.StepCounter, g_.Sim, CurrentSwitches(), StartRule::Refuse, g_.Record);
         recorder_->Flush();  // the starting point is kept even if the run's first batch fails
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));

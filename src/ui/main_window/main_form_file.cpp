@@ -53,6 +53,10 @@ void TMainForm::ConnectFileHandlers() {
 void TMainForm::Open1Click() {
     const QString path = dialogs_.getOpenFileName(this, TaonsFileRequest(QStringLiteral("Open"), g_));
     if (path.isEmpty()) return;
+    OpenStateFile(path);
+}
+
+void TMainForm::OpenStateFile(const QString& path) {
     Guard([&] {
         g_.Figure.SpiralMode = false;
         Go->setEnabled(true);
