@@ -116,7 +116,6 @@ struct Window {
     std::unique_ptr<TMainForm> form;
 
     Window() {
-        TaonRecordBuffer = TaonFileRecord{};
         form = std::make_unique<TMainForm>(g, dialogs);
     }
     // Shown and painted once.

@@ -7,11 +7,11 @@
 
 std::unique_ptr<HistoryRecorder> StartRecordingRun(QWidget* parent, DialogSeam& dialogs,
                                                    std::unique_ptr<HistoryRecorder> rec, std::int64_t step,
-                                                   const SimState& s, const StepSwitches& sw,
+                                                   const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer,
                                                    const QString& dialogFolder) {
     for (;;) {
         try {
-            rec->Start(step, s, sw, StartRule::Refuse);
+            rec->Start(step, s, sw, StartRule::Refuse, buffer);
             return rec;
         } catch (const HistoryError& e) {
             if (e.kind != HistoryError::Kind::Conflict) throw;
@@ -23,7 +23,7 @@ std::unique_ptr<HistoryRecorder> StartRecordingRun(QWidget* parent, DialogSeam& 
                                          QStringLiteral("Cancel")};
             const int answer = dialogs.askChoice(parent, text, buttons);
             if (answer == 0) {
-                rec->Start(step, s, sw, StartRule::DropLater);
+                rec->Start(step, s, sw, StartRule::DropLater, buffer);
                 return rec;
             }
             if (answer != 1) return nullptr;

@@ -18,5 +18,5 @@ class QWidget;
 // recording failures throw HistoryError.
 std::unique_ptr<HistoryRecorder> StartRecordingRun(QWidget* parent, DialogSeam& dialogs,
                                                    std::unique_ptr<HistoryRecorder> rec, std::int64_t step,
-                                                   const SimState& s, const StepSwitches& sw,
+                                                   const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer,
                                                    const QString& dialogFolder);
