@@ -27,7 +27,7 @@ PyState Load(const py::object& path) {
     } catch (const IoError& e) {
         RaiseIoError(e, shown);
     }
-    return StateFromRecord(r);
+    return PyStateFromRecord(r);
 }
 
 PyState Square(const py::object& dt) {
@@ -47,7 +47,7 @@ PyState FromBytes(const py::object& b) {
         throw py::value_error("a state record is 3784 bytes, got " + std::to_string(bytes.size()));
     TaonFileRecord r;
     std::memcpy(r.bytes.data(), bytes.data(), kTaonRecordSize);
-    return StateFromRecord(r);
+    return PyStateFromRecord(r);
 }
 
 std::string NumberText(const py::object& x, const std::string& separator) {

@@ -72,7 +72,7 @@ void DefineHistoryFile(py::module_& m) {
              [](const PyHistoryFile& h, std::int64_t step) {
                  return Guarded(h, [&](HistoryFile& f) {
                      const HistorySnapshot snap = f.Read(step);
-                     PyState st = StateFromRecord(snap.record);
+                     PyState st = PyStateFromRecord(snap.record);
                      st.stepCounter = snap.info.step;
                      return py::make_tuple(snap.info.step, SwitchesDict(SwitchesFromText(snap.info.switches)),
                                            std::move(st));

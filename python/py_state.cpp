@@ -112,10 +112,10 @@ PyState EmptyState() {
     return st;
 }
 
-PyState StateFromRecord(const TaonFileRecord& r) {
-    PyState st = EmptyState();
+PyState PyStateFromRecord(const TaonFileRecord& r) {
+    PyState st;
     st.record = r;
-    UnpackTaonRecord(st.s, st.record);
+    st.s = StateFromRecord(r);
     return st;
 }
 
@@ -321,7 +321,7 @@ morvane1.FileError "Not a regular file" for a folder, device or pipe).)");
             if (b.size() != kTaonRecordSize) throw std::runtime_error("not a pickled morvane1.State");
             TaonFileRecord r;
             std::memcpy(r.bytes.data(), b.data(), kTaonRecordSize);
-            PyState st = StateFromRecord(r);
+            PyState st = PyStateFromRecord(r);
             st.stepCounter = t[1].cast<long long>();
             return st;
         }));

@@ -130,7 +130,8 @@ bool ParseSlotList(const std::string& text, std::array<bool, 61>& wanted) {
 }
 
 HistoryCommands::HistoryCommands(CLI::App& app) {
-    history_ = app.add_subcommand("history", "List, extract or export the snapshots of a history file (.mrvh).");
+    history_ = app.add_subcommand(
+        "history", "List, extract, export or continue the snapshots of a history file (.mrvh).");
     history_->require_subcommand(1);
 
     list_ = history_->add_subcommand("list", "Print step, time and switches of every snapshot.");
@@ -148,12 +149,15 @@ HistoryCommands::HistoryCommands(CLI::App& app) {
     fromOpt_ = export_->add_option("--from", from_, "First step (default: the first snapshot)");
     toOpt_ = export_->add_option("--to", to_, "Last step (default: the last snapshot)");
     export_->add_option("--slots", slots_, "Slots to export, e.g. 1,5,41-60 (default: all)");
+
+    continue_ = AddContinueCommand(*history_, continueOptions_);
 }
 
 bool HistoryCommands::Chosen() const { return history_->parsed(); }
 
 int HistoryCommands::Run() {
     if (*list_) return List(file_, json_);
+    if (*continue_) return RunContinue(continueOptions_);
     if (*extract_) {
         if (out_.empty()) return Usage("no output file named");
         return Extract(file_, step_, out_);

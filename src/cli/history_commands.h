@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "cli/history_continue.h"
+
 class HistoryCommands {
 public:
     explicit HistoryCommands(CLI::App& app);
@@ -22,6 +24,8 @@ private:
     CLI::App* list_ = nullptr;
     CLI::App* extract_ = nullptr;
     CLI::App* export_ = nullptr;
+    CLI::App* continue_ = nullptr;
+    ContinueOptions continueOptions_;
     std::string file_, out_, slots_;
     bool json_ = false;
     long long step_ = 0, from_ = 0, to_ = 0;

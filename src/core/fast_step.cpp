@@ -14,9 +14,11 @@
 #include <cfenv>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/law_literal.h"
+#include "core/ln_exp.h"
 #include "core/time_step.h"
 #include "core/worker_pool.h"
 
@@ -24,7 +26,8 @@ namespace {
 
 constexpr int kFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
-inline Ext80 E(Ext80 x) { return x < -11500.0L ? 0.0L : std::exp(x); }
+inline Ext80 E(Ext80 x) { return x < -11500.0L ? 0.0L : crmath::Exp(x); }
+inline Ext80 Ln(Ext80 x) { return crmath::Ln(x); }
 
 struct ShellConst {
     Ext80 a;   // 1.029 / P
@@ -46,7 +49,7 @@ bool SameBits(Ext80 a, Ext80 b) { return std::memcmp(&a, &b, 10) == 0; }
 StepConst MakeConst(const SimState& s, const StepSwitches& sw) {
     StepConst c;
     c.mg = static_cast<Ext80>(-ModeSignOf(sw)) * 9.45L;
-    c.k = ((E(-14 * std::log(10.0L)) * 125) * 0.09L) * 75;
+    c.k = ((E(-14 * Ln(10.0L)) * 125) * 0.09L) * 75;
     const Ext80 params[6] = {s.B2, s.C2, s.D2, s.B3, s.C3, s.D3};
     Ext80 seen[6];
     for (int p = 0; p < 6; ++p) {
@@ -58,7 +61,7 @@ StepConst MakeConst(const SimState& s, const StepSwitches& sw) {
             found = c.shellCount++;
             seen[found] = P;
             const Ext80 b = 0.1029L / P;
-            c.shell[found] = {1.029L / P, b, E(-1 * std::log(b)), k205_8 / P};
+            c.shell[found] = {1.029L / P, b, E(-1 * Ln(b)), k205_8 / P};
         }
         c.shellOf[p] = found;
     }
@@ -76,17 +79,17 @@ PairData Radial(const SimState& s, const StepConst& c, int i, int j, bool needPe
     const Ext80 dz = s.PosZ[i] - s.PosZ[j];
     const Ext80 r = std::sqrt((dy * dy + dx * dx) + dz * dz);
     p.r = r;
-    const Ext80 lnr = std::log(r);
+    const Ext80 lnr = Ln(r);
 
     // Core term.
     const Ext80 g = 9.45L * r;
-    const Ext80 lng = std::log(g);
+    const Ext80 lng = Ln(g);
     const Ext80 g19 = E(19 * lng);
     const Ext80 pg = E(-g19 * lng);
     const Ext80 lg = 19 * lng + 1;
     const Ext80 c1 = pg * (lg * (c.mg * E(18 * lng)));
     const Ext80 t = 0.09L * r;
-    const Ext80 lnt = std::log(t);
+    const Ext80 lnt = Ln(t);
     const Ext80 pt = E((E(-1 * lnt) * 75) * lnt);
     const Ext80 c2 = pt * ((1 - lnt) * (E(-2 * lnt) * c.k));
     const Ext80 C = c1 - c2;
@@ -97,11 +100,11 @@ PairData Radial(const SimState& s, const StepConst& c, int i, int j, bool needPe
     for (int q = 0; q < c.shellCount; ++q) {
         const ShellConst& sc = c.shell[q];
         const Ext80 sv = sc.a * r;
-        const Ext80 lns = std::log(sv);
+        const Ext80 lns = Ln(sv);
         const Ext80 m = 2.5L - E(20 * lns);
         const Ext80 h1 = (1 - lns) * (m * (r2 * sc.c));
         const Ext80 h2 = lns * (E(18 * lns) * sc.d);
-        const Ext80 e = E(-1 * std::log(sc.b * r)) * m;
+        const Ext80 e = E(-1 * Ln(sc.b * r)) * m;
         H[q] = E(e * lns) * -(h1 - h2);
     }
     p.sum2 = ((C + H[c.shellOf[0]]) + H[c.shellOf[1]]) + H[c.shellOf[2]];
@@ -147,7 +150,9 @@ void TimeStep(SimState& s, const StepSwitches& sw, int threads) {
         ReferenceTimeStep(s, sw);
         return;
     }
-    static thread_local Scratch* scratchPtr = new Scratch;  // lives for the thread
+    // One scratch per stepping thread, freed when the thread ends.
+    static thread_local std::unique_ptr<Scratch> scratchPtr;
+    if (!scratchPtr) scratchPtr = std::make_unique<Scratch>();
     Scratch& w = *scratchPtr;
     const int n = s.TaonCount;
     w.present.clear();
