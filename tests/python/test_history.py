@@ -107,9 +107,9 @@ def test_bad_histories(tmp_path):
     state_file = tmp_path / "state.mrv1"
     lattice().save(state_file)
     newer = tmp_path / "newer.mrvh"
-    write_history(newer, [], fmt="morvane1-history 2")
+    write_history(newer, [], fmt="morvane1-history 9")
     for path, text in [(tmp_path / "none.mrvh", "File not found"), (state_file, "not a Morvane1 history file"),
-                       (newer, "format 'morvane1-history 2'"), (tmp_path, "Not a regular file")]:
+                       (newer, "format 'morvane1-history 9'"), (tmp_path, "Not a regular file")]:
         with pytest.raises(morvane1.HistoryError, match=text) as caught:
             morvane1.History(path)
         assert isinstance(caught.value, OSError)
