@@ -15,12 +15,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MORVANE1_HOMEPAGE}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
- Morvane1 simulates, step by step, up to 60 interacting particles (taons)
- in three dimensions in 80-bit extended precision and shows them in a view
- that can be turned, zoomed and panned. The package holds the desktop
- program morvane1, the command-line tool morvane1-cli, their manual pages
- and, when it was built, the Python module morvane1.")
+# The long description under the summary; CPack indents it as Debian wants.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Morvane1 simulates, step by step, up to 60 interacting particles (taons)
+in three dimensions in 80-bit extended precision and shows them in a view
+that can be turned, zoomed and panned. The package holds the desktop
+program morvane1, the command-line tool morvane1-cli, their manual pages
+and, when it was built, the Python module morvane1.")
 
 # The Python module is built for one interpreter version; its numpy arrays
 # want python3-numpy.

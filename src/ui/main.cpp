@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "core/version.h"
 #include "ui/common/command_line.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/common/global.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane1"));
-    QApplication::setApplicationVersion(VersionLine().section(QLatin1Char(' '), 1));
+    QApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
     // The desktop entry's name, which Wayland compositors match the window to.
     QGuiApplication::setDesktopFileName(QStringLiteral("morvane1"));
     QApplication::setWindowIcon(ProgramIcon());

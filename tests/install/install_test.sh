@@ -6,9 +6,9 @@
 # name every command and option of morvane1-cli), the completion, and the
 # installed window program under Xvfb opening a file named on its command
 # line.
-#   install_test.sh BUILD VERSION BUILD_CLI XVFB_TEST APP_ID
+#   install_test.sh BUILD VERSION BUILD_CLI XVFB_TEST APP_ID PYTHON_BUILT(0|1)
 set -uo pipefail
-build=$1 version=$2 build_cli=$3 xvfb_test=$4 app_id=$5
+build=$1 version=$2 build_cli=$3 xvfb_test=$4 app_id=$5 python_built=$6
 prefix=$(mktemp -d)
 work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
@@ -24,8 +24,11 @@ share=$prefix/share
 for f in bin/morvane1 bin/morvane1-cli share/morvane1/help/VivIraZi.hlp share/morvane1/help/HlpArtPl.hlp \
          share/applications/morvane1.desktop share/mime/packages/morvane1.xml \
          "share/metainfo/$app_id.metainfo.xml" share/icons/hicolor/scalable/apps/morvane1.svg \
-         share/man/man1/morvane1.1* share/man/man1/morvane1-cli.1* share/bash-completion/completions/morvane1-cli; do
+         share/bash-completion/completions/morvane1-cli; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
+done
+for page in morvane1 morvane1-cli; do
+    compgen -G "$prefix/share/man/man1/$page.1*" >/dev/null || fail "not installed: the manual page $page(1)"
 done
 for size in 16 32 48 64 128 256; do
     png=$share/icons/hicolor/${size}x${size}/apps/morvane1.png
@@ -34,6 +37,7 @@ done
 
 # The versions, and a short run from the prefix that gives the build's bytes.
 cli=$prefix/bin/morvane1-cli
+cd "$work" || exit 1
 [ "$("$prefix/bin/morvane1" --version)" = "morvane1 $version" ] || fail "morvane1 --version: $("$prefix/bin/morvane1" --version)"
 if "$cli" --version >/dev/null 2>&1; then
     [ "$("$cli" --version)" = "morvane1-cli $version" ] || fail "morvane1-cli --version: $("$cli" --version)"
@@ -46,21 +50,21 @@ fi
 "$build_cli" run "$work/sq.mrv1" "$work/ref.mrv1" --steps 25 --threads 1 >/dev/null
 cmp -s "$work/out.mrv1" "$work/ref.mrv1" || fail "the installed tool's run differs from the build's"
 
-# The Python module, from the prefix's site folder, when the build installs it.
-module=$(find "$prefix" -name 'morvane1*.so' -path '*python*' | head -n 1)
-if [ -n "$module" ]; then
-    site=$(dirname "$module")
-    [ "$(basename "$site")" = morvane1 ] && site=$(dirname "$site")
-    PYTHONPATH=$site /usr/bin/python3 -B -c "
-import morvane1, sys
+# The Python package from the prefix's site folder, with Debian's python3.
+package=$(find "$prefix" -path '*python*' -name __init__.py -path '*/morvane1/*' | head -n 1)
+if [ -n "$package" ]; then
+    site=$(dirname "$(dirname "$package")")
+    (cd "$work" && PYTHONPATH=$site /usr/bin/python3 -B -c "
+import sys, morvane1
+assert morvane1.__file__.startswith(sys.argv[3]), morvane1.__file__
+assert morvane1.__version__ == '$version', morvane1.__version__
 s = morvane1.load(sys.argv[1])
 s.step(25, threads=2)
 s.save(sys.argv[2])
-assert getattr(morvane1, '__version__', '$version') == '$version', morvane1.__version__
-" "$work/sq.mrv1" "$work/py.mrv1" || fail "import morvane1 from $site"
+" "$work/sq.mrv1" "$work/py.mrv1" "$site") || fail "import morvane1 from $site"
     cmp -s "$work/py.mrv1" "$work/ref.mrv1" || fail "the installed module's run differs from the tool's"
-else
-    echo "note: this build installs no Python module"
+elif [ "$python_built" = 1 ]; then
+    fail "the Python module was built but not installed"
 fi
 
 # Desktop entry, AppStream description, file types.
