@@ -22,16 +22,18 @@
 
 namespace {
 
-// Every argument against MPFR; the first few mismatches are listed.
-void ExpectAllMatch(const std::vector<Ext80>& lnArgs, const std::vector<Ext80>& expArgs, const char* what) {
+// Every argument against MPFR; the first few mismatches are listed. By
+// default the functions themselves, or the law's checked operations.
+void ExpectAllMatch(const std::vector<Ext80>& lnArgs, const std::vector<Ext80>& expArgs, const char* what,
+                    Ext80 (*ln)(Ext80) = crmath::Ln, Ext80 (*exp)(Ext80) = crmath::Exp) {
     int shown = 0;
     for (Ext80 x : lnArgs) {
-        const Ext80 got = crmath::Ln(x), want = MpfrLn(x);
+        const Ext80 got = ln(x), want = MpfrLn(x);
         if (!SameBits(got, want) && shown++ < 5)
             ADD_FAILURE() << what << ": Ln(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
     }
     for (Ext80 x : expArgs) {
-        const Ext80 got = crmath::Exp(x), want = MpfrExp(x);
+        const Ext80 got = exp(x), want = MpfrExp(x);
         if (!SameBits(got, want) && shown++ < 5)
             ADD_FAILURE() << what << ": Exp(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
     }
@@ -113,7 +115,7 @@ TEST(LnExp, ArgumentsOfTheLawOnRealRunsMatchMpfr) {
     }
     ASSERT_GT(ln.size(), 1000u);
     ASSERT_GT(exp.size(), 1000u);
-    ExpectAllMatch(ln, exp, "law");
+    ExpectAllMatch(ln, exp, "law", chk::Ln, chk::Exp);
 }
 
 // Where the fast path's bound cannot decide: ln(1 + z) and exp(x) for z and
