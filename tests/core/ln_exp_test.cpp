@@ -2,7 +2,8 @@
 // exponent range, denormals): edge arguments, random arguments over each
 // whole domain, the arguments the literal law passes on real runs, and
 // arguments where the fast path's rounding test cannot decide; then the
-// special values, IEEE flags and the checked faults of the law.
+// special values, IEEE flags and the checked faults of the law; and the
+// spiral figure's sine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "core/law.h"
 #include "core/ln_exp.h"
+#include "figures/figures.h"
 #include "support/mpfr_oracle.h"
 #include "support/sample_states.h"
 
@@ -198,4 +200,21 @@ TEST(LnExp, CheckedOperationsFaultAsTheLawDoes) {
         }
         EXPECT_EQ(got, c.message ? c.message : "no fault") << c.name;
     }
+}
+
+// The spiral figure's sine of the Ext80 nearest pi/3, correctly rounded.
+TEST(CorrectlyRoundedConstants, SpiralSineIsMpfrsSineOfTheNearestThirdOfPi) {
+    mpfr_t x, y;
+    mpfr_init2(x, 64);
+    mpfr_init2(y, 64);
+    mpfr_const_pi(y, MPFR_RNDN);
+    mpfr_set_prec(x, 256);
+    mpfr_const_pi(x, MPFR_RNDN);
+    mpfr_div_ui(x, x, 3, MPFR_RNDN);
+    mpfr_prec_round(x, 64, MPFR_RNDN);  // the Ext80 nearest pi/3
+    EXPECT_TRUE(SameBits(mpfr_get_ld(x, MPFR_RNDN), 1.04719755119659774615L));
+    mpfr_sin(y, x, MPFR_RNDN);
+    EXPECT_TRUE(SameBits(mpfr_get_ld(y, MPFR_RNDN), kSinThirdPi)) << std::hexfloat << mpfr_get_ld(y, MPFR_RNDN);
+    mpfr_clear(x);
+    mpfr_clear(y);
 }
