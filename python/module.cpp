@@ -27,7 +27,7 @@ PyState Load(const py::object& path) {
     } catch (const IoError& e) {
         RaiseIoError(e, shown);
     }
-    return StateFromRecord(r);
+    return PyStateFromRecord(r);
 }
 
 PyState Square(const py::object& dt) {
@@ -47,7 +47,7 @@ PyState FromBytes(const py::object& b) {
         throw py::value_error("a state record is 3784 bytes, got " + std::to_string(bytes.size()));
     TaonFileRecord r;
     std::memcpy(r.bytes.data(), bytes.data(), kTaonRecordSize);
-    return StateFromRecord(r);
+    return PyStateFromRecord(r);
 }
 
 std::string NumberText(const py::object& x, const std::string& separator) {
@@ -77,7 +77,7 @@ PermissionError ("File access denied"), morvane1.FileError ("Read beyond
 end of file" for a file shorter than the record, "Not a regular file" for a
 folder, device or pipe).)");
 
-    m.def("square", &Square, py::arg_v("dt", LongDouble(0.001L), "0.001"),
+    m.def("square", &Square, py::arg_v("dt", LongDouble(0.001L), "'0.001'"),
           R"(The easy square: taons 1 to 4 at the corners of a square, at rest, with
 A1 = 1, B1 = 2.718, A2 = A3 = 1, B2 = B3 = 0.3, C2 = C3 = 0.671,
 D2 = D3 = 1.2. dt is a numpy longdouble, an int, a float (taken exactly as

@@ -71,7 +71,8 @@ long long WholeNumber(py::handle v, const char* what) {
     const py::int_ i = py::reinterpret_steal<py::int_>(PyNumber_Index(v.ptr()));
     int overflow = 0;
     const long long n = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
-    if (overflow != 0) throw py::value_error(std::string(what) + " is out of range");
+    // Beyond 64 bits: the nearest end, which every range check refuses.
+    if (overflow != 0) return overflow > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
     return n;
 }
 
@@ -111,10 +112,10 @@ PyState EmptyState() {
     return st;
 }
 
-PyState StateFromRecord(const TaonFileRecord& r) {
-    PyState st = EmptyState();
+PyState PyStateFromRecord(const TaonFileRecord& r) {
+    PyState st;
     st.record = r;
-    UnpackTaonRecord(st.s, st.record);
+    st.s = StateFromRecord(r);
     return st;
 }
 
@@ -254,8 +255,20 @@ and morvane1.from_bytes give filled ones.)");
                 throw py::type_error("callback must be callable or None");
             run.callback = std::move(callback);
             run.sw = Switches(rovozivu, cool, blockade, peOut, pes1Out, pes2Out);
-            if (!history.is_none()) run.history = history.attr("_recording_path")();
-            RunSteps(st, run);
+            if (history.is_none()) return RunSteps(st, run);
+            // The History lets its file go for the run's recorder, and takes
+            // it back however the run ends.
+            run.history = history.attr("_suspend")();
+            try {
+                RunSteps(st, run);
+            } catch (...) {
+                try {
+                    history.attr("_resume")();
+                } catch (const py::error_already_set&) {
+                }
+                throw;
+            }
+            history.attr("_resume")();
         },
         py::arg("n") = 1, py::kw_only(), py::arg("rovozivu") = false, py::arg("cool") = false,
         py::arg("blockade") = false, py::arg("pe_out") = false, py::arg("pes1_out") = false,
@@ -320,7 +333,7 @@ morvane1.FileError "Not a regular file" for a folder, device or pipe).)");
             if (b.size() != kTaonRecordSize) throw std::runtime_error("not a pickled morvane1.State");
             TaonFileRecord r;
             std::memcpy(r.bytes.data(), b.data(), kTaonRecordSize);
-            PyState st = StateFromRecord(r);
+            PyState st = PyStateFromRecord(r);
             st.stepCounter = t[1].cast<long long>();
             return st;
         }));

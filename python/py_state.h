@@ -22,7 +22,7 @@ PyState EmptyState();
 
 // A state unpacked from a record, with the per-step copies set as loading
 // a file sets them.
-PyState StateFromRecord(const TaonFileRecord& r);
+PyState PyStateFromRecord(const TaonFileRecord& r);
 
 // Raises RuntimeError while another thread steps the state.
 void CheckIdle(const PyState& st);

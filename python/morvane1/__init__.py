@@ -6,8 +6,15 @@ import numpy as _numpy  # noqa: F401  (the extension's arrays are numpy's)
 
 from ._errors import FileError, FloatFault, HistoryError
 from . import _morvane1
-from ._morvane1 import State, from_bytes, load, number_text, square
+from . import _signatures
 from ._history import History
+
+_signatures.apply(_morvane1, _morvane1.State, ["load", "square", "from_bytes", "number_text"],
+                  ["step", "forces", "save", "to_bytes", "copy", "kinetic_measure", "centre", "pair_distances",
+                   "min_pair_distance", "max_pair_distance"])
+from ._morvane1 import State, from_bytes, load, number_text, square  # noqa: E402
+
+State.__module__ = "morvane1"
 
 __version__ = _morvane1.__version__
 

@@ -61,7 +61,10 @@ int RunContinue(const ContinueOptions& c) {
     if (c.file.empty()) return Usage("no history file named");
     if (!o.out.empty()) CheckOutput(o.out);
 
-    RunHistory history(c.file, o.every);
+    // The snapshot continued from is the record of the run: its padding goes
+    // into the later snapshots and the output.
+    TaonFileRecord record;
+    RunHistory history(c.file, o.every, record);
     HistoryRecorder* rec = history.Recorder();
     if (!rec) return 1;  // in use by another program (said)
     const HistoryFile& h = rec->File();
@@ -76,9 +79,9 @@ int RunContinue(const ContinueOptions& c) {
         return Usage("--steps: step " + std::to_string(from) + " and " + std::to_string(o.steps) +
                      " more pass the 32-bit step counter's " + std::to_string(kMaxSteps));
     const HistorySnapshot snap = h.Read(from);
-    SimState s = FreshState();
-    UnpackTaonRecord(s, snap.record);
+    record = snap.record;
+    SimState s = StateFromRecord(record);
     o.sw = SwitchesFromText(snap.info.switches);
     o.truncateHistory = c.truncate;
-    return RunFrom(s, from, o, history);
+    return RunFrom(s, from, o, history, record);
 }

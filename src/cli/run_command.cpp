@@ -13,14 +13,17 @@
 #include "core/time_step.h"
 
 int CmdRun(const RunOptions& o) {
+    // The record of the file read: its padding goes into every snapshot and
+    // into the output, as the window's Save would write it.
+    TaonFileRecord record;
     SimState s = FreshState();
-    LoadState(o.in, s);
+    LoadState(o.in, s, record);
     CheckOutput(o.out);  // before any work that a failing save would lose
-    RunHistory history(o.historyPath, o.every);
-    return RunFrom(s, 0, o, history);
+    RunHistory history(o.historyPath, o.every, record);
+    return RunFrom(s, 0, o, history, record);
 }
 
-int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& history) {
+int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& history, TaonFileRecord& record) {
     try {
         history.Start(first, s, o.sw, o.truncateHistory ? StartRule::DropLater : StartRule::Refuse);
     } catch (const HistoryError& e) {
@@ -46,7 +49,7 @@ int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& histo
     if (fault) std::cerr << "step " << first + done + 1 << ": " << *fault << "\n";
 
     history.End(first + done, s, o.sw);
-    if (!o.out.empty()) SaveState(o.out, s);
+    if (!o.out.empty()) SaveState(o.out, s, record);
 
     const int sig = InterruptSignal();
     if (sig != 0 && !fault) std::cerr << "interrupted after step " << first + done << "\n";

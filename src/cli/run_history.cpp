@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-RunHistory::RunHistory(const std::string& path, long long every) {
+RunHistory::RunHistory(const std::string& path, long long every, TaonFileRecord& record) : record_(record) {
     if (path.empty()) return;
     try {
         rec_.emplace(path, every);
@@ -29,7 +29,7 @@ void RunHistory::Guard(F f) {
 void RunHistory::Start(long long step, const SimState& s, const StepSwitches& sw, StartRule rule) {
     if (!rec_) return;
     try {
-        rec_->Start(step, s, sw, rule);
+        rec_->Start(step, s, sw, rule, record_);
     } catch (const HistoryError& e) {
         if (e.kind == HistoryError::Kind::Conflict) throw;
         Guard([&](HistoryRecorder&) { throw e; });
@@ -37,12 +37,12 @@ void RunHistory::Start(long long step, const SimState& s, const StepSwitches& sw
 }
 
 void RunHistory::After(long long step, const SimState& s, const StepSwitches& sw) {
-    Guard([&](HistoryRecorder& r) { r.AfterStep(step, s, sw); });
+    Guard([&](HistoryRecorder& r) { r.AfterStep(step, s, sw, record_); });
 }
 
 void RunHistory::End(long long step, const SimState& s, const StepSwitches& sw) {
     Guard([&](HistoryRecorder& r) {
-        r.Mark(step, s, sw);
+        r.Mark(step, s, sw, record_);
         r.Flush();
     });
 }

@@ -16,9 +16,10 @@
 
 class RunHistory {
 public:
-    // An empty path records nothing. Opening failures other than "in use"
-    // throw HistoryError.
-    RunHistory(const std::string& path, long long every);
+    // An empty path records nothing. Snapshots are packed into `record`,
+    // which must outlive this. Opening failures other than "in use" throw
+    // HistoryError.
+    RunHistory(const std::string& path, long long every, TaonFileRecord& record);
 
     // Throws HistoryError (Kind::Conflict) when the history holds another
     // run from `step` on and rule is StartRule::Refuse.
@@ -35,5 +36,6 @@ private:
     void Guard(F f);
 
     std::optional<HistoryRecorder> rec_;
+    TaonFileRecord& record_;
     bool failed_ = false;
 };

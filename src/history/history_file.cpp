@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -25,6 +26,9 @@ namespace {
 using Kind = HistoryError::Kind;
 
 constexpr int kBusyTimeoutMs = 2000;
+// The room a recording on a full disk leaves free for the run's own output
+// (a state file, written through a temporary file beside it).
+constexpr std::int64_t kRoomLeftForOthers = 64 * 1024;
 // How long a reader waits for the tables of a history another program is
 // making at that moment.
 constexpr std::chrono::milliseconds kSchemaWait{1000};
@@ -227,22 +231,37 @@ void HistoryFile::FailWrite(const HistoryError& e) {
     const std::vector<Pending> batch = std::move(pending_);
     pending_.clear();
     if (e.kind == Kind::DiskFull) {
-        // Keep every snapshot that fits, in order, then give the log's space
-        // back: the run's own output comes next and needs the room.
+        // Give the log's space back, then keep the snapshots of the batch
+        // one by one while they fit and leave room for the run's output.
+        TruncateLog();
         for (const Pending& p : batch) {
+            if (FreeRoom() < kRoomLeftForOthers) break;
             if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) break;
             if (Insert(p) != SQLITE_DONE || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_reset(insert_);
                 if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
                 break;
             }
+            sqlite3_reset(insert_);
+            if (!TruncateLog()) break;
         }
-        sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        TruncateLog();
     }
     try {
         Recount();  // the count follows what the file holds
     } catch (const HistoryError&) {
     }
     throw e;
+}
+
+bool HistoryFile::TruncateLog() {
+    return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::int64_t HistoryFile::FreeRoom() const {
+    struct statvfs fs;
+    if (statvfs(ParentFolder(path_).c_str(), &fs) != 0) return 0;
+    return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
 }
 
 void HistoryFile::Exec(const char* sql) const {
@@ -262,10 +281,18 @@ void HistoryFile::Begin() {
 }
 
 void HistoryFile::Commit() {
-    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) FailWrite(HistorySqlError(db_, rc, path_, "write the file"));
     inTransaction_ = false;
     pending_.clear();
+    // The committed pages go into the file itself at once, so that the log
+    // holds little more than one batch: on a full disk, giving the log back
+    // then needs next to no room.
+    rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        const HistoryError e = HistorySqlError(db_, rc, path_, "write the file");
+        if (e.kind == Kind::DiskFull) FailWrite(e);
+    }
 }
 
 int HistoryFile::Insert(const Pending& p) {

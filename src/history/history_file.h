@@ -15,12 +15,14 @@
 //
 // The journal is WAL. Appended snapshots are committed in batches: at the
 // latest 0.5 s after the first uncommitted one (checked at every Append and
-// CommitIfDue), after 256 snapshots, and at Flush and on destruction. A
-// killed process therefore loses at most the last half second, and the file
-// always opens. When a commit fails for want of room, the batch is rolled
-// back, its snapshots are committed one by one until one does not fit, and
-// the log is truncated, so the history keeps what fits and gives back the
-// rest of its space.
+// CommitIfDue), after 256 snapshots, and at Flush and on destruction; each
+// commit is copied into the file at once (a passive checkpoint). A killed
+// process therefore loses at most the last half second, and the file always
+// opens. When a write fails for want of room, the batch is rolled back and
+// the log emptied, then its snapshots are committed one by one while they
+// fit and 64 KB stay free for the run's output: the history keeps what fits
+// and gives the rest of its space back. (A checkpoint that finds no room to
+// grow the file leaves the log as it is; the history is whole either way.)
 //
 // One recorder per history: Mode::Record takes the history's writer lock
 // (history_locks.h) and holds the log in place against whatever else the
@@ -143,6 +145,10 @@ private:
     void Commit();
     int Insert(const Pending& p);
     void Recount();
+    // Moves the log into the file and empties it; false when it could not.
+    bool TruncateLog();
+    // Free bytes on the history's file system.
+    std::int64_t FreeRoom() const;
 
     std::string path_;
     int format_ = 2;

@@ -29,17 +29,14 @@ public:
 
     // The start of a run at `step` (the state before its first step): checks
     // the history as StartRule says, then records the state and commits it.
-    void Start(std::int64_t step, const SimState& s, const StepSwitches& sw, StartRule rule,
-               TaonFileRecord& buffer = TaonRecordBuffer);
+    void Start(std::int64_t step, const SimState& s, const StepSwitches& sw, StartRule rule, TaonFileRecord& buffer);
     // The state after step `step`: recorded when step is a multiple of K.
-    // Packs into `buffer` (by default the program's one record buffer, so a
-    // snapshot has the padding bytes Save would write).
-    void AfterStep(std::int64_t step, const SimState& s, const StepSwitches& sw,
-                   TaonFileRecord& buffer = TaonRecordBuffer);
+    // Packs into `buffer`: the program's record, so that a snapshot has the
+    // padding bytes Save would write.
+    void AfterStep(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer);
     // Records the state at `step` unless that step was the last one recorded
     // (the end of a run whose last step was a multiple of K).
-    void Mark(std::int64_t step, const SimState& s, const StepSwitches& sw,
-              TaonFileRecord& buffer = TaonRecordBuffer);
+    void Mark(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer);
     void Flush() { file_.Flush(); }
 
     HistoryFile& File() { return file_; }

@@ -239,15 +239,15 @@ TEST_F(HistoryCliTest, BadInputGetsAMessageAndAnExitCode) {
     };
     const Case cases[] = {
         {"history extract " + P("h.mrvh") + " --step 7 " + P("x.mrv1"), 1,
-         "'" + P("h.mrvh") + "' has no snapshot at step 7"},
-        {"history list " + P("sq.mrv1"), 1, "'" + P("sq.mrv1") + "' is not a Morvane1 history file"},
+         P("h.mrvh") + ": no snapshot at step 7"},
+        {"history list " + P("sq.mrv1"), 1, P("sq.mrv1") + ": not a Morvane1 history file"},
         {"history list " + P("none.mrvh"), 1, P("none.mrvh") + ": File not found"},
         {"history export " + P("h.mrvh") + " " + P("o.csv") + " --slots 0", 2, "--slots"},
         {"history export " + P("h.mrvh") + " " + P("o.csv") + " --slots 3-1", 2, "--slots"},
         {"history export " + P("h.mrvh") + " " + P("o.csv") + " --from 5 --to 4", 2, "--from is after --to"},
         {"history export " + P("h.mrvh") + " " + P("nofolder/o.csv"), 1, "Path not found"},
         {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history " + P("sq.mrv1"), 1,
-         "is not a Morvane1 history file"},
+         P("sq.mrv1") + ": not a Morvane1 history file"},
         {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --every 2", 2, "--every"},
         {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history " + P("h.mrvh") + " --every 0", 2,
          "--every"},

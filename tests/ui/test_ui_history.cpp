@@ -88,6 +88,7 @@ private slots:
     void recordingWithoutAStateFileAsksForAName();
     void aRecordingFailureStopsRecordingNotTheRun();
     void previewLeavesTheStateAlone();
+    void previewLocksTheCommandsThatChangeTheState();
     void restoreAndRunGivesTheRecordedSteps();
     void saveAsWritesTheSnapshot();
     void openingAnotherFile();
@@ -186,7 +187,7 @@ void HistoryWindowTest::recordingWithoutAStateFileAsksForAName() {
     f.RecordHistory1->trigger();
     QVERIFY(!f.RecordHistory1->isChecked());
     QCOMPARE(w.dialogs.errors.size(), 1);
-    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is not a Morvane1 history file")),
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": not a Morvane1 history file")),
              qPrintable(w.dialogs.errors[0]));
 }
 
@@ -212,7 +213,7 @@ void HistoryWindowTest::aRecordingFailureStopsRecordingNotTheRun() {
     QVERIFY(!f.Recorder());
     QCOMPARE(w.dialogs.errors.size(), 1);
     QVERIFY2(w.dialogs.errors[0].startsWith(QStringLiteral("Recording stopped: ")), qPrintable(w.dialogs.errors[0]));
-    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is locked by another program")),
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": locked by another program")),
              qPrintable(w.dialogs.errors[0]));
     // The run's arithmetic went on untouched.
     QVERIFY(RecordOf(w.g.Sim).bytes == After(6, StepSwitches{}).bytes);
@@ -270,6 +271,46 @@ void HistoryWindowTest::previewLeavesTheStateAlone() {
     QVERIFY(f.Go->isEnabled());
     QVERIFY(!f.HistoryStatus->text().contains(QStringLiteral("Preview")));  // recording is still shown
     QCOMPARE(Cell(f, 1, 1), QString::fromStdString(FloatToText(w.g.Sim.PosX[1], '.')));
+}
+
+// While a snapshot is previewed, "0" and every command that changes or
+// saves the state are off, and the mode buttons and switches show the
+// snapshot's; "0" pressed all the same leaves the hidden live state alone.
+void HistoryWindowTest::previewLocksTheCommandsThatChangeTheState() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);  // recorded in Zazidovovi with Cool
+    f.Cool->setChecked(false);
+    f.Rovozivu->setChecked(true);
+    f.Blockade->setChecked(true);
+    const TaonFileRecord before = RecordOf(w.g.Sim);
+    QVERIFY(f.Null00->isEnabled());
+
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    hw->Slider->setValue(1);  // step 2
+    QVERIFY(f.previewing());
+    QVERIFY(!f.Null00->isEnabled());
+    for (QAction* a : {f.New1, f.Open1, f.Save1, f.Saveas1, f.Daons1, f.Spiral1}) QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    for (QWidget* c : std::initializer_list<QWidget*>{f.EditDT, f.Zazidovovi, f.Rovozivu, f.CheckBox1, f.CheckBox2,
+                                                      f.CheckBox3, f.Cool, f.Blockade})
+        QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+    QVERIFY(f.Zazidovovi->isChecked() && f.Cool->isChecked() && !f.Blockade->isChecked());
+
+    const QString saved = s.home.path(QStringLiteral("nulled.mrv1"));
+    w.dialogs.saveAnswers << saved;
+    f.Null00Click();
+    QVERIFY(RecordOf(w.g.Sim).bytes == before.bytes);
+    QVERIFY(!QFile::exists(saved));
+
+    hw->BackButton->click();
+    QVERIFY(!f.previewing());
+    QVERIFY(f.Null00->isEnabled() && f.Go->isEnabled());
+    for (QAction* a : {f.New1, f.Open1, f.Save1, f.Saveas1, f.Daons1, f.Spiral1}) QVERIFY(a->isEnabled());
+    QVERIFY(f.EditDT->isEnabled() && f.Cool->isEnabled());
+    QVERIFY(f.Rovozivu->isChecked() && !f.Cool->isChecked() && f.Blockade->isChecked());
 }
 
 void HistoryWindowTest::restoreAndRunGivesTheRecordedSteps() {
@@ -350,7 +391,7 @@ void HistoryWindowTest::openingAnotherFile() {
     w.dialogs.openAnswers << s.state;
     hw->OpenButton->click();
     QCOMPARE(w.dialogs.errors.size(), 1);
-    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is not a Morvane1 history file")),
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": not a Morvane1 history file")),
              qPrintable(w.dialogs.errors[0]));
     QCOMPARE(hw->FilePath(), s.history);
 

@@ -199,11 +199,9 @@ void THistoryWindow::SelectIndex(int i) {
     try {
         HistorySnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
         const StepSwitches sw = SwitchesFromText(snap.info.switches);
-        SimState s;
-        s.TaonCount = kMaxTaons;
-        UnpackTaonRecord(s, snap.record);
+        const SimState s = StateFromRecord(snap.record);
         selected_ = std::move(snap);
-        form_.BeginPreview(s, sw.Rovozivu, selected_->info.step);
+        form_.BeginPreview(s, sw, selected_->info.step);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }

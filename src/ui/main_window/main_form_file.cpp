@@ -65,7 +65,7 @@ void TMainForm::OpenStateFile(const QString& path) {
         g_.CurrentFileName = Local8(path);
         ShowBoxText(FName, path);
         try {
-            ReadStateFile(g_.CurrentFileName);
+            ReadStateFile(g_.CurrentFileName, g_.Record);
             RememberInStartFile(g_);
         } catch (...) {
             // The state is still the one loaded before: Save must go on
@@ -74,7 +74,7 @@ void TMainForm::OpenStateFile(const QString& path) {
             g_.StartLine = loadedStart;
             throw;
         }
-        UnpackTaonRecord(g_.Sim);
+        UnpackTaonRecord(g_.Sim, g_.Record);
         g_.Sim.StepCounter = 0;
         LTime->setText(QStringLiteral("0"));
         NewStateInPlace();
@@ -88,8 +88,8 @@ void TMainForm::OpenStateFile(const QString& path) {
 void TMainForm::Save1Click() {
     if (g_.Figure.SpiralMode) return;
     Guard([this] {
-        PackTaonRecord(g_.Sim);
-        WriteStateFile(g_.CurrentFileName);
+        PackTaonRecord(g_.Sim, g_.Record);
+        WriteStateFile(g_.CurrentFileName, g_.Record);
     });
 }
 
@@ -108,8 +108,8 @@ void TMainForm::SaveUnderNewName(const QString& path) {
     Guard([&] {
         g_.CurrentFileName = Local8(path);
         ShowBoxText(FName, path);
-        PackTaonRecord(g_.Sim);
-        WriteStateFile(g_.CurrentFileName);
+        PackTaonRecord(g_.Sim, g_.Record);
+        WriteStateFile(g_.CurrentFileName, g_.Record);
         RememberInStartFile(g_);
     });
 }
