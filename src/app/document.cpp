@@ -308,8 +308,9 @@ RunOutcome Document::Run(const RunRequest& request) {
     std::int32_t count = Sim.StepCounter;
     Recording(
         [&](HistoryRecorder& r) {
+            // Committed at once: the starting point is kept even if the run's
+            // first batch fails. A history holding another run is refused.
             r.Start(Sim.StepCounter, Sim, Switches, StartRule::Refuse, Record);
-            r.Flush();  // the starting point is kept even if the run's first batch fails
         },
         true);
     StepSwitches lastSw = Switches;  // those of the last completed step, for the history
