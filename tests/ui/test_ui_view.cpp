@@ -22,6 +22,7 @@
 
 #include "support/sample_states.h"
 #include "ui/canvas/qt_canvas.h"
+#include "ui/main_window/listing_delegate.h"
 #include "ui/main_window/listing_model.h"
 #include "ui_fixture.h"
 #include "view/projection.h"
@@ -581,12 +582,46 @@ void ViewTest::listingCellsLookAsTheStyleDrawsThem() {
     QTableView* t = w.form->DaonsTable;
     QAbstractItemDelegate* own = t->itemDelegate();
     QStyledItemDelegate styles;
+    // A cell whose text is cut at its edge ends in the cut mark instead of
+    // the style's last columns: those columns (and the gap before the mark)
+    // are taken from the style's drawing before comparing. Every other pixel
+    // must be the style's.
+    bool sawCut = false;
     auto bothLookAlike = [&](const char* what) {
-        const QImage drawn = t->viewport()->grab().toImage();
+        QImage drawn = t->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         t->setItemDelegate(&styles);
-        const QImage styled = t->viewport()->grab().toImage();
+        const QImage styled = t->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         t->setItemDelegate(own);
-        QVERIFY2(drawn == styled, what);
+        const QFontMetrics fm(t->font());
+        for (int row = 0; row < t->model()->rowCount(); ++row)
+            for (int col = 0; col < t->model()->columnCount(); ++col) {
+                const QModelIndex i = t->model()->index(row, col);
+                const QRect r = t->visualRect(i).intersected(drawn.rect());
+                if (r.isEmpty() || r.right() != t->visualRect(i).right()) continue;
+                bool marked = false;
+                for (int y = r.top(); y <= r.bottom() && !marked; ++y)
+                    for (int x = r.right() + 1 - kCutMarkWidth; x <= r.right(); ++x)
+                        marked = marked || drawn.pixelColor(x, y) == kCutMarkColour;
+                // Whatever is longer than its cell is marked (the focus frame
+                // may cover the focused cell's edge).
+                QVERIFY2(marked || i == t->currentIndex() || fm.horizontalAdvance(i.data().toString()) <= r.width(),
+                         qPrintable(QStringLiteral("%1: no mark on row %2 col %3").arg(what).arg(row).arg(col)));
+                if (!marked && fm.horizontalAdvance(i.data().toString()) <= r.width()) continue;
+                sawCut = true;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.right() - kCutMarkWidth; x <= r.right(); ++x)
+                        drawn.setPixel(x, y, styled.pixel(x, y));
+            }
+        QPoint first(-1, -1);
+        for (int y = 0; y < drawn.height() && first.x() < 0; ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != styled.pixel(x, y)) {
+                    first = QPoint(x, y);
+                    break;
+                }
+        QVERIFY2(drawn == styled, qPrintable(QStringLiteral("%1: first difference at %2,%3 (cell %4,%5)")
+                                                 .arg(what).arg(first.x()).arg(first.y())
+                                                 .arg(t->indexAt(first).row()).arg(t->indexAt(first).column())));
     };
     bothLookAlike("plain cells");
     t->setFocus();
@@ -601,6 +636,7 @@ void ViewTest::listingCellsLookAsTheStyleDrawsThem() {
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QVERIFY(!w.form->isActiveWindow());
     bothLookAlike("inactive window");
+    QVERIFY(sawCut);  // the long numbers were among the cells
 }
 
 QTEST_MAIN(ViewTest)
