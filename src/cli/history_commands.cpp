@@ -136,6 +136,8 @@ HistoryCommands::HistoryCommands(CLI::App& app) {
 
 bool HistoryCommands::Chosen() const { return history_->parsed(); }
 
+bool HistoryCommands::StopsAtOnce() const { return *list_ || *extract_ || *export_; }
+
 int HistoryCommands::Run() {
     constexpr long long kMaxStep = std::numeric_limits<std::int64_t>::max();
     if (*list_) return List(file_, json_);

@@ -15,6 +15,9 @@ public:
     explicit HistoryCommands(CLI::App& app);
     // True when one of the history commands was given.
     bool Chosen() const;
+    // True for the commands that stop at once on SIGINT/SIGTERM (list,
+    // extract, export): they run no steps, so nothing is lost by stopping.
+    bool StopsAtOnce() const;
     // Runs it; file failures throw (the caller prints them, exit 1).
     int Run();
 

@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Only a run finishes what it does (its step, its output) on a signal;
-    // every other command stops at once.
-    if (!*runCmd) CatchInterrupts(InterruptMode::StopNow);
+    // A command that runs steps finishes its step and writes its output on a
+    // signal; the commands that only write files stop at once.
+    if (*square || *info || history.StopsAtOnce()) CatchInterrupts(InterruptMode::StopNow);
 
     if (*square && squareOut.empty()) return Usage("no output file named");
     if (*runCmd) {

@@ -264,7 +264,7 @@ TEST_F(CliSignalTest, OtherCommandsStopAtOnce) {
         ASSERT_FALSE(o.hung) << o.out;
         EXPECT_EQ(o.code, code) << o.out;
         EXPECT_EQ(o.out, "morvane1-cli: interrupted\n");
-        EXPECT_EQ(ReadFile(P("o.csv")), "old,csv\n");
+        EXPECT_TRUE(ReadFile(P("o.csv")) == "old,csv\n") << "the old CSV is gone";
         EXPECT_EQ(WithoutCompanions(Entries()), (std::set<std::string>{"h.mrvh", "o.csv"}));
     }
 }

@@ -76,7 +76,7 @@ TEST_F(OutputFilesTest, AFailedExportKeepsWhatWasThere) {
     };
     const Case cases[] = {
         {"an old CSV", [&] { WriteText(P("o.csv"), "old,csv\n"); }, "Disk full",
-         [&] { EXPECT_EQ(ReadFile(P("o.csv")), "old,csv\n"); }},
+         [&] { EXPECT_TRUE(ReadFile(P("o.csv")) == "old,csv\n") << "the old CSV was written"; }},
         {"a link to a CSV",
          [&] {
              WriteText(P("data/real.csv"), "old,csv\n");
@@ -85,7 +85,7 @@ TEST_F(OutputFilesTest, AFailedExportKeepsWhatWasThere) {
          "Disk full",
          [&] {
              EXPECT_TRUE(fs::is_symlink(P("o.csv")));
-             EXPECT_EQ(ReadFile(P("data/real.csv")), "old,csv\n");
+             EXPECT_TRUE(ReadFile(P("data/real.csv")) == "old,csv\n") << "the target was written";
          }},
         {"a pipe", [&] { ASSERT_EQ(mkfifo(P("o.csv").c_str(), 0666), 0); }, "Not a regular file",
          [&] { EXPECT_TRUE(fs::is_fifo(P("o.csv"))); }},
