@@ -10,10 +10,6 @@ does not involve B2; the scan therefore moves the four taons to slots 21 to 24
 (group PES1, whose shell terms use B2, C2 and D2) before running. B2 = 0 shows
 how a fault is reported: every step computes the shell terms of B2.
 """
-import itertools
-
-import numpy as np
-
 import morvane1
 
 STEPS = 2000
@@ -23,16 +19,11 @@ B2_VALUES = ["0", "0.1", "0.2", "0.3", "0.4", "0.45", "0.5", "0.6", "0.7"]
 def square_in_pes1():
     """The easy square (dt = 0.001) with its taons in slots 21 to 24."""
     s = morvane1.square()
-    pos, vel, present = s.pos, s.vel, s.present
+    pos, vel, present = s.pos.copy(), s.vel.copy(), s.present.copy()
     pos[20:24], vel[20:24], present[20:24] = pos[0:4], vel[0:4], present[0:4]
-    present[0:4] = 0
+    present[0:4] = False
     s.pos, s.vel, s.present = pos, vel, present
     return s
-
-
-def largest_pair_distance(state):
-    pos = state.pos[state.present != 0]
-    return max(np.sqrt(np.sum((p - q) ** 2)) for p, q in itertools.combinations(pos, 2))
 
 
 def main():
@@ -42,7 +33,7 @@ def main():
         s.B2 = text  # a text gives the extended value nearest to the decimal
         try:
             s.step(STEPS)
-            result = morvane1.number_text(largest_pair_distance(s))
+            result = morvane1.number_text(s.max_pair_distance())
         except morvane1.FloatFault as fault:
             result = f"{fault} at step {fault.step}"
         print(f"{text:>6}  {result}")

@@ -1,12 +1,14 @@
-// The morvane1 Python module: the simulation core without any window, with
-// exact 80-bit values in numpy longdouble. Reading and writing state files,
-// the easy square, the record as bytes and the programs' number text.
+// morvane1._morvane1, the extension under the morvane1 package: the
+// simulation core without any window, with exact 80-bit values in numpy
+// longdouble. Reading and writing state files, the easy square, the record
+// as bytes, the programs' number text and the history file.
 #include <pybind11/pybind11.h>
 
 #include <cstring>
 #include <string>
 
 #include "core/number_text.h"
+#include "core/version.h"
 #include "figures/figures.h"
 #include "persist/state_file.h"
 #include "py_errors.h"
@@ -25,7 +27,7 @@ PyState Load(const py::object& path) {
     } catch (const IoError& e) {
         RaiseIoError(e, shown);
     }
-    return StateFromRecord(r);
+    return PyStateFromRecord(r);
 }
 
 PyState Square(const py::object& dt) {
@@ -36,12 +38,16 @@ PyState Square(const py::object& dt) {
 }
 
 PyState FromBytes(const py::object& b) {
-    const std::string bytes = py::module_::import("builtins").attr("bytes")(b).cast<std::string>();
+    // Only objects that hold bytes: bytes(3784) would make zeros of an int.
+    if (!PyObject_CheckBuffer(b.ptr()))
+        throw py::type_error("from_bytes takes bytes, bytearray or memoryview, got " +
+                             py::str(py::type::handle_of(b).attr("__name__")).cast<std::string>());
+    const std::string bytes = py::memoryview(b).attr("tobytes")().cast<std::string>();
     if (bytes.size() != kTaonRecordSize)
         throw py::value_error("a state record is 3784 bytes, got " + std::to_string(bytes.size()));
     TaonFileRecord r;
     std::memcpy(r.bytes.data(), bytes.data(), kTaonRecordSize);
-    return StateFromRecord(r);
+    return PyStateFromRecord(r);
 }
 
 std::string NumberText(const py::object& x, const std::string& separator) {
@@ -51,16 +57,17 @@ std::string NumberText(const py::object& x, const std::string& separator) {
 
 }  // namespace
 
-PYBIND11_MODULE(morvane1, m) {
+PYBIND11_MODULE(_morvane1, m) {
     m.doc() = R"(Morvane1's simulation core for Python: load, step and save taon states
 with the same bits as the window program and morvane1-cli. Positions,
 velocities and parameters are numpy longdouble, the same 80-bit extended
 format the simulation computes in, so nothing is rounded on the way.)";
 
     py::module_::import("numpy");
+    m.attr("__version__") = kProgramVersion;
     DefineErrors(m);
     DefineState(m);
-    DefineHistory(m);
+    DefineHistoryFile(m);
 
     m.def("load", &Load, py::arg("path"),
           R"(Reads a state file (its first 3784 bytes) and returns the State, with
@@ -70,12 +77,15 @@ PermissionError ("File access denied"), morvane1.FileError ("Read beyond
 end of file" for a file shorter than the record, "Not a regular file" for a
 folder, device or pipe).)");
 
-    m.def("square", &Square, py::arg_v("dt", LongDouble(0.001L), "0.001"),
+    m.def("square", &Square, py::arg_v("dt", LongDouble(0.001L), "'0.001'"),
           R"(The easy square: taons 1 to 4 at the corners of a square, at rest, with
 A1 = 1, B1 = 2.718, A2 = A3 = 1, B2 = B3 = 0.3, C2 = C3 = 0.671,
 D2 = D3 = 1.2. dt is a numpy longdouble, an int, a float (taken exactly as
 the double it is) or a text read as the programs read it; the default is
-the extended value nearest to 0.001, as "morvane1-cli square --dt 0.001".)");
+the extended value nearest to 0.001, as "morvane1-cli square --dt 0.001".
+A Python float is the double it is, as np.longdouble(0.001) gives, which is
+not the extended value nearest to 0.001: square(0.001) differs from square(),
+while square("0.001") equals it and equals morvane1-cli's --dt 0.001.)");
 
     m.def("from_bytes", &FromBytes, py::arg("b"),
           "The State held by a 3784-byte state file record (bytes, bytearray or memoryview).");

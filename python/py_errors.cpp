@@ -1,6 +1,5 @@
-// The module's exception classes and the translation of the core's errors.
-// The classes are written in Python inside the module so that they carry
-// their own constructor and text.
+// The translation of the core's errors into the module's exception classes,
+// which are written in Python (morvane1/_errors.py) so that they pickle.
 #include "py_errors.h"
 
 #include <cerrno>
@@ -10,40 +9,6 @@ namespace {
 py::handle floatFaultClass;
 py::handle fileErrorClass;
 py::handle historyErrorClass;
-
-const char* const kClasses = R"(
-class FloatFault(ArithmeticError):
-    """An arithmetic fault of a time step.
-
-    str(e) is the fault's text: "Floating point division by zero",
-    "Invalid floating point operation" or "Floating point overflow".
-    e.step is the number of the step that failed (the state's step_counter
-    plus one); the state is left as after the last completed step.
-    """
-
-    def __init__(self, message, step):
-        super().__init__(message)
-        self.step = step
-
-
-class FileError(OSError):
-    """A failed read or write that has no operating-system error number,
-    such as "Read beyond end of file" for a state file shorter than the
-    3784-byte record. e.strerror is the text, e.filename the path.
-    """
-
-    def __str__(self):
-        if self.filename is None:
-            return str(self.strerror)
-        return f"{self.strerror}: {self.filename!r}"
-
-
-class HistoryError(OSError):
-    """A run history file that cannot be read: missing, not a history,
-    locked by another program, damaged, or holding a snapshot whose record
-    is not 3784 bytes long. str(e) is the message, naming the file.
-    """
-)";
 
 // The error number behind an IoError, or 0 when it has none.
 int ErrnoOf(const IoError& e) {
@@ -64,18 +29,12 @@ int ErrnoOf(const IoError& e) {
 
 }  // namespace
 
-void DefineErrors(py::module_& m) {
-    py::dict scope;
-    scope["__builtins__"] = py::module_::import("builtins");
-    scope["__name__"] = "morvane1";
-    py::exec(kClasses, scope);
+void DefineErrors(py::module_&) {
+    const py::module_ classes = py::module_::import("morvane1._errors");
     // Kept for the life of the process, as the module is.
-    floatFaultClass = py::object(scope["FloatFault"]).release();
-    fileErrorClass = py::object(scope["FileError"]).release();
-    m.attr("FloatFault") = floatFaultClass;
-    m.attr("FileError") = fileErrorClass;
-    historyErrorClass = py::object(scope["HistoryError"]).release();
-    m.attr("HistoryError") = historyErrorClass;
+    floatFaultClass = py::object(classes.attr("FloatFault")).release();
+    fileErrorClass = py::object(classes.attr("FileError")).release();
+    historyErrorClass = py::object(classes.attr("HistoryError")).release();
 }
 
 void RaiseFloatFault(const FloatFault& f, long long step) {
@@ -91,6 +50,6 @@ void RaiseIoError(const IoError& e, const py::object& path) {
     Raise(fileErrorClass(py::none(), e.what(), path));
 }
 
-void RaiseHistoryError(const std::string& message) {
-    Raise(historyErrorClass(message));
+void RaiseHistoryError(const std::string& message, const py::object& path, int err) {
+    Raise(historyErrorClass(message, path, err != 0 ? py::object(py::int_(err)) : py::object(py::none())));
 }

@@ -13,8 +13,8 @@
 
 namespace py = pybind11;
 
-// Creates morvane1.FloatFault, morvane1.FileError and morvane1.HistoryError
-// in the module.
+// Takes morvane1.FloatFault, morvane1.FileError and morvane1.HistoryError
+// from the package's morvane1._errors.
 void DefineErrors(py::module_& m);
 
 // Sets the Python error for a fault of the given step and throws
@@ -28,5 +28,7 @@ void DefineErrors(py::module_& m);
 // ("Read beyond end of file").
 [[noreturn]] void RaiseIoError(const IoError& e, const py::object& path);
 
-// Sets morvane1.HistoryError with the message and throws py::error_already_set.
-[[noreturn]] void RaiseHistoryError(const std::string& message);
+// Sets morvane1.HistoryError with the message, the path as filename and
+// the system's error number (0: none, errno None), and throws
+// py::error_already_set.
+[[noreturn]] void RaiseHistoryError(const std::string& message, const py::object& path, int err = 0);

@@ -1,13 +1,21 @@
 // morvane1.State: the simulation state seen from Python. Arrays and reals
-// are copies in numpy longdouble, bit for bit; writing positions or
-// velocities sets the per-step copies as loading a state file does.
+// are copies in numpy longdouble, bit for bit (arrays read-only, so that a
+// write into a copy cannot pass for a change of the state); writing
+// positions or velocities sets the per-step copies as loading a state file
+// does. The physical quantities come from the law and the graphs' analysis
+// functions, so they are the values the programs compute.
 #include "py_state.h"
 
 #include <pybind11/numpy.h>
 
 #include <cstring>
+#include <limits>
+#include <vector>
 #include <string>
 
+#include "analysis/quantities.h"
+#include "core/law.h"
+#include "core/number_text.h"
 #include "py_errors.h"
 #include "py_values.h"
 
@@ -20,7 +28,11 @@ struct Param {
 };
 
 const Param kParams[] = {
-    {"dt", &SimState::dt, "The time step, a numpy longdouble."},
+    {"dt", &SimState::dt,
+     "The time step, a numpy longdouble. A text is read as the programs read it:\n"
+     "s.dt = \"0.001\" gives the extended value nearest to 0.001, as morvane1-cli's\n"
+     "--dt 0.001; a Python float is taken as the double it is (numpy's rule,\n"
+     "np.longdouble(0.001)), a different value."},
     {"A1", &SimState::A1, "Parameter A1 of group PE (slots 1..20), a numpy longdouble."},
     {"B1", &SimState::B1, "Parameter B1 of group PE (slots 1..20), a numpy longdouble."},
     {"A2", &SimState::A2, "Parameter A2 of group PES1 (slots 21..40), a numpy longdouble."},
@@ -43,6 +55,39 @@ int PresentCount(const PyState& st) {
     for (int k = 1; k <= kMaxTaons; ++k) n += st.s.Present[k] != 0;
     return n;
 }
+
+// The array as a read-only StateArray named for its property.
+py::object ReadOnly(py::array a, const char* name) {
+    static py::handle readOnly = py::object(py::module_::import("morvane1._arrays").attr("read_only")).release();
+    return readOnly(std::move(a), name);
+}
+
+// A whole number from Python: an int or an object with __index__, never a
+// bool (True would pass for 1).
+long long WholeNumber(py::handle v, const char* what) {
+    if (PyBool_Check(v.ptr()) || !PyIndex_Check(v.ptr()))
+        throw py::type_error(std::string(what) + " takes an int, got " +
+                             py::str(py::type::handle_of(v).attr("__name__")).cast<std::string>());
+    const py::int_ i = py::reinterpret_steal<py::int_>(PyNumber_Index(v.ptr()));
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
+    // Beyond 64 bits: the nearest end, which every range check refuses.
+    if (overflow != 0) return overflow > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+    return n;
+}
+
+StepSwitches Switches(bool rovozivu, bool cool, bool blockade, bool peOut, bool pes1Out, bool pes2Out) {
+    StepSwitches sw;
+    sw.Rovozivu = rovozivu;
+    sw.Cool = cool;
+    sw.Blockade = blockade;
+    sw.PeOut = peOut;
+    sw.Pes1Out = pes1Out;
+    sw.Pes2Out = pes2Out;
+    return sw;
+}
+
+Ext80 NanOr(const QuantityValue& v) { return v ? *v : std::numeric_limits<Ext80>::quiet_NaN(); }
 
 void Save(PyState& st, const py::object& path) {
     CheckIdle(st);
@@ -67,10 +112,10 @@ PyState EmptyState() {
     return st;
 }
 
-PyState StateFromRecord(const TaonFileRecord& r) {
-    PyState st = EmptyState();
+PyState PyStateFromRecord(const TaonFileRecord& r) {
+    PyState st;
     st.record = r;
-    UnpackTaonRecord(st.s, st.record);
+    st.s = StateFromRecord(r);
     return st;
 }
 
@@ -93,7 +138,7 @@ and morvane1.from_bytes give filled ones.)");
         "pos",
         [](const PyState& st) {
             CheckIdle(st);
-            return SlotRows(st.s.PosX, st.s.PosY, st.s.PosZ);
+            return ReadOnly(SlotRows(st.s.PosX, st.s.PosY, st.s.PosZ), "pos");
         },
         [](PyState& st, py::handle v) {
             CheckIdle(st);
@@ -103,14 +148,15 @@ and morvane1.from_bytes give filled ones.)");
             st.s.PosY = st.s.NewPosY = st.s.ShownY = y;
             st.s.PosZ = st.s.NewPosZ = st.s.ShownZ = z;
         },
-        "Positions, a copy: numpy longdouble array of shape (60, 3), row k-1 for slot k.\n"
+        "Positions, a read-only copy: numpy longdouble array of shape (60, 3), row k-1 for slot k.\n"
+        "To change one value: p = s.pos.copy(); p[0, 0] = 5; s.pos = p.\n"
         "Assigning an array of that dtype and shape sets the positions of all 60 slots\n"
         "(and the per-step copies, as loading a file does); anything else raises ValueError.");
     cls.def_property(
         "vel",
         [](const PyState& st) {
             CheckIdle(st);
-            return SlotRows(st.s.VelX, st.s.VelY, st.s.VelZ);
+            return ReadOnly(SlotRows(st.s.VelX, st.s.VelY, st.s.VelZ), "vel");
         },
         [](PyState& st, py::handle v) {
             CheckIdle(st);
@@ -120,21 +166,36 @@ and morvane1.from_bytes give filled ones.)");
             st.s.VelY = st.s.NewVelY = y;
             st.s.VelZ = st.s.NewVelZ = z;
         },
-        "Velocities, a copy: numpy longdouble array of shape (60, 3), row k-1 for slot k.\n"
+        "Velocities, a read-only copy: numpy longdouble array of shape (60, 3), row k-1 for slot k.\n"
+        "To change one value: v = s.vel.copy(); v[0, 0] = 5; s.vel = v.\n"
         "Assigning an array of that dtype and shape sets the velocities of all 60 slots\n"
         "(and the per-step copies); anything else raises ValueError.");
     cls.def_property(
         "present",
         [](const PyState& st) {
             CheckIdle(st);
-            return SlotFlagArray(st.s.Present);
+            return ReadOnly(SlotFlagArray(st.s.Present).attr("astype")(py::dtype::of<bool>()), "present");
         },
         [](PyState& st, py::handle v) {
             CheckIdle(st);
-            ReadSlotFlags(v, "present", st.s.Present);
+            ReadSlotFlags(v, "present", st.s.Present, true);
         },
-        "Presence flags, a copy: numpy uint8 array of shape (60,), element k-1 for slot k;\n"
-        "nonzero means the slot holds a taon. Assignable with an array of that dtype and shape.");
+        "Presence flags, a read-only copy: numpy bool array of shape (60,), element k-1 for\n"
+        "slot k, so s.pos[s.present] are the positions of the present taons. Assignable\n"
+        "with a bool array (written as bytes 0 and 1) or a uint8 array (written as given)\n"
+        "of shape (60,). The bytes themselves are present_bytes.");
+    cls.def_property(
+        "present_bytes",
+        [](const PyState& st) {
+            CheckIdle(st);
+            return ReadOnly(SlotFlagArray(st.s.Present), "present_bytes");
+        },
+        [](PyState& st, py::handle v) {
+            CheckIdle(st);
+            ReadSlotFlags(v, "present_bytes", st.s.Present, false);
+        },
+        "The presence bytes as the record holds them, a read-only copy: numpy uint8 array\n"
+        "of shape (60,); nonzero means present. Assignable with a uint8 array of that shape.");
 
     for (const Param& p : kParams) {
         cls.def_property(
@@ -156,30 +217,63 @@ and morvane1.from_bytes give filled ones.)");
             CheckIdle(st);
             return st.stepCounter;
         },
-        [](PyState& st, long long n) {
+        [](PyState& st, py::handle v) {
             CheckIdle(st);
+            const long long n = WholeNumber(v, "step_counter");
+            if (n < 0 || n > kMaxStepCounter)
+                throw py::value_error("step_counter is a whole number from 0 to " + std::to_string(kMaxStepCounter) +
+                                      " (the programs' 32-bit step counter), got " + std::to_string(n));
             st.stepCounter = n;
         },
-        "Steps done since the state was created or read (an int); step() adds one per step.");
+        "Steps done since the state was created or read (an int from 0 to 2147483647,\n"
+        "the programs' 32-bit step counter); step() adds one per step and refuses to pass\n"
+        "2147483647, as morvane1-cli refuses more steps.");
+
+    cls.def_property_readonly(
+        "time",
+        [](const PyState& st) {
+            CheckIdle(st);
+            return LongDouble(static_cast<Ext80>(st.stepCounter) * st.s.dt);
+        },
+        "The simulated time, step_counter * dt, as a numpy longdouble.");
 
     cls.def(
         "step",
-        [](PyState& st, long long n, bool rovozivu, bool cool, bool blockade, bool peOut, bool pes1Out, bool pes2Out,
-           int threads) {
-            if (n < 0) throw py::value_error("n must be 0 or more");
-            if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more");
-            StepSwitches sw;
-            sw.Rovozivu = rovozivu;
-            sw.Cool = cool;
-            sw.Blockade = blockade;
-            sw.PeOut = peOut;
-            sw.Pes1Out = pes1Out;
-            sw.Pes2Out = pes2Out;
-            RunSteps(st, n, sw, threads);
+        [](PyState& st, py::handle n, bool rovozivu, bool cool, bool blockade, bool peOut, bool pes1Out, bool pes2Out,
+           py::handle threads, py::object callback, py::handle every, py::object history) {
+            StepRun run;
+            run.n = WholeNumber(n, "n");
+            if (run.n < 0) throw py::value_error("n must be 0 or more");
+            const long long t = WholeNumber(threads, "threads");
+            if (t < 0 || t > 1000000) throw py::value_error("threads must be 0 (all cores) or more");
+            run.threads = static_cast<int>(t);
+            if (!every.is_none()) {
+                run.every = WholeNumber(every, "every");
+                if (run.every < 1) throw py::value_error("every must be 1 or more");
+            }
+            if (!callback.is_none() && !PyCallable_Check(callback.ptr()))
+                throw py::type_error("callback must be callable or None");
+            run.callback = std::move(callback);
+            run.sw = Switches(rovozivu, cool, blockade, peOut, pes1Out, pes2Out);
+            if (history.is_none()) return RunSteps(st, run);
+            // The History lets its file go for the run's recorder, and takes
+            // it back however the run ends.
+            run.history = history.attr("_suspend")();
+            try {
+                RunSteps(st, run);
+            } catch (...) {
+                try {
+                    history.attr("_resume")();
+                } catch (const py::error_already_set&) {
+                }
+                throw;
+            }
+            history.attr("_resume")();
         },
         py::arg("n") = 1, py::kw_only(), py::arg("rovozivu") = false, py::arg("cool") = false,
         py::arg("blockade") = false, py::arg("pe_out") = false, py::arg("pes1_out") = false,
-        py::arg("pes2_out") = false, py::arg("threads") = 0,
+        py::arg("pes2_out") = false, py::arg("threads") = 0, py::arg("callback") = py::none(),
+        py::arg("every") = py::none(), py::arg("history") = py::none(),
         R"(Runs n time steps, the same bits as the window program and morvane1-cli.
 
 rovozivu: Rovozivu mode (default Zazidovovi); cool: damp the velocities by
@@ -187,10 +281,21 @@ rovozivu: Rovozivu mode (default Zazidovovi); cool: damp the velocities by
 pes2_out: switch off one group's interaction; threads: threads for a step,
 0 for all cores (the result does not depend on it).
 
+callback: called as callback(k) with the number of steps this call has
+done, between chunks of about 50 ms (or every `every` steps when every is
+given) and after the last step; for a progress bar:
+    bar = tqdm.tqdm(total=n); s.step(n, callback=lambda k: bar.update(k - bar.n))
+history: a morvane1.History opened with mode="w"; the run is recorded as
+morvane1-cli run --history records it: the state before the first step,
+after every step whose number (step_counter) is a multiple of `every`
+(default 1), and the last completed step however the call ends.
+
 The GIL is released while stepping. An arithmetic fault raises
-morvane1.FloatFault (its .step is the step that failed) and Ctrl+C raises
-KeyboardInterrupt between steps; either way the state is the one after the
-last completed step and step_counter counts the completed steps.)");
+morvane1.FloatFault (its .step is the step that failed), Ctrl+C raises
+KeyboardInterrupt between steps, an exception of the callback comes out
+as it is; either way the state is the one after the last completed step
+and step_counter counts the completed steps. n must keep step_counter
+within 2147483647 (ValueError before any step).)");
 
     cls.def("save", &Save, py::arg("path"),
             R"(Writes the state as a 3784-byte state file, through a temporary file
@@ -228,13 +333,112 @@ morvane1.FileError "Not a regular file" for a folder, device or pipe).)");
             if (b.size() != kTaonRecordSize) throw std::runtime_error("not a pickled morvane1.State");
             TaonFileRecord r;
             std::memcpy(r.bytes.data(), b.data(), kTaonRecordSize);
-            PyState st = StateFromRecord(r);
+            PyState st = PyStateFromRecord(r);
             st.stepCounter = t[1].cast<long long>();
             return st;
         }));
 
+    cls.def(
+        "__eq__",
+        [](PyState& a, py::object other) -> py::object {
+            if (!py::isinstance<PyState>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            PyState& b = other.cast<PyState&>();
+            CheckIdle(a);
+            CheckIdle(b);
+            PackTaonRecord(a.s, a.record);
+            PackTaonRecord(b.s, b.record);
+            return py::bool_(a.record.bytes == b.record.bytes);
+        },
+        py::arg("other"),
+        "True when both states have the same 3784-byte record (to_bytes()); the step counter is not compared.");
+    cls.attr("__hash__") = py::none();  // a state changes
+
     cls.def("__repr__", [](const PyState& st) {
-        return "<morvane1.State: " + std::to_string(PresentCount(st)) + " taons present, step " +
-               std::to_string(st.stepCounter) + ">";
+        return "<morvane1.State: step " + std::to_string(st.stepCounter) + ", dt " + FloatToText(st.s.dt, '.') +
+               ", " + std::to_string(PresentCount(st)) + " taons present>";
     });
+
+    cls.def(
+        "forces",
+        [](const PyState& st, bool rovozivu, bool cool, bool blockade, bool peOut, bool pes1Out, bool pes2Out) {
+            CheckIdle(st);
+            const StepSwitches sw = Switches(rovozivu, cool, blockade, peOut, pes1Out, pes2Out);
+            SlotReals fx{}, fy{}, fz{};
+            try {
+                py::gil_scoped_release nogil;
+                for (int i = 1; i <= kMaxTaons; ++i) {
+                    if (!st.s.Present[i]) continue;
+                    fx[i] = ForceX(st.s, i, sw);
+                    fy[i] = ForceY(st.s, i, sw);
+                    fz[i] = ForceZ(st.s, i, sw);
+                }
+            } catch (const FloatFault& f) {
+                RaiseFloatFault(f, st.stepCounter + 1);
+            }
+            return ReadOnly(SlotRows(fx, fy, fz), "forces()");
+        },
+        py::kw_only(), py::arg("rovozivu") = false, py::arg("cool") = false, py::arg("blockade") = false,
+        py::arg("pe_out") = false, py::arg("pes1_out") = false, py::arg("pes2_out") = false,
+        R"(The force the law gives every taon in the current state, with the switches
+of step() (the same keyword arguments): a read-only (60, 3) longdouble
+array, row k-1 for slot k, zero for an empty slot. These are the values the
+next step uses: it sets vel = c * vel + forces() * dt (c = 0.99 with cool,
+else 1), bit for bit; slots held by the blockade keep their velocity. An
+arithmetic fault raises morvane1.FloatFault as the next step would.)");
+
+    cls.def(
+        "kinetic_measure",
+        [](const PyState& st) {
+            CheckIdle(st);
+            return LongDouble(NanOr(KineticMeasure(st.s)));
+        },
+        "Sum over the present taons of (ux^2 + uy^2 + uz^2) / 2 (unit mass), as the graphs\n"
+        "plot it; a numpy longdouble, NaN when it is not finite.");
+    cls.def(
+        "centre",
+        [](const PyState& st) {
+            CheckIdle(st);
+            const auto c = CentreOfPresent(st.s);
+            const Ext80 nan = std::numeric_limits<Ext80>::quiet_NaN();
+            py::array_t<long double> a(3);
+            const Ext80 xyz[3] = {c ? c->x : nan, c ? c->y : nan, c ? c->z : nan};
+            std::memcpy(a.mutable_data(), xyz, sizeof xyz);
+            return a;
+        },
+        "The mean position of the present taons, as the graphs compute it: a (3,) longdouble\n"
+        "array, NaN when no taon is present or a sum is not finite.");
+    cls.def(
+        "pair_distances",
+        [](const PyState& st) {
+            CheckIdle(st);
+            std::vector<int> slots;
+            for (int k = 1; k <= kMaxTaons; ++k)
+                if (st.s.Present[k]) slots.push_back(k);
+            const std::size_t n = slots.size();
+            py::array_t<long double> a(static_cast<py::ssize_t>(n < 2 ? 0 : n * (n - 1) / 2));
+            auto* out = a.mutable_data();
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = i + 1; j < n; ++j) *out++ = NanOr(SlotDistance(st.s, slots[i], slots[j]));
+            return a;
+        },
+        R"(The distances between the present taons, as the editor's calculators and
+the graphs compute them, in the condensed form of scipy.spatial.distance.pdist:
+a longdouble array of m(m-1)/2 values for m present taons, ordered (1,2),
+(1,3), ..., (2,3), ... by slot; NaN for a distance that cannot be computed.)");
+    cls.def(
+        "min_pair_distance",
+        [](const PyState& st) {
+            CheckIdle(st);
+            return LongDouble(NanOr(PairDistanceExtreme(st.s, true)));
+        },
+        "The smallest distance between two present taons, as the graphs plot it; NaN with\n"
+        "fewer than two taons or a distance that is not finite.");
+    cls.def(
+        "max_pair_distance",
+        [](const PyState& st) {
+            CheckIdle(st);
+            return LongDouble(NanOr(PairDistanceExtreme(st.s, false)));
+        },
+        "The largest distance between two present taons, as the graphs plot it; NaN with\n"
+        "fewer than two taons or a distance that is not finite.");
 }

@@ -22,7 +22,7 @@ PyState EmptyState();
 
 // A state unpacked from a record, with the per-step copies set as loading
 // a file sets them.
-PyState StateFromRecord(const TaonFileRecord& r);
+PyState PyStateFromRecord(const TaonFileRecord& r);
 
 // Raises RuntimeError while another thread steps the state.
 void CheckIdle(const PyState& st);
@@ -30,10 +30,26 @@ void CheckIdle(const PyState& st);
 // Defines morvane1.State.
 void DefineState(py::module_& m);
 
-// Defines morvane1.History (after State).
-void DefineHistory(py::module_& m);
+// Defines morvane1._HistoryFile (after State).
+void DefineHistoryFile(py::module_& m);
 
-// Runs n steps with the GIL released, in chunks, handling signals between
-// chunks; raises FloatFault or the signal's exception (KeyboardInterrupt)
-// with the state as after the last completed step.
-void RunSteps(PyState& st, long long n, const StepSwitches& sw, int threads);
+// The programs' step counter is a 32-bit signed integer.
+inline constexpr long long kMaxStepCounter = 2147483647;
+
+// One call of State.step().
+struct StepRun {
+    long long n = 1;
+    StepSwitches sw;
+    int threads = 0;
+    py::object callback = py::none();  // callback(steps done), or None
+    long long every = 0;               // 0: not given
+    py::object history = py::none();   // the path to record into, or None
+};
+
+// Runs the steps with the GIL released, in chunks, handling signals and
+// calling the callback between chunks, recording into the history when one
+// is given (the state before the first step, every `every`-th step, the
+// last completed step); raises FloatFault, HistoryError, the callback's
+// exception or the signal's (KeyboardInterrupt) with the state as after the
+// last completed step.
+void RunSteps(PyState& st, const StepRun& run);

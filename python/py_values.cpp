@@ -93,8 +93,13 @@ py::array SlotFlagArray(const SlotFlags& f) {
     return a;
 }
 
-void ReadSlotFlags(py::handle value, const char* what, SlotFlags& f) {
-    const py::array a = Checked(value, what, py::dtype::of<std::uint8_t>(), {kMaxTaons}, "uint8 array of shape (60,)");
+void ReadSlotFlags(py::handle value, const char* what, SlotFlags& f, bool acceptBool) {
+    const bool isBool = acceptBool && py::isinstance<py::array>(value) &&
+                        py::reinterpret_borrow<py::array>(value).dtype().equal(py::dtype::of<bool>());
+    const py::array a = isBool ? Checked(value, what, py::dtype::of<bool>(), {kMaxTaons}, "bool array of shape (60,)")
+                               : Checked(value, what, py::dtype::of<std::uint8_t>(), {kMaxTaons},
+                                         acceptBool ? "bool or uint8 array of shape (60,)" : "uint8 array of shape (60,)");
+    // numpy stores a bool as one byte, 0 or 1.
     std::memcpy(f.data() + 1, a.data(), kMaxTaons);
 }
 

@@ -26,9 +26,10 @@ py::array SlotRows(const SlotReals& x, const SlotReals& y, const SlotReals& z);
 // Reads a (60, 3) longdouble array into three slot arrays (row k-1 into slot k).
 void ReadSlotRows(py::handle value, const char* what, SlotReals& x, SlotReals& y, SlotReals& z);
 
-// Present of slots 1..60 as a (60,) uint8 array, and back.
+// Present of slots 1..60 as a (60,) uint8 array, and back from uint8 (the
+// bytes as they are) or, with acceptBool, from bool (0 or 1).
 py::array SlotFlagArray(const SlotFlags& f);
-void ReadSlotFlags(py::handle value, const char* what, SlotFlags& f);
+void ReadSlotFlags(py::handle value, const char* what, SlotFlags& f, bool acceptBool);
 
 // The path given as str, bytes or os.PathLike, in the file system's encoding.
 std::string FsPath(py::handle path);

@@ -10,12 +10,9 @@ std::vector<Sample> SamplesOfHistory(const std::string& path, const std::vector<
     Sampler sp;
     sp.curves = curves;
     sp.capacity = 0;  // every snapshot is kept
-    SimState s;
     file.ForEach(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
                  [&](const HistorySnapshot& snap) {
-                     s = SimState{};
-                     s.TaonCount = kMaxTaons;  // the record holds all 60 slots
-                     UnpackTaonRecord(s, snap.record);
+                     SimState s = StateFromRecord(snap.record);
                      s.StepCounter = static_cast<std::int32_t>(snap.info.step);
                      TakeSample(sp, s, 0);
                  });

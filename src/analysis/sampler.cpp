@@ -4,11 +4,17 @@
 namespace {
 
 void Thin(Sampler& sp) {
-    // Keep samples 0, 2, 4, ... and the last one.
+    // Every K steps: keep the first, the multiples of the doubled interval
+    // and the last. Otherwise samples 0, 2, 4, ... and the last one.
+    const bool bySteps = sp.rule.mode == SampleEvery::Steps;
+    const std::int64_t every = std::int64_t{sp.rule.steps < 1 ? 1 : sp.rule.steps} * sp.thinning * 2;
     std::vector<Sample> kept;
     kept.reserve(sp.samples.size() / 2 + 2);
-    for (std::size_t i = 0; i < sp.samples.size(); i += 2) kept.push_back(std::move(sp.samples[i]));
-    if (sp.samples.size() % 2 == 0) kept.push_back(std::move(sp.samples.back()));
+    const std::size_t n = sp.samples.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool keep = i == 0 || i + 1 == n || (bySteps ? sp.samples[i].step % every == 0 : i % 2 == 0);
+        if (keep) kept.push_back(std::move(sp.samples[i]));
+    }
     sp.samples = std::move(kept);
     sp.thinning *= 2;
 }
@@ -19,9 +25,12 @@ bool SampleDue(const Sampler& sp, std::int32_t step, double nowMs) {
     if (sp.samples.empty()) return true;
     if (sp.rule.mode == SampleEvery::Steps) {
         const std::int64_t every = std::int64_t{sp.rule.steps < 1 ? 1 : sp.rule.steps} * sp.thinning;
-        const std::int64_t since = std::int64_t{step} - sp.samples.back().step;
-        // A step count that went backwards (a new state) samples at once.
-        return since >= every || since < 0;
+        const std::int64_t last = sp.samples.back().step;
+        // A step count that went backwards (a new state) samples at once;
+        // otherwise the steps that are multiples of the interval, as a
+        // history records them, so that both share their steps.
+        if (step < last) return true;
+        return step > last && std::int64_t{step} % every == 0;
     }
     return nowMs - sp.lastMs >= sp.rule.milliseconds * sp.thinning;
 }

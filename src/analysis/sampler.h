@@ -1,5 +1,5 @@
 // The sampler of a graph: decides when a run is sampled (every so many
-// milliseconds of wall time, or every K steps), evaluates the curves and
+// milliseconds of wall time, or at the steps that are multiples of K), evaluates the curves and
 // stores the samples. The caller hands in the wall time, so the decision is
 // a pure function of its inputs. A long run is thinned: when the store is
 // full, every second sample is dropped and the interval doubles, so memory
@@ -36,8 +36,9 @@ struct Sampler {
     double lastMs = 0;                // wall time of the last sample taken during a run
 };
 
-// True when a sample is due after a step: no sample yet, or the interval of
-// the rule has passed since the last one (wall time or step count).
+// True when a sample is due after a step: no sample yet, a step count that
+// went backwards, the interval of wall time passed since the last sample, or
+// a step that is a multiple of K (times the thinning).
 bool SampleDue(const Sampler& sp, std::int32_t step, double nowMs);
 
 // Evaluates every curve on the state and stores the sample (at s.StepCounter).

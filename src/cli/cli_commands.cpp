@@ -24,13 +24,15 @@ int CmdSquare(const std::string& out, const std::string& dtText) {
         return 2;
     }
     BuildFigure(s, FigureState{false, 1});
-    SaveState(out, s);
+    TaonFileRecord record;
+    SaveState(out, s, record);
     return 0;
 }
 
 int CmdInfo(const std::string& file, bool json) {
     SimState s = FreshState();
-    LoadState(file, s);
+    TaonFileRecord record;
+    LoadState(file, s, record);
     static const char* const names[] = {"A1", "B1", "A2", "B2", "C2", "D2", "A3", "B3", "C3", "D3"};
     const Ext80 params[] = {s.A1, s.B1, s.A2, s.B2, s.C2, s.D2, s.A3, s.B3, s.C3, s.D3};
     if (json) {

@@ -35,7 +35,7 @@ int List(const std::string& file, bool json) {
         try {
             SwitchesFromText(r.switches);
         } catch (const HistoryError& e) {
-            throw HistoryError("'" + file + "', snapshot at step " + std::to_string(r.step) + ": " + e.what());
+            throw HistoryError(HistoryError::Kind::Other, file, "snapshot " + std::to_string(r.step) + ": " + e.what());
         }
     }
     if (json) {
@@ -114,7 +114,8 @@ bool ParseSlotList(const std::string& text, std::array<bool, 61>& wanted) {
 }
 
 HistoryCommands::HistoryCommands(CLI::App& app) {
-    history_ = app.add_subcommand("history", "List, extract or export the snapshots of a history file (.mrvh).");
+    history_ = app.add_subcommand(
+        "history", "List, extract, export or continue the snapshots of a history file (.mrvh).");
     history_->require_subcommand(1);
 
     list_ = history_->add_subcommand("list", "Print step, time and switches of every snapshot.");
@@ -132,6 +133,8 @@ HistoryCommands::HistoryCommands(CLI::App& app) {
     fromOpt_ = export_->add_option("--from", fromText_, "First step (default: the first snapshot)")->type_name("S");
     toOpt_ = export_->add_option("--to", toText_, "Last step (default: the last snapshot)")->type_name("S");
     export_->add_option("--slots", slots_, "Slots to export, e.g. 1,5,41-60 (default: all)");
+
+    continue_ = AddContinueCommand(*history_, continueOptions_);
 }
 
 bool HistoryCommands::Chosen() const { return history_->parsed(); }
@@ -141,6 +144,7 @@ bool HistoryCommands::StopsAtOnce() const { return *list_ || *extract_ || *expor
 int HistoryCommands::Run() {
     constexpr long long kMaxStep = std::numeric_limits<std::int64_t>::max();
     if (*list_) return List(file_, json_);
+    if (*continue_) return RunContinue(continueOptions_);
     if (*extract_ || *export_) {
         if (out_.empty()) return Usage("no output file named");
         if (const std::string clash = SameFileClash(out_, file_, true); !clash.empty()) return Usage(clash);

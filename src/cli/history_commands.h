@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "cli/history_continue.h"
+
 class HistoryCommands {
 public:
     explicit HistoryCommands(CLI::App& app);
@@ -26,6 +28,8 @@ private:
     CLI::App* list_ = nullptr;
     CLI::App* extract_ = nullptr;
     CLI::App* export_ = nullptr;
+    CLI::App* continue_ = nullptr;
+    ContinueOptions continueOptions_;
     std::string file_, out_, slots_;
     bool json_ = false;
     std::string stepText_, fromText_, toText_;  // read by the one whole-number reader

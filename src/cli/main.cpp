@@ -2,7 +2,8 @@
 //   square OUT [--dt V]        write the easy square
 //   run IN OUT --steps N ... [--history H [--every K]]   load, step, save
 //   info FILE [--json]         print a state file
-//   history list|extract|export   read a history file (history_commands.h)
+//   history list|extract|export|continue   read a history file, or continue
+//                              its run (history_commands.h)
 // Exit codes: 0 done, 1 failure, 2 usage error, 3 arithmetic fault in a run,
 // 130 / 143 after SIGINT / SIGTERM (a run finishes its step and writes its
 // output first; every other command stops at once, its output as it was).
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
     auto* everyOpt = runCmd->add_option("--every", everyText, "With --history: a snapshot every K steps (default 1)")
                          ->type_name("K")
                          ->needs(historyOpt);
+    runCmd->add_flag("--truncate-history", run.truncateHistory,
+                     "With --history: drop the history's snapshots from the run's first step on and record afresh")
+        ->needs(historyOpt);
 
     std::string infoFile;
     bool json = false;

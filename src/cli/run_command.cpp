@@ -13,11 +13,23 @@
 #include "core/time_step.h"
 
 int CmdRun(const RunOptions& o) {
+    // The record of the file read: its padding goes into every snapshot and
+    // into the output, as the window's Save would write it.
+    TaonFileRecord record;
     SimState s = FreshState();
-    LoadState(o.in, s);
+    LoadState(o.in, s, record);
     CheckOutput(o.out);  // before any work that a failing save would lose
-    RunHistory history(o.historyPath, o.every);
-    history.Start(0, s, o.sw);
+    RunHistory history(o.historyPath, o.every, record);
+    return RunFrom(s, 0, o, history, record);
+}
+
+int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& history, TaonFileRecord& record) {
+    try {
+        history.Start(first, s, o.sw, o.truncateHistory ? StartRule::DropLater : StartRule::Refuse);
+    } catch (const HistoryError& e) {
+        throw AppError(std::string(e.what()) + "; --truncate-history drops its snapshots from step " +
+                       std::to_string(first) + " on and records this run afresh");
+    }
 
     Progress progress(o.steps);
     long long done = 0;
@@ -26,21 +38,21 @@ int CmdRun(const RunOptions& o) {
         while (done < o.steps && InterruptSignal() == 0) {
             TimeStep(s, o.sw, o.threads);
             ++done;
-            s.StepCounter = static_cast<std::int32_t>(done);
-            history.After(done, s, o.sw);
+            s.StepCounter = static_cast<std::int32_t>(first + done);
+            history.After(first + done, s, o.sw);
             progress.Update(done);
         }
     } catch (const FloatFault& f) {
         fault = f.what();
     }
     progress.Finish();
-    if (fault) std::cerr << "step " << done + 1 << ": " << *fault << "\n";
+    if (fault) std::cerr << "step " << first + done + 1 << ": " << *fault << "\n";
 
-    history.End(done, s, o.sw);
-    SaveState(o.out, s);
+    history.End(first + done, s, o.sw);
+    if (!o.out.empty()) SaveState(o.out, s, record);
 
     const int sig = InterruptSignal();
-    if (sig != 0 && !fault) std::cerr << "interrupted after step " << done << "\n";
+    if (sig != 0 && !fault) std::cerr << "interrupted after step " << first + done << "\n";
     if (fault) return 3;
     if (history.Failed()) return 1;
     if (sig != 0) return InterruptExitCode(sig);

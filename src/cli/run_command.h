@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/sim_state.h"
+#include "persist/state_file.h"
 
 struct RunOptions {
     std::string in, out;
@@ -18,6 +19,17 @@ struct RunOptions {
     int threads = 0;  // 0: all cores
     std::string historyPath;  // empty: no history
     long long every = 1;      // a snapshot every `every` steps
+    bool truncateHistory = false;  // drop the history's snapshots from the first step on
 };
 
 int CmdRun(const RunOptions& o);
+
+class RunHistory;
+
+// The run loop shared by run and history continue: o.steps steps of s
+// numbered from first + 1 (the step counter follows them), recorded into
+// `history` from `first` on, the last state written to o.out when it is
+// named. A history holding another run from `first` on refuses the run
+// before its first step (thrown, exit code 1). Snapshots and the output are
+// packed into `record` (the one `history` packs into).
+int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& history, TaonFileRecord& record);

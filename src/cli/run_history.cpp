@@ -3,8 +3,15 @@
 
 #include <iostream>
 
-RunHistory::RunHistory(const std::string& path, long long every) {
-    if (!path.empty()) rec_.emplace(path, every);
+RunHistory::RunHistory(const std::string& path, long long every, TaonFileRecord& record) : record_(record) {
+    if (path.empty()) return;
+    try {
+        rec_.emplace(path, every);
+    } catch (const HistoryError& e) {
+        if (e.kind != HistoryError::Kind::InUse) throw;
+        std::cerr << "morvane1-cli: " << e.what() << "; nothing is recorded\n";
+        failed_ = true;
+    }
 }
 
 template <class F>
@@ -19,20 +26,23 @@ void RunHistory::Guard(F f) {
     }
 }
 
-void RunHistory::Start(long long step, const SimState& s, const StepSwitches& sw) {
-    Guard([&](HistoryRecorder& r) {
-        r.Mark(step, s, sw);
-        r.Flush();  // the starting point is kept even if the run's first batch fails
-    });
+void RunHistory::Start(long long step, const SimState& s, const StepSwitches& sw, StartRule rule) {
+    if (!rec_) return;
+    try {
+        rec_->Start(step, s, sw, rule, record_);
+    } catch (const HistoryError& e) {
+        if (e.kind == HistoryError::Kind::Conflict) throw;
+        Guard([&](HistoryRecorder&) { throw e; });
+    }
 }
 
 void RunHistory::After(long long step, const SimState& s, const StepSwitches& sw) {
-    Guard([&](HistoryRecorder& r) { r.AfterStep(step, s, sw); });
+    Guard([&](HistoryRecorder& r) { r.AfterStep(step, s, sw, record_); });
 }
 
 void RunHistory::End(long long step, const SimState& s, const StepSwitches& sw) {
     Guard([&](HistoryRecorder& r) {
-        r.Mark(step, s, sw);
+        r.Mark(step, s, sw, record_);
         r.Flush();
     });
 }

@@ -1,4 +1,4 @@
-// State files of the command-line tool through the one record buffer.
+// State files of the command-line tool, through the record the caller keeps.
 #include "cli/state_io.h"
 
 #include "persist/atomic_write.h"
@@ -11,13 +11,13 @@ SimState FreshState() {
     return s;
 }
 
-void LoadState(const std::string& path, SimState& s) {
+void LoadState(const std::string& path, SimState& s, TaonFileRecord& record) {
     try {
-        ReadStateFile(path, TaonRecordBuffer);
+        ReadStateFile(path, record);
     } catch (const AppError& e) {
         throw FileError(path, e);
     }
-    UnpackTaonRecord(s, TaonRecordBuffer);
+    UnpackTaonRecord(s, record);
 }
 
 void CheckOutput(const std::string& path) {
@@ -28,10 +28,10 @@ void CheckOutput(const std::string& path) {
     }
 }
 
-void SaveState(const std::string& path, const SimState& s) {
-    PackTaonRecord(s, TaonRecordBuffer);
+void SaveState(const std::string& path, const SimState& s, TaonFileRecord& record) {
+    PackTaonRecord(s, record);
     try {
-        WriteStateFile(path, TaonRecordBuffer);
+        WriteStateFile(path, record);
     } catch (const AppError& e) {
         throw FileError(path, e);
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/sim_state.h"
+#include "persist/state_file.h"
 
 struct FileError : std::runtime_error {
     FileError(const std::string& path, const std::exception& e) : std::runtime_error(path + ": " + e.what()) {}
@@ -15,12 +16,13 @@ struct FileError : std::runtime_error {
 // A state with all 60 slots and no run under way.
 SimState FreshState();
 
-// Reads the state file into s. Throws FileError.
-void LoadState(const std::string& path, SimState& s);
+// Reads the state file into `record` and s. Throws FileError.
+void LoadState(const std::string& path, SimState& s, TaonFileRecord& record);
 
 // Fails as the save would for want of a folder or of permission, before any
 // work is done. Throws FileError.
 void CheckOutput(const std::string& path);
 
-// Writes s as a state file (the safe replace). Throws FileError.
-void SaveState(const std::string& path, const SimState& s);
+// Packs s into `record` (whose padding is that of the last file read into
+// it) and writes it as a state file (the safe replace). Throws FileError.
+void SaveState(const std::string& path, const SimState& s, TaonFileRecord& record);

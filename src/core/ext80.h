@@ -12,6 +12,12 @@ using Ext80 = long double;
 static_assert(LDBL_MANT_DIG == 64, "Ext80 needs the x87 80-bit extended format");
 static_assert(LDBL_MAX_EXP == 16384, "Ext80 needs the x87 80-bit extended format");
 
+// Correctly rounded natural logarithm and exponential (core/ln_exp.h).
+namespace crmath {
+Ext80 Ln(Ext80 x);
+Ext80 Exp(Ext80 x);
+}  // namespace crmath
+
 // Base of every error the user sees as a message box text.
 struct AppError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -52,11 +58,11 @@ inline Ext80 Div(Ext80 a, Ext80 b) {
 inline Ext80 Ln(Ext80 x) {
     if (!Finite(x) || x < 0) Raise(FaultKind::Invalid);
     if (x == 0) Raise(FaultKind::DivByZero);
-    return std::log(x);
+    return crmath::Ln(x);
 }
 inline Ext80 Exp(Ext80 x) {
     if (!Finite(x)) Raise(FaultKind::Invalid);
-    return Result(std::exp(x), x, 0);
+    return Result(crmath::Exp(x), x, 0);
 }
 inline Ext80 Sqrt(Ext80 x) {
     if (!Finite(x) || x < 0) Raise(FaultKind::Invalid);

@@ -2,9 +2,10 @@
 #include "core/time_step.h"
 
 #include "core/law_literal.h"
+#include "core/ln_exp.h"
 
-__attribute__((noipa)) Ext80 OpaqueLn(Ext80 x) { return std::log(x); }
-__attribute__((noipa)) Ext80 OpaqueExp(Ext80 x) { return std::exp(x); }
+__attribute__((noipa)) Ext80 OpaqueLn(Ext80 x) { return crmath::Ln(x); }
+__attribute__((noipa)) Ext80 OpaqueExp(Ext80 x) { return crmath::Exp(x); }
 
 Ext80 CoolFactor(const StepSwitches& sw) { return sw.Cool ? 0.99L : 1.0L; }
 

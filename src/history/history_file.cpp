@@ -1,27 +1,37 @@
-// The run history file over the system's SQLite library: opening and
-// checking the schema, batched appends, and reading snapshots back.
+// The run history file over the system's SQLite library: opening (read-only,
+// or for recording with the history's locks), the exact schema check,
+// batched appends that keep what fits on a full disk, and checked reads.
 // Limits: steps are 64-bit; the file is written through one connection per
-// HistoryFile; another program holding the write lock for more than the
+// HistoryFile; another program holding SQLite's write lock for more than the
 // busy timeout makes the operation fail as "locked".
 #include "history/history_file.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+#include <thread>
 
+#include "history/crc32c.h"
+#include "history/history_create.h"
+#include "history/history_sql_error.h"
 #include "persist/io_error.h"
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;
+using Kind = HistoryError::Kind;
 
-constexpr const char* kSchema =
-    "CREATE TABLE snapshot(step INTEGER PRIMARY KEY, record BLOB NOT NULL,"
-    " switches TEXT NOT NULL, taken_at TEXT NOT NULL);"
-    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);";
+constexpr int kBusyTimeoutMs = 2000;
+// The room a recording on a full disk leaves free for the run's own output
+// (a state file, written through a temporary file beside it).
+constexpr std::int64_t kRoomLeftForOthers = 64 * 1024;
+// How long a reader waits for the tables of a history another program is
+// making at that moment.
+constexpr std::chrono::milliseconds kSchemaWait{1000};
 
 // Finalizes a statement at the end of a scope.
 struct Stmt {
@@ -29,52 +39,65 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(s); }
 };
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
 std::string Text(sqlite3_stmt* s, int col) {
     const unsigned char* t = sqlite3_column_text(s, col);
-    return t ? reinterpret_cast<const char*>(t) : std::string();
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, col)))
+             : std::string();
+}
+
+// "file:" URI of a path with everything but plain characters escaped.
+std::string FileUri(const std::string& path, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+off_t SizeOf(const std::string& path, bool& exists) {
+    struct stat st;
+    exists = stat(path.c_str(), &st) == 0;
+    return exists ? st.st_size : 0;
+}
+
+// Configures a fresh connection: extended codes, the busy timeout, and no
+// trust in what the file's schema might ask for.
+void Configure(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
 }
 
 }  // namespace
 
-std::string UtcNowIso8601() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    return buf;
+std::uint32_t SnapshotChecksum(std::int64_t step, const TaonFileRecord& record, const std::string& switches) {
+    std::uint32_t crc = Crc32c(0, record.bytes.data(), record.bytes.size());
+    crc = Crc32c(crc, switches.data(), switches.size());
+    unsigned char le[8];
+    const auto u = static_cast<std::uint64_t>(step);
+    for (int i = 0; i < 8; ++i) le[i] = static_cast<unsigned char>(u >> (8 * i));
+    return Crc32c(crc, le, sizeof le);
 }
 
 HistoryFile::HistoryFile(const std::string& path, Mode mode) : path_(path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        if (mode == Mode::Read || errno != ENOENT)
-            throw HistoryError(path + ": " + IoErrorFromErrno(errno, path).what());
-    } else if (!S_ISREG(st.st_mode)) {
-        throw HistoryError(Quoted(path) + " is not a Morvane1 history file");
-    }
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Record ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     try {
-        if (rc != SQLITE_OK) Fail(rc, "open");
-        sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        CheckOrCreateSchema(mode);
-        if (mode == Mode::Record) {
-            Prepare(&insert_,
-                    "INSERT OR REPLACE INTO snapshot(step, record, switches, taken_at) VALUES(?, ?, ?, ?)");
-            Prepare(&exists_, "SELECT 1 FROM snapshot WHERE step = ?");
-        }
-        Stmt c;
-        Prepare(&c.s, "SELECT count(*) FROM snapshot");
-        const int r = sqlite3_step(c.s);
-        if (r != SQLITE_ROW) Fail(r, "count the snapshots");
-        count_ = sqlite3_column_int64(c.s, 0);
+        if (mode == Mode::Read) OpenForReading();
+        else OpenForRecording();
+    } catch (const IoError& e) {
+        sqlite3_finalize(insert_);
+        sqlite3_finalize(exists_);
+        sqlite3_close_v2(db_);
+        throw HistoryError(e);
     } catch (...) {
         sqlite3_finalize(insert_);
         sqlite3_finalize(exists_);
@@ -90,45 +113,155 @@ HistoryFile::~HistoryFile() {
     }
     sqlite3_finalize(insert_);
     sqlite3_finalize(exists_);
+    // The connection's last close folds the log back into the file, for which
+    // it needs the exclusive lock our read locks would refuse; the writer
+    // byte is kept until it is done.
+    locks_.ReleaseLog();
     sqlite3_close_v2(db_);
+    locks_.Release();
 }
 
-HistoryError HistoryFile::Error(int rc, const std::string& doing) const {
-    const int primary = rc & 0xff;
-    const int sysErr = db_ ? sqlite3_system_errno(db_) : 0;
-    switch (primary) {
-        case SQLITE_NOTADB:
-            return HistoryError(Quoted(path_) + " is not a Morvane1 history file");
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return HistoryError("The history file " + Quoted(path_) + " is locked by another program");
-        case SQLITE_FULL:
-            return HistoryError(path_ + ": " + IoErrorText(kIoDiskFull));
-        case SQLITE_CORRUPT:
-            return HistoryError("The history file " + Quoted(path_) + " is damaged (" + doing + ")");
-        case SQLITE_READONLY:
-            return HistoryError(path_ + ": " + IoErrorText(kIoAccessDenied));
-        case SQLITE_CANTOPEN:
-        case SQLITE_IOERR:
-        case SQLITE_PERM:
-            if (sysErr != 0) return HistoryError(path_ + ": " + IoErrorFromErrno(sysErr, path_).what());
-            break;
+void HistoryFile::Fail(int rc, const std::string& doing) const { throw HistorySqlError(db_, rc, path_, doing); }
+
+void HistoryFile::OpenForReading() {
+    struct stat st;
+    if (stat(path_.c_str(), &st) != 0) throw IoErrorFromErrno(errno, path_);
+    if (!S_ISREG(st.st_mode)) throw HistoryError(Kind::NotHistory, path_, IoErrorText(kIoNotRegularFile));
+    // Without a log index (-shm) and no way to make one (a read-only folder
+    // or medium), SQLite cannot open a WAL file; with nothing in the log,
+    // nobody is writing there, and the file is read as it stands.
+    bool shm = false, wal = false;
+    SizeOf(path_ + "-shm", shm);
+    const off_t walSize = SizeOf(path_ + "-wal", wal);
+    const bool immutable = !shm && walSize == 0 && access(ParentFolder(path_).c_str(), W_OK) != 0;
+    const int rc = immutable ? sqlite3_open_v2(FileUri(path_, "immutable=1").c_str(), &db_,
+                                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                             : sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, "open the file");
+    Configure(db_);
+    try {
+        CheckSchema(true);
+        Recount();
+    } catch (const HistoryError& e) {
+        if (!shm && walSize > 0 && e.kind == Kind::Other)
+            throw HistoryError(Kind::Other, path_,
+                               "cannot be read here: its log (-wal) holds snapshots that need a log index (-shm),"
+                               " which cannot be made in this folder",
+                               e.sysErrno);
+        throw;
     }
-    const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    return HistoryError(path_ + ": cannot " + doing + " (" + msg + ")");
 }
 
-void HistoryFile::FailWrite(int rc) {
-    HistoryError e = Error(rc, "write the file");
+void HistoryFile::OpenForRecording() {
+    struct stat st;
+    const bool exists = stat(path_.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) throw IoErrorFromErrno(errno, path_);
+    if (exists && !S_ISREG(st.st_mode)) throw HistoryError(Kind::NotHistory, path_, IoErrorText(kIoNotRegularFile));
+    CheckHistoryName(path_);
+    if (!exists || st.st_size == 0) CreateHistoryFile(path_);
+    if (!locks_.TakeWriter(path_)) throw HistoryError(Kind::InUse, path_, "in use by another program");
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, "open the file");
+    Configure(db_);
+    CheckSchema(false);
+    // A file in rollback-journal mode changes to WAL here, with no statement
+    // open (SQLite refuses the change inside a transaction).
+    {
+        Stmt m;
+        Prepare(&m.s, "PRAGMA journal_mode=WAL");
+        const int r = sqlite3_step(m.s);
+        if (r != SQLITE_ROW) Fail(r, "switch the file to WAL mode");
+        if (Text(m.s, 0) != "wal")
+            throw HistoryError(Kind::Other, path_, "cannot switch the file to WAL mode (it stays in " + Text(m.s, 0) + " mode)");
+    }
+    Exec("PRAGMA synchronous=NORMAL");
+    Recount();  // the first read in WAL mode makes the -shm file
+    locks_.HoldLog(path_, kBusyTimeoutMs);
+    if (format_ == 1)
+        Prepare(&insert_, "INSERT OR REPLACE INTO snapshot(step, record, switches, taken_at) VALUES(?, ?, ?, ?)");
+    else
+        Prepare(&insert_,
+                "INSERT OR REPLACE INTO snapshot(step, record, switches, taken_at, checksum) VALUES(?, ?, ?, ?, ?)");
+    Prepare(&exists_, "SELECT 1 FROM snapshot WHERE step = ?");
+}
+
+void HistoryFile::CheckSchema(bool waitForTables) {
+    const auto until = std::chrono::steady_clock::now() + kSchemaWait;
+    SchemaVerdict verdict;
+    for (;;) {
+        int rc = SQLITE_OK;
+        verdict = CheckHistorySchema(db_, rc);
+        if (verdict == SchemaVerdict::Unreadable) Fail(rc, "read the file");
+        // A history another program is making at this moment has no tables
+        // yet (programs that make it whole never show that).
+        if (verdict != SchemaVerdict::Empty || !waitForTables || std::chrono::steady_clock::now() >= until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (verdict == SchemaVerdict::Empty || verdict == SchemaVerdict::Foreign)
+        throw HistoryError(Kind::NotHistory, path_, kNotAHistory);
+    Stmt f;
+    Prepare(&f.s, "SELECT value FROM meta WHERE key = 'format'");
+    const int rc = sqlite3_step(f.s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc, "read the file");
+    const std::string format = rc == SQLITE_ROW ? Text(f.s, 0) : std::string();
+    if (format == kHistoryFormat1 && verdict == SchemaVerdict::Format1) {
+        format_ = 1;
+    } else if (format == kHistoryFormat2 && verdict == SchemaVerdict::Format2) {
+        format_ = 2;
+    } else if (format.rfind("morvane1-history ", 0) == 0 && format != kHistoryFormat1 && format != kHistoryFormat2) {
+        throw HistoryError(Kind::NotHistory, path_,
+                           "a history of format '" + format + "'; this program reads '" + kHistoryFormat1 +
+                               "' and '" + kHistoryFormat2 + "'");
+    } else {
+        throw HistoryError(Kind::NotHistory, path_, kNotAHistory);
+    }
+}
+
+void HistoryFile::Recount() {
+    Stmt c;
+    Prepare(&c.s, "SELECT count(*) FROM snapshot");
+    const int r = sqlite3_step(c.s);
+    if (r != SQLITE_ROW) Fail(r, "count the snapshots");
+    count_ = sqlite3_column_int64(c.s, 0);
+}
+
+void HistoryFile::FailWrite(const HistoryError& e) {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
-    // The pending batch is lost with the transaction; the count follows
-    // what the file holds.
-    Stmt c;
-    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM snapshot", -1, &c.s, nullptr) == SQLITE_OK &&
-        sqlite3_step(c.s) == SQLITE_ROW)
-        count_ = sqlite3_column_int64(c.s, 0);
+    const std::vector<Pending> batch = std::move(pending_);
+    pending_.clear();
+    if (e.kind == Kind::DiskFull) {
+        // Give the log's space back, then keep the snapshots of the batch
+        // one by one while they fit and leave room for the run's output.
+        TruncateLog();
+        for (const Pending& p : batch) {
+            if (FreeRoom() < kRoomLeftForOthers) break;
+            if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) break;
+            if (Insert(p) != SQLITE_DONE || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_reset(insert_);
+                if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                break;
+            }
+            sqlite3_reset(insert_);
+            if (!TruncateLog()) break;
+        }
+        TruncateLog();
+    }
+    try {
+        Recount();  // the count follows what the file holds
+    } catch (const HistoryError&) {
+    }
     throw e;
+}
+
+bool HistoryFile::TruncateLog() {
+    return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::int64_t HistoryFile::FreeRoom() const {
+    struct statvfs fs;
+    if (statvfs(ParentFolder(path_).c_str(), &fs) != 0) return 0;
+    return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
 }
 
 void HistoryFile::Exec(const char* sql) const {
@@ -141,60 +274,6 @@ void HistoryFile::Prepare(sqlite3_stmt** stmt, const char* sql) const {
     if (rc != SQLITE_OK) Fail(rc, "read the file");
 }
 
-void HistoryFile::CheckOrCreateSchema(Mode mode) {
-    auto tableCount = [this] {
-        Stmt s;
-        Prepare(&s.s, "SELECT count(*) FROM sqlite_master");
-        const int rc = sqlite3_step(s.s);
-        if (rc != SQLITE_ROW) Fail(rc, "read the file");
-        return sqlite3_column_int64(s.s, 0);
-    };
-    if (tableCount() == 0 && mode == Mode::Record) {
-        // A new or empty file. The journal mode cannot change inside a
-        // transaction; the tables are made under the write lock, checking
-        // again in case another program made them meanwhile.
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("BEGIN IMMEDIATE");
-        try {
-            if (tableCount() == 0) {
-                Exec(kSchema);
-                Stmt m;
-                Prepare(&m.s, "INSERT INTO meta(key, value) VALUES('format', ?), ('created_at', ?)");
-                const std::string now = UtcNowIso8601();
-                sqlite3_bind_text(m.s, 1, kHistoryFormat, -1, SQLITE_STATIC);
-                sqlite3_bind_text(m.s, 2, now.c_str(), -1, SQLITE_TRANSIENT);
-                const int rc = sqlite3_step(m.s);
-                if (rc != SQLITE_DONE) Fail(rc, "write the file");
-            }
-            Exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
-    Stmt f;
-    if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key = 'format'", -1, &f.s, nullptr) != SQLITE_OK)
-        throw HistoryError(Quoted(path_) + " is not a Morvane1 history file");
-    const int rc = sqlite3_step(f.s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc, "read the file");
-    const std::string format = rc == SQLITE_ROW ? Text(f.s, 0) : std::string();
-    if (format != kHistoryFormat) {
-        if (format.rfind("morvane1-history ", 0) == 0)
-            throw HistoryError(Quoted(path_) + " is a history of format '" + format + "'; this program reads '" +
-                               kHistoryFormat + "'");
-        throw HistoryError(Quoted(path_) + " is not a Morvane1 history file");
-    }
-    Stmt t;
-    if (sqlite3_prepare_v2(db_, "SELECT step, record, switches, taken_at FROM snapshot LIMIT 0", -1, &t.s,
-                           nullptr) != SQLITE_OK)
-        throw HistoryError(Quoted(path_) + " is not a Morvane1 history file (it has no snapshot table)");
-    if (mode == Mode::Record) {
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
-    }
-}
-
 void HistoryFile::Begin() {
     Exec("BEGIN IMMEDIATE");
     inTransaction_ = true;
@@ -202,38 +281,56 @@ void HistoryFile::Begin() {
 }
 
 void HistoryFile::Commit() {
-    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) FailWrite(rc);
+    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) FailWrite(HistorySqlError(db_, rc, path_, "write the file"));
     inTransaction_ = false;
+    pending_.clear();
+    // The committed pages go into the file itself at once, so that the log
+    // holds little more than one batch: on a full disk, giving the log back
+    // then needs next to no room.
+    rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        const HistoryError e = HistorySqlError(db_, rc, path_, "write the file");
+        if (e.kind == Kind::DiskFull) FailWrite(e);
+    }
+}
+
+int HistoryFile::Insert(const Pending& p) {
+    sqlite3_bind_int64(insert_, 1, p.step);
+    sqlite3_bind_blob(insert_, 2, p.record.bytes.data(), static_cast<int>(p.record.bytes.size()), SQLITE_STATIC);
+    sqlite3_bind_text(insert_, 3, p.switches.c_str(), static_cast<int>(p.switches.size()), SQLITE_STATIC);
+    sqlite3_bind_text(insert_, 4, p.takenAt.c_str(), static_cast<int>(p.takenAt.size()), SQLITE_STATIC);
+    if (format_ == 2) sqlite3_bind_int64(insert_, 5, SnapshotChecksum(p.step, p.record, p.switches));
+    const int rc = sqlite3_step(insert_);
+    return rc;
 }
 
 void HistoryFile::Append(std::int64_t step, const TaonFileRecord& record, const std::string& switches) {
-    if (!insert_) throw HistoryError(path_ + ": the history is open for reading only");
+    if (!insert_) throw HistoryError(Kind::Other, path_, "the history is open for reading only");
     if (!inTransaction_) Begin();
-    const std::string takenAt = UtcNowIso8601();
+    Pending p{step, record, switches, UtcNowIso8601()};
     sqlite3_bind_int64(exists_, 1, step);
     const int er = sqlite3_step(exists_);
+    if (er != SQLITE_ROW && er != SQLITE_DONE) {
+        const HistoryError e = HistorySqlError(db_, er, path_, "read the file");
+        sqlite3_reset(exists_);
+        FailWrite(e);
+    }
     sqlite3_reset(exists_);
-    sqlite3_bind_int64(insert_, 1, step);
-    sqlite3_bind_blob(insert_, 2, record.bytes.data(), static_cast<int>(record.bytes.size()), SQLITE_STATIC);
-    sqlite3_bind_text(insert_, 3, switches.c_str(), static_cast<int>(switches.size()), SQLITE_STATIC);
-    sqlite3_bind_text(insert_, 4, takenAt.c_str(), static_cast<int>(takenAt.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(insert_);
+    const int rc = Insert(p);
     if (rc != SQLITE_DONE) {
-        const HistoryError e = Error(rc, "write the file");
+        const HistoryError e = HistorySqlError(db_, rc, path_, "write the file");
         sqlite3_reset(insert_);
         sqlite3_clear_bindings(insert_);
-        try {
-            FailWrite(rc);
-        } catch (const HistoryError&) {
-        }
-        throw e;
+        pending_.push_back(std::move(p));
+        FailWrite(e);
     }
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);
-    if (er != SQLITE_ROW && er != SQLITE_DONE) Fail(er, "read the file");
+    pending_.push_back(std::move(p));
     if (er == SQLITE_DONE) ++count_;
-    CommitIfDue();
+    if (pending_.size() >= kHistoryBatchLimit) Commit();
+    else CommitIfDue();
 }
 
 void HistoryFile::CommitIfDue() {
@@ -242,6 +339,19 @@ void HistoryFile::CommitIfDue() {
 
 void HistoryFile::Flush() {
     if (inTransaction_) Commit();
+}
+
+void HistoryFile::DropFrom(std::int64_t step) {
+    if (!insert_) throw HistoryError(Kind::Other, path_, "the history is open for reading only");
+    Flush();
+    Begin();
+    Stmt d;
+    Prepare(&d.s, "DELETE FROM snapshot WHERE step >= ?");
+    sqlite3_bind_int64(d.s, 1, step);
+    const int rc = sqlite3_step(d.s);
+    if (rc != SQLITE_DONE) FailWrite(HistorySqlError(db_, rc, path_, "write the file"));
+    Commit();
+    Recount();
 }
 
 std::int64_t HistoryFile::Count() const { return count_; }
@@ -256,13 +366,45 @@ std::vector<std::int64_t> HistoryFile::Steps() const {
     return steps;
 }
 
+namespace {
+
+// Fills a snapshot from a row (step, record, switches, taken_at[, checksum])
+// and checks the record's length and, in format 2, the checksum.
+void FromRow(sqlite3_stmt* s, int format, const std::string& path, HistorySnapshot& out) {
+    out.info.step = sqlite3_column_int64(s, 0);
+    const void* blob = sqlite3_column_blob(s, 1);
+    const int n = sqlite3_column_bytes(s, 1);
+    if (n != static_cast<int>(kTaonRecordSize) || !blob)
+        throw HistoryError(Kind::Damaged, path,
+                           "the snapshot at step " + std::to_string(out.info.step) + " has " + std::to_string(n) +
+                               " bytes instead of the 3784 of a state file record");
+    std::memcpy(out.record.bytes.data(), blob, kTaonRecordSize);
+    out.info.switches = Text(s, 2);
+    out.info.takenAt = Text(s, 3);
+    if (format == 2 &&
+        (sqlite3_column_type(s, 4) != SQLITE_INTEGER ||
+         sqlite3_column_int64(s, 4) != SnapshotChecksum(out.info.step, out.record, out.info.switches)))
+        throw HistoryError(Kind::Damaged, path,
+                           "snapshot " + std::to_string(out.info.step) + " is damaged: checksum mismatch");
+}
+
+}  // namespace
+
 std::vector<HistorySnapshotInfo> HistoryFile::List() const {
     Stmt s;
-    Prepare(&s.s, "SELECT step, switches, taken_at FROM snapshot ORDER BY step");
+    Prepare(&s.s, format_ == 1 ? "SELECT step, record, switches, taken_at FROM snapshot ORDER BY step"
+                               : "SELECT step, record, switches, taken_at, checksum FROM snapshot ORDER BY step");
     std::vector<HistorySnapshotInfo> rows;
+    HistorySnapshot snap;
     int rc;
-    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(s.s, 0), Text(s.s, 1), Text(s.s, 2)});
+    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+        if (format_ == 1) {
+            rows.push_back({sqlite3_column_int64(s.s, 0), Text(s.s, 2), Text(s.s, 3)});
+        } else {
+            FromRow(s.s, format_, path_, snap);
+            rows.push_back(snap.info);
+        }
+    }
     if (rc != SQLITE_DONE) Fail(rc, "read the file");
     return rows;
 }
@@ -276,47 +418,42 @@ bool HistoryFile::Has(std::int64_t step) const {
     return rc == SQLITE_ROW;
 }
 
-namespace {
-
-// Fills a snapshot from a row (step, record, switches, taken_at).
-void FromRow(sqlite3_stmt* s, const std::string& path, HistorySnapshot& out) {
-    out.info.step = sqlite3_column_int64(s, 0);
-    const void* blob = sqlite3_column_blob(s, 1);
-    const int n = sqlite3_column_bytes(s, 1);
-    if (n != static_cast<int>(kTaonRecordSize) || !blob)
-        throw HistoryError("The snapshot at step " + std::to_string(out.info.step) + " of '" + path + "' has " +
-                           std::to_string(n) + " bytes instead of the 3784 of a state file record");
-    std::memcpy(out.record.bytes.data(), blob, kTaonRecordSize);
-    out.info.switches = Text(s, 2);
-    out.info.takenAt = Text(s, 3);
+std::optional<std::int64_t> HistoryFile::FirstStepFrom(std::int64_t step) const {
+    Stmt s;
+    Prepare(&s.s, "SELECT min(step) FROM snapshot WHERE step >= ?");
+    sqlite3_bind_int64(s.s, 1, step);
+    const int rc = sqlite3_step(s.s);
+    if (rc != SQLITE_ROW) Fail(rc, "read the file");
+    if (sqlite3_column_type(s.s, 0) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_int64(s.s, 0);
 }
-
-}  // namespace
 
 HistorySnapshot HistoryFile::Read(std::int64_t step) const {
     Stmt s;
-    Prepare(&s.s, "SELECT step, record, switches, taken_at FROM snapshot WHERE step = ?");
+    Prepare(&s.s, format_ == 1 ? "SELECT step, record, switches, taken_at FROM snapshot WHERE step = ?"
+                               : "SELECT step, record, switches, taken_at, checksum FROM snapshot WHERE step = ?");
     sqlite3_bind_int64(s.s, 1, step);
     const int rc = sqlite3_step(s.s);
-    if (rc == SQLITE_DONE)
-        throw HistoryError(Quoted(path_) + " has no snapshot at step " + std::to_string(step));
+    if (rc == SQLITE_DONE) throw HistoryError(Kind::Other, path_, "no snapshot at step " + std::to_string(step));
     if (rc != SQLITE_ROW) Fail(rc, "read the file");
     HistorySnapshot snap;
-    FromRow(s.s, path_, snap);
+    FromRow(s.s, format_, path_, snap);
     return snap;
 }
 
 void HistoryFile::ForEach(std::int64_t from, std::int64_t to,
                           const std::function<void(const HistorySnapshot&)>& fn) const {
     Stmt s;
-    Prepare(&s.s,
-            "SELECT step, record, switches, taken_at FROM snapshot WHERE step BETWEEN ? AND ? ORDER BY step");
+    Prepare(&s.s, format_ == 1 ? "SELECT step, record, switches, taken_at FROM snapshot"
+                                 " WHERE step BETWEEN ? AND ? ORDER BY step"
+                               : "SELECT step, record, switches, taken_at, checksum FROM snapshot"
+                                 " WHERE step BETWEEN ? AND ? ORDER BY step");
     sqlite3_bind_int64(s.s, 1, from);
     sqlite3_bind_int64(s.s, 2, to);
     HistorySnapshot snap;
     int rc;
     while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-        FromRow(s.s, path_, snap);
+        FromRow(s.s, format_, path_, snap);
         fn(snap);
     }
     if (rc != SQLITE_DONE) Fail(rc, "read the file");

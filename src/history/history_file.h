@@ -1,15 +1,35 @@
 // The run history: one SQLite file (".mrvh") holding snapshots of a run, each
 // the exact 3784-byte state file record of the state after a step.
 //
-// Layout of the file (readable by any SQLite client):
+// Layout of the file (readable by any SQLite client), see history_schema.h:
 //   snapshot(step INTEGER PRIMARY KEY, record BLOB NOT NULL,
-//            switches TEXT NOT NULL, taken_at TEXT NOT NULL)
-//   meta(key TEXT PRIMARY KEY, value TEXT)   format = "morvane1-history 1",
-//                                            created_at = ISO 8601 UTC
+//            switches TEXT NOT NULL, taken_at TEXT NOT NULL,
+//            checksum INTEGER NOT NULL)          -- format 2
+//   meta(key TEXT PRIMARY KEY, value TEXT)   format, created_at, and in
+//                                            format 2 program and math
+// checksum is the CRC-32C (SnapshotChecksum) of the record, then the
+// switches text, then the step as 8 bytes little-endian; every read of a
+// record or switches checks it. Format 1 files (no checksum column) are read
+// without the check and recorded into in format 1. New files are format 2,
+// made whole under a temporary name (history_create.h).
+//
 // The journal is WAL. Appended snapshots are committed in batches: at the
 // latest 0.5 s after the first uncommitted one (checked at every Append and
-// CommitIfDue), and at Flush and on destruction. A killed process therefore
-// loses at most the last half second, and the file always opens.
+// CommitIfDue), after 256 snapshots, and at Flush and on destruction; each
+// commit is copied into the file at once (a passive checkpoint). A killed
+// process therefore loses at most the last half second, and the file always
+// opens. When a write fails for want of room, the batch is rolled back and
+// the log emptied, then its snapshots are committed one by one while they
+// fit and 64 KB stay free for the run's output: the history keeps what fits
+// and gives the rest of its space back. (A checkpoint that finds no room to
+// grow the file leaves the log as it is; the history is whole either way.)
+//
+// One recorder per history: Mode::Record takes the history's writer lock
+// (history_locks.h) and holds the log in place against whatever else the
+// process does with the files; a second recorder, in this program or
+// another, fails with Kind::InUse. Mode::Read opens read-only (a read-only
+// folder or medium, a file of mode 0444 are read; with no log to read and
+// no way to make the log index, as an immutable file).
 //
 // Use:
 //   HistoryFile h(path, HistoryFile::Mode::Record);   // opens or creates
@@ -19,29 +39,32 @@
 //   HistoryFile r(path, HistoryFile::Mode::Read);      // must exist
 //   for (auto& info : r.List()) ...;  HistorySnapshot s = r.Read(step);
 //
-// Appending a step that is already in the file replaces its snapshot.
-// Every failure throws HistoryError with a message for the user (naming the
-// file). One object is used by one thread at a time; separate objects (also
-// in separate processes) may read a file while another records into it.
+// Appending a step that is already in the file replaces its snapshot (the
+// recorder first checks that this continues the same run, history_recorder.h).
+// Every failure throws HistoryError ("path: message"). One object is used by
+// one thread at a time; separate objects (also in separate processes) may
+// read a file while another records into it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ext80.h"
+#include "history/history_error.h"
+#include "history/history_locks.h"
+#include "history/history_schema.h"
+#include "history/history_time.h"
 #include "persist/state_file.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-inline constexpr const char* kHistoryFormat = "morvane1-history 1";
-
-struct HistoryError : AppError {
-    using AppError::AppError;
-};
+// The format of the histories this program makes.
+inline constexpr const char* kHistoryFormat = kHistoryFormat2;
 
 // One row of the listing: everything but the record.
 struct HistorySnapshotInfo {
@@ -54,6 +77,10 @@ struct HistorySnapshot {
     HistorySnapshotInfo info;
     TaonFileRecord record;
 };
+
+// The checksum of a snapshot in format 2: CRC-32C of the record's bytes,
+// then the switches text, then the step as 8 bytes little-endian.
+std::uint32_t SnapshotChecksum(std::int64_t step, const TaonFileRecord& record, const std::string& switches);
 
 class HistoryFile {
 public:
@@ -68,6 +95,7 @@ public:
     HistoryFile& operator=(const HistoryFile&) = delete;
 
     const std::string& Path() const { return path_; }
+    int Format() const { return format_; }
 
     // Adds (or replaces) the snapshot of a step, taken now.
     void Append(std::int64_t step, const TaonFileRecord& record, const std::string& switches);
@@ -75,14 +103,19 @@ public:
     void CommitIfDue();
     // Commits every appended snapshot now.
     void Flush();
+    // Removes every snapshot from `step` on (committed at once).
+    void DropFrom(std::int64_t step);
 
     // Committed and pending snapshots, in step order.
     std::int64_t Count() const;
     std::vector<std::int64_t> Steps() const;
+    // Checks every row's checksum.
     std::vector<HistorySnapshotInfo> List() const;
     bool Has(std::int64_t step) const;
-    // The snapshot of a step; throws when there is none or its record is
-    // not 3784 bytes long.
+    // The first step at or after `step` that has a snapshot.
+    std::optional<std::int64_t> FirstStepFrom(std::int64_t step) const;
+    // The snapshot of a step; throws when there is none, its record is not
+    // 3784 bytes long or its checksum does not match.
     HistorySnapshot Read(std::int64_t step) const;
     // Calls fn for every snapshot with from <= step <= to, in step order,
     // reading one at a time.
@@ -92,29 +125,44 @@ public:
     std::string CreatedAt() const;
 
 private:
+    struct Pending {
+        std::int64_t step;
+        TaonFileRecord record;
+        std::string switches;
+        std::string takenAt;
+    };
+
     void Exec(const char* sql) const;
-    [[noreturn]] void Fail(int rc, const std::string& doing) const { throw Error(rc, doing); }
-    // The error for a failed call, built before anything else runs on the
-    // connection (a rollback would replace its message and system error).
-    HistoryError Error(int rc, const std::string& doing) const;
-    // Ends a failed write transaction and throws its error.
-    [[noreturn]] void FailWrite(int rc);
+    [[noreturn]] void Fail(int rc, const std::string& doing) const;
+    // Ends a failed write transaction: keeps what fits of the batch when the
+    // disk is full, gives the log's space back, and throws `e`.
+    [[noreturn]] void FailWrite(const HistoryError& e);
     void Prepare(sqlite3_stmt** stmt, const char* sql) const;
-    void CheckOrCreateSchema(Mode mode);
+    void OpenForReading();
+    void OpenForRecording();
+    void CheckSchema(bool waitForTables);
     void Begin();
     void Commit();
+    int Insert(const Pending& p);
+    void Recount();
+    // Moves the log into the file and empties it; false when it could not.
+    bool TruncateLog();
+    // Free bytes on the history's file system.
+    std::int64_t FreeRoom() const;
 
     std::string path_;
+    int format_ = 2;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* exists_ = nullptr;
+    HistoryLocks locks_;
     bool inTransaction_ = false;
+    std::vector<Pending> pending_;
     std::int64_t count_ = 0;
     std::chrono::steady_clock::time_point batchStart_{};
 };
 
 // How long a snapshot may stay uncommitted.
 inline constexpr std::chrono::milliseconds kHistoryCommitInterval{500};
-
-// The current time as ISO 8601 UTC with milliseconds.
-std::string UtcNowIso8601();
+// How many snapshots a batch holds at most (about 1 MB of records).
+inline constexpr std::size_t kHistoryBatchLimit = 256;

@@ -16,9 +16,7 @@ std::string Decimal21(Ext80 v) {
 }
 
 void AppendSnapshotCsv(const HistorySnapshot& snap, const SlotSelection& wanted, std::string& out) {
-    SimState s;
-    s.TaonCount = kMaxTaons;
-    UnpackTaonRecord(s, snap.record);
+    const SimState s = StateFromRecord(snap.record);
     const std::string step = std::to_string(snap.info.step);
     for (int k = 1; k <= kMaxTaons; ++k) {
         if (!wanted[k] || !s.Present[k]) continue;

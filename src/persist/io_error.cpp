@@ -28,21 +28,37 @@ std::string IoErrorText(int code) {
     return text;
 }
 
-IoError IoErrorFromErrno(int err) {
+std::string PathMessage(const std::string& path, const std::string& message) {
+    return path.empty() ? message : path + ": " + message;
+}
+
+std::string PathMessage(const IoError& e) { return PathMessage(e.path, e.what()); }
+
+namespace {
+
+int CodeOfErrno(int err) {
     switch (err) {
-        case ENOENT: return IoError(kIoFileNotFound);
-        case ENOTDIR: return IoError(kIoPathNotFound);
+        case ENOENT: return kIoFileNotFound;
+        case ENOTDIR: return kIoPathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EROFS:
         case ETXTBSY:
-        case EEXIST: return IoError(kIoAccessDenied);
+        case EEXIST: return kIoAccessDenied;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return IoError(kIoDiskFull);
+        case EFBIG: return kIoDiskFull;
     }
-    return IoError(-err);
+    return -err;
+}
+
+}  // namespace
+
+IoError IoErrorFromErrno(int err) {
+    IoError e(CodeOfErrno(err));
+    e.sysErrno = err;
+    return e;
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -56,11 +72,12 @@ std::string ParentFolder(const std::string& path) {
 }
 
 IoError IoErrorFromErrno(int err, const std::string& path) {
+    IoError e = IoErrorFromErrno(err);
     if (err == ENOENT) {
         struct stat st;
-        if (stat(ParentFolder(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return IoError(kIoPathNotFound);
-        return IoError(kIoFileNotFound);
+        if (stat(ParentFolder(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) e = IoError(kIoPathNotFound);
+        e.sysErrno = err;
     }
-    return IoErrorFromErrno(err);
+    e.path = path;
+    return e;
 }

@@ -10,10 +10,15 @@
 // Any other OS failure carries minus its errno value (so that EIO = 5 cannot
 // pass for "File access denied") and reads "I/O error N (the system's words)"
 // with N the errno. The program's own refusals have codes from 1000 on.
+// An IoError keeps the system's errno (0 for the program's own refusals) and
+// the path concerned (empty when the caller names it); what() is the text
+// alone, PathMessage puts the path in front.
 struct IoError : AppError {
     IoError(int code);
     IoError(int code, const std::string& text);
     int code;
+    int sysErrno = 0;
+    std::string path;
 };
 
 inline constexpr int kIoFileNotFound = 2;
@@ -25,6 +30,12 @@ inline constexpr int kIoNotRegularFile = 1000;  // a folder, device or pipe
 inline constexpr int kIoFileTooLarge = 1001;    // over the size a reader accepts
 
 std::string IoErrorText(int code);
+
+// The one shape of every error about a file: "path: message" ("message"
+// alone when there is no path).
+std::string PathMessage(const std::string& path, const std::string& message);
+// The same for an IoError, with its own path.
+std::string PathMessage(const IoError& e);
 
 // Maps an errno value of a failed open/read/write/close to an IoError.
 IoError IoErrorFromErrno(int err);

@@ -15,8 +15,6 @@
 #include "persist/io_error.h"
 #include "persist/read_all.h"
 
-TaonFileRecord TaonRecordBuffer;
-
 namespace {
 
 // The file holds the 10 bytes of the x87 value; in memory a long double is
@@ -61,9 +59,10 @@ void PackTaonRecord(const SimState& s, TaonFileRecord& r) {
 }
 
 void UnpackTaonRecord(SimState& s, const TaonFileRecord& r) {
+    s.TaonCount = kMaxTaons;  // a record always holds every slot
     Get(r, rec::kDt, s.dt);
     for (std::size_t i = 0; i < 10; ++i) Get(r, rec::kParams + kExtBytes * i, s.*kParams[i]);
-    const int n = SlotCount(s);
+    const int n = kMaxTaons;
     for (int k = 1; k <= n; ++k) s.Present[k] = r.bytes[rec::kPresent + static_cast<std::size_t>(k - 1)];
     for (int k = 1; k <= n; ++k) {
         Get(r, SlotOffset(rec::kPosX, k), s.PosX[k]);
@@ -84,6 +83,13 @@ void UnpackTaonRecord(SimState& s, const TaonFileRecord& r) {
     }
 }
 
+SimState StateFromRecord(const TaonFileRecord& r) {
+    SimState s;
+    s.StopFlag = 1;
+    UnpackTaonRecord(s, r);
+    return s;
+}
+
 void WriteStateFile(const std::string& path, const TaonFileRecord& r) {
     WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
 }
@@ -92,7 +98,7 @@ void ReadStateFile(const std::string& path, TaonFileRecord& r) {
     const int fd = OpenRegularForReading(path);
     const std::string bytes =
         ReadAllAndClose(fd, [](const std::string& text) { return text.size() >= kTaonRecordSize; });
-    // The bytes read stay in the buffer even when the file is short.
+    // The bytes read stay in the record even when the file is short.
     std::memcpy(r.bytes.data(), bytes.data(), std::min(bytes.size(), kTaonRecordSize));
     if (bytes.size() < kTaonRecordSize) throw IoError(kIoReadBeyondEof);
 }

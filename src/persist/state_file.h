@@ -1,5 +1,8 @@
-// The state file record: 3784 bytes, the whole content of a state file, and
-// the one record buffer every state file goes through.
+// The state file record: 3784 bytes, the whole content of a state file.
+// The library keeps no record of its own: every call names the record it
+// packs into, reads into or writes from. A program that wants the padding
+// of the last file read to go into the next save keeps one record and hands
+// it to every call.
 #pragma once
 
 #include <array>
@@ -27,23 +30,23 @@ struct TaonFileRecord {
     std::array<std::uint8_t, kTaonRecordSize> bytes{};
 };
 
-// The program's one record buffer: zero at start, padding kept from the last
-// read.
-extern TaonFileRecord TaonRecordBuffer;
-
-// SimState -> record; padding untouched.
-void PackTaonRecord(const SimState& s, TaonFileRecord& r = TaonRecordBuffer);
-// record -> SimState, with NewPos* = Shown* = Pos* and NewVel* = Vel* for
-// every slot.
-void UnpackTaonRecord(SimState& s, const TaonFileRecord& r = TaonRecordBuffer);
+// SimState -> record: dt, the parameters and slots 1..TaonCount; padding
+// and the slots above TaonCount untouched.
+void PackTaonRecord(const SimState& s, TaonFileRecord& r);
+// record -> SimState in place: dt, the parameters and all 60 slots the
+// record holds, with NewPos* = Shown* = Pos* and NewVel* = Vel*; TaonCount
+// becomes 60. The step counter and the stop flag stay as they are.
+void UnpackTaonRecord(SimState& s, const TaonFileRecord& r);
+// A fresh state holding the record: 60 slots, step 0, no run under way.
+SimState StateFromRecord(const TaonFileRecord& r);
 
 // Writes the 3784 bytes (through a temporary file). Throws IoError.
-void WriteStateFile(const std::string& path, const TaonFileRecord& r = TaonRecordBuffer);
+void WriteStateFile(const std::string& path, const TaonFileRecord& r);
 // Reads the first 3784 bytes; a shorter file fails with "Read beyond end of
-// file" after the bytes read are in the buffer. Needs only read access. A
+// file" after the bytes read are in the record. Needs only read access. A
 // folder, device or pipe is refused with "Not a regular file" before any
 // byte is read. Throws IoError.
-void ReadStateFile(const std::string& path, TaonFileRecord& r = TaonRecordBuffer);
+void ReadStateFile(const std::string& path, TaonFileRecord& r);
 
 // The silent existence test of start-up and the "Taons" command: true when
 // the path can be opened for reading at all, so that a folder, device or

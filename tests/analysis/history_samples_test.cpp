@@ -20,7 +20,7 @@ TEST(HistorySamples, OneSamplePerSnapshotWithItsValues) {
     {
         HistoryRecorder rec(path, 4);
         TaonFileRecord buf;
-        rec.Take(0, s, sw, buf);
+        rec.Start(0, s, sw, StartRule::Refuse, buf);
         recorded.push_back(s);
         for (int k = 1; k <= 10; ++k) {
             TimeStep(s, sw, 1);

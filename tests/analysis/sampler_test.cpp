@@ -32,7 +32,8 @@ TEST(Sampler, EveryKStepsAndTheFinalState) {
         SampleAfterStep(sp, s, 0);
     }
     SampleRunEnd(sp, s, 0);
-    EXPECT_EQ(Steps(sp), (std::vector<std::int32_t>{1, 11, 21, 25}));
+    // The first step, then the multiples of 10, as a history records them.
+    EXPECT_EQ(Steps(sp), (std::vector<std::int32_t>{1, 10, 20, 25}));
     const Sample& last = sp.samples.back();
     ASSERT_EQ(last.values.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(last.values[i], Evaluate(s, sp.curves[i], sp.reference)) << i;
@@ -88,6 +89,35 @@ TEST(Sampler, LongRunsAreThinnedNotCut) {
     EXPECT_GE(steps.back(), 40 - sp.thinning);
     EXPECT_GT(sp.thinning, 1);
     for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_LT(steps[i - 1], steps[i]);
+    // Between the first and the last, the samples stay on multiples of the
+    // thinned interval.
+    for (std::size_t i = 1; i + 1 < steps.size(); ++i) EXPECT_EQ(steps[i] % sp.thinning, 0) << steps[i];
+}
+
+TEST(Sampler, EveryKStepsFallsOnMultiplesOfK) {
+    const struct {
+        std::int32_t start, every;
+        std::vector<std::int32_t> expected;  // after 12 steps and the run's end
+    } cases[] = {
+        {0, 4, {0, 4, 8, 12}},
+        {3, 4, {3, 4, 8, 12, 15}},
+        {-5, 3, {-5, -3, 0, 3, 6, 7}},
+        {7, 1, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+    };
+    for (const auto& c : cases) {
+        Sampler sp;
+        sp.rule = {SampleEvery::Steps, 0, c.every};
+        sp.curves = {{QuantityKind::Kinetic}};
+        SimState s = EasySquareState();
+        s.StepCounter = c.start;
+        TakeSample(sp, s, 0);
+        for (int k = 0; k < 12; ++k) {
+            ++s.StepCounter;
+            SampleAfterStep(sp, s, 0);
+        }
+        SampleRunEnd(sp, s, 0);
+        EXPECT_EQ(Steps(sp), c.expected) << c.start << " every " << c.every;
+    }
 }
 
 TEST(SamplesCsv, TextWithGapsAndExactValues) {

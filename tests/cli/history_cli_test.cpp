@@ -243,15 +243,15 @@ TEST_F(HistoryCliTest, BadInputGetsAMessageAndAnExitCode) {
     };
     const Case cases[] = {
         {"history extract " + P("h.mrvh") + " --step 7 " + P("x.mrv1"), 1,
-         "'" + P("h.mrvh") + "' has no snapshot at step 7"},
-        {"history list " + P("sq.mrv1"), 1, "'" + P("sq.mrv1") + "' is not a Morvane1 history file"},
+         P("h.mrvh") + ": no snapshot at step 7"},
+        {"history list " + P("sq.mrv1"), 1, P("sq.mrv1") + ": not a Morvane1 history file"},
         {"history list " + P("none.mrvh"), 1, P("none.mrvh") + ": File not found"},
         {"history export " + P("h.mrvh") + " " + P("o.csv") + " --slots 0", 2, "--slots"},
         {"history export " + P("h.mrvh") + " " + P("o.csv") + " --slots 3-1", 2, "--slots"},
         {"history export " + P("h.mrvh") + " " + P("o.csv") + " --from 5 --to 4", 2, "--from is after --to"},
         {"history export " + P("h.mrvh") + " " + P("nofolder/o.csv"), 1, "Path not found"},
         {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history " + P("other.mrv1"), 1,
-         "is not a Morvane1 history file"},
+         P("other.mrv1") + ": not a Morvane1 history file"},
         {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --every 2", 2, "--every"},
         {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history " + P("h.mrvh") + " --every 0", 2,
          "--every"},
@@ -307,7 +307,7 @@ TEST_F(HistoryCliTest, ListRefusesSwitchesThatAreNotWritten) {
         for (const char* json : {"", "--json "}) {
             const Result r = Cli(std::string("history list ") + json + P("h.mrvh"));
             EXPECT_EQ(r.code, 1) << json << r.out;
-            EXPECT_EQ(r.out, "morvane1-cli: '" + P("h.mrvh") + "', snapshot at step 4: The switches " + c.shown +
+            EXPECT_EQ(r.out, "morvane1-cli: " + P("h.mrvh") + ": snapshot 4: The switches " + c.shown +
                                  " are not one of the written forms\n")
                 << json;
         }

@@ -41,9 +41,13 @@ protected:
         HistoryFile h(P(name), HistoryFile::Mode::Record);
         for (int step = 0; step < snapshots; ++step) h.Append(step, r, "Zazidovovi");
     }
+    // The folder's names but the -wal and -shm files a reader of h.mrvh may
+    // leave beside it (part of the history).
     std::set<std::string> Entries() const {
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        names.erase("h.mrvh-wal");
+        names.erase("h.mrvh-shm");
         return names;
     }
     std::set<std::string> DataEntries() const {

@@ -1,10 +1,14 @@
 // The fast step against the literal reference: byte-identical states after
 // a few dozen steps for every group, both modes, each switch and 1 or 2
-// threads, and the same fault messages with nothing lost.
+// threads, and the same fault messages with nothing lost; and no scratch
+// space left behind by threads that have ended.
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/time_step.h"
 #include "support/sample_states.h"
@@ -101,4 +105,26 @@ TEST(FastStep, FaultsGiveTheLiteralMessageAndKeepTheLastCompletedStep) {
             EXPECT_EQ(Bytes(s), before) << f.name;
         }
     }
+}
+
+// Each stepping thread's scratch space (a few hundred kilobytes) goes with
+// the thread: many short-lived threads that step leave the heap as it was.
+TEST(FastStep, ShortLivedSteppingThreadsLeaveNoMemoryBehind) {
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;  // heap chunks and mapped blocks in use
+    };
+    auto stepInNewThread = [] {
+        std::thread t([] {
+            SimState s = EasySquareState(0.01L);
+            TimeStep(s, {}, 1);
+        });
+        t.join();
+    };
+    stepInNewThread();  // first-use allocations of the library itself
+    const std::size_t before = inUse();
+    for (int k = 0; k < 200; ++k) stepInNewThread();
+    const std::size_t after = inUse();
+    // 200 kept scratches would hold about 70 MB.
+    EXPECT_LT(after, before + (8u << 20)) << "grew by " << (after - before) / 1024 << " KB";
 }

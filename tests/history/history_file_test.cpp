@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/time_step.h"
+#include "core/version.h"
 #include "history/history_file.h"
 #include "history/history_recorder.h"
 #include "history/history_switches.h"
@@ -92,7 +93,10 @@ TEST_F(HistoryTest, SnapshotsComeBackByteForByteAfterReopening) {
 
     // What another SQLite client sees.
     htest::Sql sql(H());
-    EXPECT_EQ(sql.Value("SELECT value FROM meta WHERE key='format'"), "morvane1-history 1");
+    EXPECT_EQ(sql.Value("SELECT value FROM meta WHERE key='format'"), "morvane1-history 2");
+    EXPECT_EQ(sql.Value("SELECT value FROM meta WHERE key='program'"),
+              std::string(kProgramName) + " " + kProgramVersion);
+    EXPECT_EQ(sql.Value("SELECT value FROM meta WHERE key='math'"), kArithmeticName);
     EXPECT_TRUE(std::regex_match(sql.Value("SELECT value FROM meta WHERE key='created_at'"), iso));
     EXPECT_EQ(sql.Value("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(sql.Value("SELECT hex(record) FROM snapshot WHERE step=1"),
@@ -281,24 +285,26 @@ TEST_F(HistoryTest, FilesThatAreNotHistoriesAreRefusedAndLeftAlone) {
     };
     const std::vector<Case> cases = {
         {"state file", [](const std::string& p) { WriteStateFile(p, RecordOf(LatticeState())); },
-         HistoryFile::Mode::Record, "is not a Morvane1 history file"},
+         HistoryFile::Mode::Record, ": not a Morvane1 history file"},
         {"text file", [](const std::string& p) { ptest::WriteBytes(p, "step,slot\n1,2\n"); },
-         HistoryFile::Mode::Read, "is not a Morvane1 history file"},
+         HistoryFile::Mode::Read, ": not a Morvane1 history file"},
         {"other database",
          [](const std::string& p) { htest::Sql(p).Exec("CREATE TABLE people(name TEXT)"); },
-         HistoryFile::Mode::Record, "is not a Morvane1 history file"},
+         HistoryFile::Mode::Record, ": not a Morvane1 history file"},
         {"newer format",
          [](const std::string& p) {
              { HistoryFile h(p, HistoryFile::Mode::Record); }
-             htest::Sql(p).Exec("UPDATE meta SET value='morvane1-history 2' WHERE key='format'");
+             htest::Sql(p).Exec("UPDATE meta SET value='morvane1-history 3' WHERE key='format'");
          },
-         HistoryFile::Mode::Read, "is a history of format 'morvane1-history 2'"},
+         HistoryFile::Mode::Read, ": a history of format 'morvane1-history 3'"},
         {"empty file, read", [](const std::string& p) { ptest::WriteBytes(p, ""); }, HistoryFile::Mode::Read,
-         "is not a Morvane1 history file"},
+         ": not a Morvane1 history file"},
         {"missing file, read", nullptr, HistoryFile::Mode::Read, ": File not found"},
         {"missing folder", nullptr, HistoryFile::Mode::Record, ": Path not found"},
         {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, HistoryFile::Mode::Record,
-         "is not a Morvane1 history file"},
+         ": Not a regular file"},
+        {"folder, read", [](const std::string& p) { std::filesystem::create_directory(p); },
+         HistoryFile::Mode::Read, ": Not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,7 +350,7 @@ TEST_F(HistoryTest, ARecordOfTheWrongLengthIsRefusedWhenRead) {
         h.Read(9);
         ADD_FAILURE();
     } catch (const HistoryError& e) {
-        EXPECT_NE(std::string(e.what()).find("has no snapshot at step 9"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(": no snapshot at step 9"), std::string::npos) << e.what();
     }
 }
 
@@ -359,12 +365,13 @@ TEST_F(HistoryTest, ATruncatedFileIsReportedAsDamaged) {
         h.ForEach(0, 199, [](const HistorySnapshot&) {});
         ADD_FAILURE() << "read a truncated file";
     } catch (const HistoryError& e) {
-        EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(": damaged"), std::string::npos) << e.what();
     }
 }
 
 // A recording that runs out of room fails with a write error naming the
-// file; what was committed before stays readable. A file size limit stands
+// file; what was committed before, and what of the failed batch still
+// fitted, stays readable. A file size limit stands
 // in for a full disk: SQLite reports it as "Disk full" when the write is cut
 // short and as a disk I/O error when it is refused outright.
 TEST_F(HistoryTest, ADiskFullFailureKeepsTheCommittedSnapshots) {
@@ -391,10 +398,13 @@ TEST_F(HistoryTest, ADiskFullFailureKeepsTheCommittedSnapshots) {
     EXPECT_EQ(sql.Value("PRAGMA integrity_check"), "ok");
     HistoryFile h(path, HistoryFile::Mode::Read);
     ASSERT_GE(h.Count(), 10);
-    EXPECT_EQ(h.Count() % 10, 0);  // whole batches only
-    h.ForEach(0, 1000, [](const HistorySnapshot& snap) {
+    // The snapshots that fit, in order from the start, without a gap.
+    std::int64_t expected = 0;
+    h.ForEach(0, 1000, [&](const HistorySnapshot& snap) {
+        EXPECT_EQ(snap.info.step, expected++);
         EXPECT_TRUE(snap.record.bytes == RecordOf(LatticeState()).bytes) << snap.info.step;
     });
+    EXPECT_EQ(expected, h.Count());
 }
 
 TEST_F(HistoryTest, AFileLockedByAnotherProgramIsReportedAsLocked) {
@@ -406,7 +416,7 @@ TEST_F(HistoryTest, AFileLockedByAnotherProgramIsReportedAsLocked) {
         h.Append(1, TaonFileRecord{}, "Zazidovovi");
         ADD_FAILURE() << "appended";
     } catch (const HistoryError& e) {
-        EXPECT_EQ(std::string(e.what()), "The history file '" + H() + "' is locked by another program");
+        EXPECT_EQ(std::string(e.what()), H() + ": locked by another program");
     }
     other.Exec("ROLLBACK");
     h.Append(1, TaonFileRecord{}, "Zazidovovi");  // usable again once the lock is gone

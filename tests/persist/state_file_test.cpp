@@ -16,9 +16,6 @@ using ptest::X87;
 
 namespace {
 
-// The record buffer as the program starts, copied before any test runs.
-const TaonFileRecord kBufferAtStart = TaonRecordBuffer;
-
 // The record layout, written out from the format table (not from the
 // constants of the code under test).
 struct SlotArray {
@@ -124,31 +121,49 @@ TEST(StateRecord, PackWritesEachFieldAtItsOffsetAndNothingElse) {
     }
 }
 
+// Whatever slot count the state had before (a fresh state has none), the
+// record's 60 slots are read; a state made from the record is the same.
 TEST(StateRecord, UnpackFillsEveryCopyOfEverySlotAndNothingElse) {
     const TaonFileRecord r = RandomRecord(7);
-    SimState s = DistinctState();  // stale values everywhere
-    s.ShownX.fill(-9);
-    s.NewPosY.fill(-9);
-    s.NewVelZ.fill(-9);
-    s.StepCounter = 77;
-    s.StopFlag = 1;
-    UnpackTaonRecord(s, r);
+    for (int countBefore : {60, 0, 20}) {
+        SCOPED_TRACE("TaonCount before " + std::to_string(countBefore));
+        SimState s = DistinctState();  // stale values everywhere
+        s.TaonCount = countBefore;
+        s.ShownX.fill(-9);
+        s.NewPosY.fill(-9);
+        s.NewVelZ.fill(-9);
+        s.StepCounter = 77;
+        s.StopFlag = 1;
+        UnpackTaonRecord(s, r);
+        EXPECT_EQ(s.TaonCount, 60);
 
-    EXPECT_EQ(BytesOf(s.dt), At(r, 0));
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(BytesOf(s.*kParams[i]), At(r, 16 + 10 * static_cast<std::size_t>(i)));
-    for (int k = 1; k <= 60; ++k) {
-        SCOPED_TRACE("slot " + std::to_string(k));
-        const std::size_t d = 10 * static_cast<std::size_t>(k - 1);
-        EXPECT_EQ(s.Present[k], r.bytes[kPresentBase + k - 1]);
-        for (const auto* copy : {&s.PosX, &s.ShownX, &s.NewPosX}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 120 + d));
-        for (const auto* copy : {&s.PosY, &s.ShownY, &s.NewPosY}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 720 + d));
-        for (const auto* copy : {&s.PosZ, &s.ShownZ, &s.NewPosZ}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 1320 + d));
-        for (const auto* copy : {&s.VelX, &s.NewVelX}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 1920 + d));
-        for (const auto* copy : {&s.VelY, &s.NewVelY}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 2520 + d));
-        for (const auto* copy : {&s.VelZ, &s.NewVelZ}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 3120 + d));
+        EXPECT_EQ(BytesOf(s.dt), At(r, 0));
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(BytesOf(s.*kParams[i]), At(r, 16 + 10 * static_cast<std::size_t>(i)));
+        for (int k = 1; k <= 60; ++k) {
+            SCOPED_TRACE("slot " + std::to_string(k));
+            const std::size_t d = 10 * static_cast<std::size_t>(k - 1);
+            EXPECT_EQ(s.Present[k], r.bytes[kPresentBase + k - 1]);
+            for (const auto* copy : {&s.PosX, &s.ShownX, &s.NewPosX}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 120 + d));
+            for (const auto* copy : {&s.PosY, &s.ShownY, &s.NewPosY}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 720 + d));
+            for (const auto* copy : {&s.PosZ, &s.ShownZ, &s.NewPosZ}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 1320 + d));
+            for (const auto* copy : {&s.VelX, &s.NewVelX}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 1920 + d));
+            for (const auto* copy : {&s.VelY, &s.NewVelY}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 2520 + d));
+            for (const auto* copy : {&s.VelZ, &s.NewVelZ}) EXPECT_EQ(BytesOf((*copy)[k]), At(r, 3120 + d));
+        }
+        EXPECT_EQ(s.StepCounter, 77);
+        EXPECT_EQ(s.StopFlag, 1);
+
+        const SimState fresh = StateFromRecord(r);
+        EXPECT_EQ(fresh.TaonCount, 60);
+        EXPECT_EQ(fresh.StepCounter, 0);
+        EXPECT_EQ(fresh.StopFlag, 1);
+        ExpectSameStoredFields(fresh, s);
+        for (int k = 1; k <= 60; ++k) {
+            EXPECT_EQ(BytesOf(fresh.ShownX[k]), BytesOf(s.ShownX[k])) << k;
+            EXPECT_EQ(BytesOf(fresh.NewPosY[k]), BytesOf(s.NewPosY[k])) << k;
+            EXPECT_EQ(BytesOf(fresh.NewVelZ[k]), BytesOf(s.NewVelZ[k])) << k;
+        }
     }
-    EXPECT_EQ(s.StepCounter, 77);
-    EXPECT_EQ(s.StopFlag, 1);
 }
 
 // Values no arithmetic would produce must survive a save and a load as they
@@ -188,34 +203,31 @@ TEST_F(StateFileTest, SpecialValuesSurviveWriteAndReadBitForBit) {
     WriteStateFile(dir / "special.mrv1", out);
     TaonFileRecord in;
     ReadStateFile(dir / "special.mrv1", in);
-    SimState loaded;
-    loaded.TaonCount = 60;
-    UnpackTaonRecord(loaded, in);
-    ExpectSameStoredFields(s, loaded);
+    ExpectSameStoredFields(s, StateFromRecord(in));
 }
 
-// The program's own flow through the one buffer: a file read and written
-// back without a change gives the same file, presence bytes such as 2 and
-// the padding bytes of the file read included.
+// The program's own flow through the one record it keeps: a file read and
+// written back without a change gives the same file, presence bytes such as
+// 2 and the padding bytes of the file read included.
 TEST_F(StateFileTest, ReadThenSaveGivesBackTheSameFile) {
     TaonFileRecord original = RandomRecord(11);
     original.bytes[kPresentBase + 6] = 2;  // slot 7
     original.bytes[kPresentBase + 7] = 0;  // slot 8
     ptest::WriteBytes(dir / "in.mrv1", AsString(original));
 
+    TaonFileRecord buffer;
     SimState s;
-    s.TaonCount = 60;
-    ReadStateFile(dir / "in.mrv1");
-    UnpackTaonRecord(s);
+    ReadStateFile(dir / "in.mrv1", buffer);
+    UnpackTaonRecord(s, buffer);
     EXPECT_EQ(s.Present[7], 2);
     EXPECT_EQ(s.Present[8], 0);
 
     // Wipe the fields, not the padding, so that what is saved can only come
     // from SimState.
     for (std::size_t i = 0; i < kTaonRecordSize; ++i)
-        if (!IsPadding(i)) TaonRecordBuffer.bytes[i] = 0;
-    PackTaonRecord(s);
-    WriteStateFile(dir / "out.mrv1");
+        if (!IsPadding(i)) buffer.bytes[i] = 0;
+    PackTaonRecord(s, buffer);
+    WriteStateFile(dir / "out.mrv1", buffer);
     EXPECT_EQ(ptest::ReadBytes(dir / "out.mrv1"), AsString(original));
 }
 
@@ -226,14 +238,14 @@ TEST_F(StateFileTest, PaddingOfTheLastReadIsWrittenWithTheNextSave) {
         for (auto i = from; i < to; ++i) withPadding.bytes[i] = static_cast<std::uint8_t>(0xC0 + i % 16);
     ptest::WriteBytes(dir / "padded.mrv1", AsString(withPadding));
 
+    TaonFileRecord buffer;
     SimState s;
-    s.TaonCount = 60;
-    ReadStateFile(dir / "padded.mrv1");
-    UnpackTaonRecord(s);
+    ReadStateFile(dir / "padded.mrv1", buffer);
+    UnpackTaonRecord(s, buffer);
     s.dt = 0.5L;
     s.PosX[3] = -7;
-    PackTaonRecord(s);
-    WriteStateFile(dir / "saved.mrv1");
+    PackTaonRecord(s, buffer);
+    WriteStateFile(dir / "saved.mrv1", buffer);
 
     const std::string saved = ptest::ReadBytes(dir / "saved.mrv1");
     ASSERT_EQ(saved.size(), kTaonRecordSize);
@@ -246,7 +258,7 @@ TEST_F(StateFileTest, PaddingOfTheLastReadIsWrittenWithTheNextSave) {
 }
 
 TEST_F(StateFileTest, SaveBeforeAnyReadHasZeroPadding) {
-    TaonFileRecord buffer = kBufferAtStart;
+    TaonFileRecord buffer;  // as a program starts with it
     SimState s = DistinctState();
     PackTaonRecord(s, buffer);
     WriteStateFile(dir / "first.mrv1", buffer);
@@ -286,19 +298,20 @@ TEST_F(StateFileTest, ShortFileFailsAndTheStateStays) {
         ptest::WriteBytes(dir / "short.mrv1", AsString(r).substr(0, size));
         SimState s = DistinctState();
         const SimState before = s;
-        TaonRecordBuffer.bytes.fill(0xEE);
+        TaonFileRecord buffer;
+        buffer.bytes.fill(0xEE);
         try {
-            ReadStateFile(dir / "short.mrv1");
-            UnpackTaonRecord(s);
+            ReadStateFile(dir / "short.mrv1", buffer);
+            UnpackTaonRecord(s, buffer);
             ADD_FAILURE() << "short file was read";
         } catch (const IoError& e) {
             EXPECT_EQ(e.code, kIoReadBeyondEof);
             EXPECT_STREQ(e.what(), "Read beyond end of file");
         }
         ExpectSameStoredFields(s, before);
-        // The bytes read are in the buffer, the rest is as it was.
-        EXPECT_TRUE(std::equal(r.bytes.begin(), r.bytes.begin() + size, TaonRecordBuffer.bytes.begin()));
-        EXPECT_EQ(TaonRecordBuffer.bytes[size], 0xEE);
+        // The bytes read are in the record, the rest is as it was.
+        EXPECT_TRUE(std::equal(r.bytes.begin(), r.bytes.begin() + size, buffer.bytes.begin()));
+        EXPECT_EQ(buffer.bytes[size], 0xEE);
     }
 }
 
@@ -341,7 +354,8 @@ TEST_F(StateFileTest, OpenFailuresCarryTheirTexts) {
     const std::string result = ptest::RunInChild([&]() -> std::string {
         const int w = open((dir / "pipe.mrv1").c_str(), O_RDWR);
         try {
-            ReadStateFile(dir / "pipe.mrv1");
+            TaonFileRecord in;
+            ReadStateFile(dir / "pipe.mrv1", in);
         } catch (const IoError& e) {
             close(w);
             return e.what();

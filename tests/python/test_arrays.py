@@ -84,11 +84,14 @@ def test_records_and_presence_flags_round_trip():
     s = morvane1.from_bytes(record)
     assert s.to_bytes() == record  # padding included
     assert morvane1.from_bytes(bytearray(record)).to_bytes() == record
-    assert np.array_equal(s.present, np.frombuffer(record, np.uint8, 60, 3720))
+    assert np.array_equal(s.present_bytes, np.frombuffer(record, np.uint8, 60, 3720))
+    assert np.array_equal(s.present, np.frombuffer(record, np.uint8, 60, 3720) != 0)
     flags = np.arange(60, dtype=np.uint8) * 4
-    s.present = flags
-    assert np.array_equal(s.present, flags)
-    assert s.to_bytes()[3720:3780] == flags.tobytes()
+    for name in ("present", "present_bytes"):  # a uint8 array is written as it is
+        s.present_bytes = np.zeros(60, np.uint8)
+        setattr(s, name, flags)
+        assert np.array_equal(s.present_bytes, flags)
+        assert s.to_bytes()[3720:3780] == flags.tobytes()
     assert s.to_bytes()[3780:] == record[3780:]
 
 
@@ -127,7 +130,7 @@ BAD_ARRAYS = [
     ("vel", np.zeros((1, 60, 3), LD)),
     ("vel", None),
     ("present", np.ones(60, np.int64)),
-    ("present", np.ones(60, bool)),
+    ("present_bytes", np.ones(60, bool)),
     ("present", np.ones((60, 1), np.uint8)),
     ("present", np.ones(61, np.uint8)),
     ("present", [1] * 60),
@@ -174,4 +177,4 @@ def test_fresh_states():
     assert list(sq.present[:5]) == [1, 1, 1, 1, 0]
     assert sq.pos[0].tolist() == [LD("0.212"), LD("0.212"), LD("-0.212")]
     assert (sq.A1, sq.B1, sq.B2, sq.C3, sq.D3, sq.dt) == (1, LD("2.718"), LD("0.3"), LD("0.671"), LD("1.2"), LD("0.001"))
-    assert repr(sq) == "<morvane1.State: 4 taons present, step 0>"
+    assert repr(sq) == "<morvane1.State: step 0, dt 0.001, 4 taons present>"

@@ -3,6 +3,7 @@ step, each snapshot as (step, switches, State); restart from a snapshot is
 exact; bad files and records raise morvane1.HistoryError. The files are
 written here with Python's sqlite3 after the history file's documented layout."""
 import sqlite3
+import threading
 
 import numpy as np
 import pytest
@@ -106,9 +107,147 @@ def test_bad_histories(tmp_path):
     state_file = tmp_path / "state.mrv1"
     lattice().save(state_file)
     newer = tmp_path / "newer.mrvh"
-    write_history(newer, [], fmt="morvane1-history 2")
+    write_history(newer, [], fmt="morvane1-history 9")
     for path, text in [(tmp_path / "none.mrvh", "File not found"), (state_file, "not a Morvane1 history file"),
-                       (newer, "format 'morvane1-history 2'"), (tmp_path, "not a Morvane1 history file")]:
+                       (newer, "format 'morvane1-history 9'"), (tmp_path, "Not a regular file")]:
         with pytest.raises(morvane1.HistoryError, match=text) as caught:
             morvane1.History(path)
         assert isinstance(caught.value, OSError)
+
+
+def rows(path):
+    """(step, record, switches) of every snapshot, read with Python's sqlite3."""
+    con = sqlite3.connect(path)
+    try:
+        return con.execute("SELECT step, record, switches FROM snapshot ORDER BY step").fetchall()
+    finally:
+        con.close()
+
+
+def test_length_follows_the_file(recorded):
+    path, snapshots = recorded
+    h = morvane1.History(path)
+    assert len(h) == 3
+    con = sqlite3.connect(path)  # another program goes on recording
+    con.execute("INSERT INTO snapshot VALUES(9, ?, 'Zazidovovi', '2026-12-17T04:00:02.000Z')", (snapshots[2][1],))
+    con.commit()
+    con.close()
+    assert len(h) == 4 and h.steps() == [0, 3, 6, 9] and len(list(h)) == 4
+
+
+def test_a_mapping_from_step_to_snapshot(tmp_path):
+    s = lattice()
+    path = tmp_path / "long.mrvh"
+    write_history(path, [(step, s.to_bytes(), "Zazidovovi") for step in range(0, 301, 10)])
+    h = morvane1.History(path)
+    assert next(reversed(h))[0] == 300
+    assert [step for step, _, _ in reversed(h)] == list(range(300, -1, -10))
+    assert [step for step, _, _ in h] == list(range(0, 301, 10))
+    assert h[30][0] == 30 and h.first()[0] == 0 and h.last()[0] == 300
+    for asked, found in [(155, 150), (150, 150), (0, 0), (10**12, 300)]:
+        assert h.at_or_before(asked)[0] == found
+    for missing in (5, -10, 301):
+        with pytest.raises(KeyError):
+            h[missing]
+    with pytest.raises(KeyError):
+        h.at_or_before(-1)
+    for not_a_step in (True, 1.0, slice(0, 2), "10"):
+        with pytest.raises(TypeError):
+            h[not_a_step]
+        assert not_a_step not in h
+    empty = tmp_path / "empty.mrvh"
+    write_history(empty, [])
+    for find in (morvane1.History(empty).first, morvane1.History(empty).last):
+        with pytest.raises(KeyError):
+            find()
+
+
+def test_a_history_being_created_is_waited_for(tmp_path):
+    path = tmp_path / "new.mrvh"
+    path.write_bytes(b"")  # the other program has just created the file
+    snapshot = (0, lattice().to_bytes(), "Zazidovovi")
+    writer = threading.Timer(0.3, write_history, (path, [snapshot]))
+    writer.start()
+    try:
+        h = morvane1.History(path)
+    finally:
+        writer.join()
+    assert h.steps() == [0] and h[0][2].to_bytes() == snapshot[1]
+
+
+RECORDED_RUNS = [
+    # (state, steps, every, switches, flags)
+    (lattice, 10, 4, dict(rovozivu=True, cool=True), ["--rovozivu", "--cool"]),
+    (lattice, 7, 1, dict(blockade=True, pes1_out=True), ["--blockade", "--pes1-out"]),
+    (lambda: runaway(), 30, 5, {}, []),  # overflow at step 12: the last completed step is recorded
+]
+
+
+def runaway():
+    """One taon alone whose position overflows at step 12."""
+    s = morvane1.State()
+    s.present = np.eye(1, 60, 0, np.uint8)[0]
+    vel = np.zeros((60, 3), np.longdouble)
+    vel[0, 0] = np.longdouble("1e4931")
+    s.vel = vel
+    s.dt = 1
+    return s
+
+
+@pytest.mark.parametrize("make,steps,every,switches,flags", RECORDED_RUNS)
+def test_a_run_recorded_from_python_is_the_tools_history(tmp_path, make, steps, every, switches, flags):
+    src, out, tool_history = tmp_path / "in.mrv1", tmp_path / "out.mrv1", tmp_path / "tool.mrvh"
+    start = make()
+    start.save(src)
+    done = cli("run", src, out, "--steps", steps, "--history", tool_history, "--every", every, *flags)
+    assert done.returncode in (0, 3), done.stderr
+
+    s = morvane1.load(src)
+    path = tmp_path / "python.mrvh"
+    with morvane1.History(path, mode="w") as h:
+        try:
+            s.step(steps, history=h, every=every, **switches)
+        except morvane1.FloatFault:
+            assert done.returncode == 3
+        assert h.steps() == [step for step, _, _ in rows(tool_history)]
+    assert rows(path) == rows(tool_history)
+    assert s.to_bytes() == out.read_bytes()
+
+
+def test_appended_snapshots_read_back(tmp_path):
+    path = tmp_path / "mine.mrvh"
+    s = lattice()
+    with morvane1.History(path, "w") as h:
+        h.append(s)
+        s.step(2, cool=True)
+        h.append(s, cool=True)
+        assert h.steps() == [0, 2]
+    h = morvane1.History(path)
+    step, switches, state = h.last()
+    assert (step, switches, state) == (2, dict(NO_SWITCHES, cool=True), s) and state.step_counter == 2
+    with pytest.raises(ValueError, match="mode='w'"):
+        h.append(s)
+    with pytest.raises(ValueError, match="mode='w'"):
+        s.step(1, history=h)
+    assert s.step_counter == 2
+    with pytest.raises(ValueError):
+        morvane1.History(path, "a")
+
+
+def test_recording_continues_its_own_run_and_refuses_another(tmp_path):
+    src, out, tool_history = tmp_path / "in.mrv1", tmp_path / "out.mrv1", tmp_path / "tool.mrvh"
+    lattice().save(src)
+    assert cli("run", src, out, "--steps", 9, "--history", tool_history, "--every", 2).returncode == 0
+
+    path = tmp_path / "python.mrvh"
+    s = morvane1.load(src)
+    with morvane1.History(path, "w") as h:
+        s.step(4, history=h, every=2)
+        s.step(5, history=h, every=2)  # the same run, continued
+        other = lattice()
+        other.B2 = "0.31"
+        with pytest.raises(morvane1.HistoryError, match="python.mrvh"):
+            other.step(3, history=h, every=2)
+        assert other.step_counter == 0
+        h.append(s)  # the History has its file back after a refused run
+    assert rows(path) == rows(tool_history)

@@ -47,7 +47,7 @@ import sys, morvane1
 s = morvane1.square()
 print("ready", flush=True)
 try:
-    s.step(10**12)
+    s.step(2**31 - 1)
 except KeyboardInterrupt:
     print(s.step_counter, s.to_bytes().hex(), flush=True)
     sys.exit(0)

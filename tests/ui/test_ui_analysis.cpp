@@ -363,7 +363,7 @@ void AnalysisTest::graphsOfAHistoryFile() {
         SimState s = EasySquareState(0.001L);
         HistoryRecorder rec(path.toStdString(), 3);
         TaonFileRecord buf;
-        rec.Take(0, s, StepSwitches{}, buf);
+        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
         recorded.push_back(s);
         for (int k = 1; k <= 7; ++k) {
             TimeStep(s, StepSwitches{}, 1);

@@ -42,7 +42,6 @@ struct FileWindow {
     RecordingDialogs dialogs;
     std::unique_ptr<TMainForm> form;
     FileWindow() {
-        TaonRecordBuffer = TaonFileRecord{};
         form = std::make_unique<TMainForm>(g, dialogs);
     }
     // Shown and active, so that the focus moves between controls.

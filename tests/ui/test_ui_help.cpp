@@ -2,6 +2,8 @@
 // files open in a window of their own at their top, a missing file is said
 // so in that window; and the About box.
 #include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +37,8 @@ private slots:
     void helpFilesDescribeTheProgram();
     void englishHelpDoesNothing();
     void missingHelpFileIsSaidInTheWindow();
+    void helpFolderOfBuildAndInstall_data();
+    void helpFolderOfBuildAndInstall();
     void aboutBox();
 };
 
@@ -140,6 +144,28 @@ void HelpTest::missingHelpFileIsSaidInTheWindow() {
     f.RusHelp->trigger();
     QVERIFY(f.HelpWindow()->FileShown());
     QVERIFY(!Shown(f).contains(QStringLiteral("not available")));
+}
+
+void HelpTest::helpFolderOfBuildAndInstall_data() {
+    QTest::addColumn<QStringList>("folders");  // made under a fresh root
+    QTest::addColumn<QString>("program");      // the program's folder
+    QTest::addColumn<QString>("help");         // the help folder it uses
+    QTest::newRow("build folder: help beside the program") << QStringList{"build/bin/help"} << "build/bin"
+                                                           << "build/bin/help";
+    QTest::newRow("installed: share/morvane1/help")
+        << QStringList{"usr/bin", "usr/share/morvane1/help"} << "usr/bin" << "usr/share/morvane1/help";
+    QTest::newRow("both: the build's first")
+        << QStringList{"p/bin/help", "p/share/morvane1/help"} << "p/bin" << "p/bin/help";
+    QTest::newRow("neither: the one beside the program") << QStringList{"p/bin"} << "p/bin" << "p/bin/help";
+}
+
+void HelpTest::helpFolderOfBuildAndInstall() {
+    QFETCH(QStringList, folders);
+    QFETCH(QString, program);
+    QFETCH(QString, help);
+    QTemporaryDir root;
+    for (const QString& f : folders) QVERIFY(QDir(root.path()).mkpath(f));
+    QCOMPARE(HelpFolderFor(root.path() + QLatin1Char('/') + program), root.path() + QLatin1Char('/') + help);
 }
 
 void HelpTest::aboutBox() {

@@ -2,6 +2,7 @@
 // fails, the History window's preview, Restore, Save As and opening files.
 #include <QAction>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "history/history_recorder.h"
 #include "history/history_test_util.h"
 #include "support/sample_states.h"
+#include "ui/analysis/history_playback.h"
 #include "ui/analysis/history_window.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui_fixture.h"
@@ -86,9 +88,12 @@ private slots:
     void recordingWithoutAStateFileAsksForAName();
     void aRecordingFailureStopsRecordingNotTheRun();
     void previewLeavesTheStateAlone();
+    void previewLocksTheCommandsThatChangeTheState();
     void restoreAndRunGivesTheRecordedSteps();
     void saveAsWritesTheSnapshot();
     void openingAnotherFile();
+    void theFirstSnapshotCanBeChosenAtOnce();
+    void playbackShowsEachSnapshotInTurn();
 };
 
 void HistoryWindowTest::recordingDuringARun() {
@@ -182,7 +187,7 @@ void HistoryWindowTest::recordingWithoutAStateFileAsksForAName() {
     f.RecordHistory1->trigger();
     QVERIFY(!f.RecordHistory1->isChecked());
     QCOMPARE(w.dialogs.errors.size(), 1);
-    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is not a Morvane1 history file")),
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": not a Morvane1 history file")),
              qPrintable(w.dialogs.errors[0]));
 }
 
@@ -208,7 +213,7 @@ void HistoryWindowTest::aRecordingFailureStopsRecordingNotTheRun() {
     QVERIFY(!f.Recorder());
     QCOMPARE(w.dialogs.errors.size(), 1);
     QVERIFY2(w.dialogs.errors[0].startsWith(QStringLiteral("Recording stopped: ")), qPrintable(w.dialogs.errors[0]));
-    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is locked by another program")),
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": locked by another program")),
              qPrintable(w.dialogs.errors[0]));
     // The run's arithmetic went on untouched.
     QVERIFY(RecordOf(w.g.Sim).bytes == After(6, StepSwitches{}).bytes);
@@ -266,6 +271,46 @@ void HistoryWindowTest::previewLeavesTheStateAlone() {
     QVERIFY(f.Go->isEnabled());
     QVERIFY(!f.HistoryStatus->text().contains(QStringLiteral("Preview")));  // recording is still shown
     QCOMPARE(Cell(f, 1, 1), QString::fromStdString(FloatToText(w.g.Sim.PosX[1], '.')));
+}
+
+// While a snapshot is previewed, "0" and every command that changes or
+// saves the state are off, and the mode buttons and switches show the
+// snapshot's; "0" pressed all the same leaves the hidden live state alone.
+void HistoryWindowTest::previewLocksTheCommandsThatChangeTheState() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);  // recorded in Zazidovovi with Cool
+    f.Cool->setChecked(false);
+    f.Rovozivu->setChecked(true);
+    f.Blockade->setChecked(true);
+    const TaonFileRecord before = RecordOf(w.g.Sim);
+    QVERIFY(f.Null00->isEnabled());
+
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    hw->Slider->setValue(1);  // step 2
+    QVERIFY(f.previewing());
+    QVERIFY(!f.Null00->isEnabled());
+    for (QAction* a : {f.New1, f.Open1, f.Save1, f.Saveas1, f.Daons1, f.Spiral1}) QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    for (QWidget* c : std::initializer_list<QWidget*>{f.EditDT, f.Zazidovovi, f.Rovozivu, f.CheckBox1, f.CheckBox2,
+                                                      f.CheckBox3, f.Cool, f.Blockade})
+        QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+    QVERIFY(f.Zazidovovi->isChecked() && f.Cool->isChecked() && !f.Blockade->isChecked());
+
+    const QString saved = s.home.path(QStringLiteral("nulled.mrv1"));
+    w.dialogs.saveAnswers << saved;
+    f.Null00Click();
+    QVERIFY(RecordOf(w.g.Sim).bytes == before.bytes);
+    QVERIFY(!QFile::exists(saved));
+
+    hw->BackButton->click();
+    QVERIFY(!f.previewing());
+    QVERIFY(f.Null00->isEnabled() && f.Go->isEnabled());
+    for (QAction* a : {f.New1, f.Open1, f.Save1, f.Saveas1, f.Daons1, f.Spiral1}) QVERIFY(a->isEnabled());
+    QVERIFY(f.EditDT->isEnabled() && f.Cool->isEnabled());
+    QVERIFY(f.Rovozivu->isChecked() && !f.Cool->isChecked() && f.Blockade->isChecked());
 }
 
 void HistoryWindowTest::restoreAndRunGivesTheRecordedSteps() {
@@ -346,7 +391,7 @@ void HistoryWindowTest::openingAnotherFile() {
     w.dialogs.openAnswers << s.state;
     hw->OpenButton->click();
     QCOMPARE(w.dialogs.errors.size(), 1);
-    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral("is not a Morvane1 history file")),
+    QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": not a Morvane1 history file")),
              qPrintable(w.dialogs.errors[0]));
     QCOMPARE(hw->FilePath(), s.history);
 
@@ -370,6 +415,114 @@ void HistoryWindowTest::openingAnotherFile() {
              qPrintable(w.dialogs.errors[1]));
     QVERIFY(!f.previewing());
 
+    hw->close();
+}
+
+// The window opens with the slider and the step box already on the first
+// snapshot; choosing it there must preview it all the same.
+void HistoryWindowTest::theFirstSnapshotCanBeChosenAtOnce() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);
+    f.RecordHistory1->trigger();
+    const std::vector<std::function<void(THistoryWindow&)>> ways = {
+        [](THistoryWindow& hw) { QTest::keyClick(hw.Slider, Qt::Key_Home); },
+        [](THistoryWindow& hw) {
+            hw.StepBox->selectAll();
+            QTest::keyClicks(hw.StepBox, QStringLiteral("0"));
+            QTest::keyClick(hw.StepBox, Qt::Key_Return);
+        },
+        [](THistoryWindow& hw) { QTest::keyClick(hw.StepBox, Qt::Key_Enter); },
+    };
+    for (std::size_t k = 0; k < ways.size(); ++k) {
+        f.History1->trigger();
+        THistoryWindow* hw = f.HistoryWindow();
+        QVERIFY(hw);
+        hw->BackClick();
+        QVERIFY(!f.previewing());
+        if (hw->Selected()) {  // a second round: the window keeps step 0 chosen
+            QCOMPARE(hw->Selected()->info.step, 0);
+        }
+        QCOMPARE(hw->Slider->value(), 0);
+        ways[k](*hw);
+        QVERIFY2(f.previewing(), qPrintable(QString::number(k)));
+        QVERIFY(hw->Selected());
+        QCOMPARE(hw->Selected()->info.step, 0);
+        QVERIFY(hw->Info->text().contains(QStringLiteral("Step 0")));
+        QVERIFY(!f.Go->isEnabled());
+        hw->close();
+        QVERIFY(!f.previewing());
+    }
+}
+
+void HistoryWindowTest::playbackShowsEachSnapshotInTurn() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);
+    f.RecordHistory1->trigger();
+    const TaonFileRecord live = RecordOf(w.g.Sim);
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    HistoryPlayback& p = *hw->Playback;
+    auto shown = [&] { return hw->Selected() ? hw->Selected()->info.step : -1; };
+
+    // The buttons, one after another, from nothing chosen.
+    const struct {
+        QPushButton* button;
+        std::int64_t step;
+    } presses[] = {{p.ForwardOneButton, 2}, {p.ForwardOneButton, 4}, {p.BackOneButton, 2}, {p.EndButton, 7},
+                   {p.ForwardOneButton, 7}, {p.HomeButton, 0},        {p.BackOneButton, 0}};
+    for (const auto& press : presses) {
+        press.button->click();
+        QCOMPARE(shown(), press.step);
+        QCOMPARE(hw->Steps()[static_cast<std::size_t>(hw->Slider->value())], press.step);
+        QVERIFY(f.previewing());
+        QVERIFY(f.HistoryStatus->text().contains(QStringLiteral("Preview of step %1").arg(press.step)));
+    }
+
+    // Played from the first: every snapshot previewed in order (ticks by
+    // hand, the timer being slow), a pause at the last.
+    p.Speed->setValue(0.1);
+    p.PlayButton->click();
+    QVERIFY(p.Playing());
+    QCOMPARE(p.PlayButton->text(), QStringLiteral("Pause"));
+    QCOMPARE(shown(), 0);
+    for (std::int64_t step : {2, 4, 6, 7}) {
+        QVERIFY(p.Playing());
+        p.Tick();
+        QCOMPARE(shown(), step);
+        QVERIFY(f.HistoryStatus->text().contains(QStringLiteral("Preview of step %1").arg(step)));
+    }
+    QVERIFY(!p.Playing());
+    QCOMPARE(p.PlayButton->text(), QStringLiteral("Play"));
+    // The timer plays them as well; the state itself is never touched.
+    p.Speed->setValue(60);
+    p.HomeButton->click();
+    p.PlayButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.Playing(), 5000);
+    QCOMPARE(shown(), 7);
+    QVERIFY(f.previewing());
+    QVERIFY(RecordOf(w.g.Sim).bytes == live.bytes);
+
+    // Play at the last starts again from the first; Pause holds the snapshot;
+    // Back ends the preview and the playing.
+    p.Speed->setValue(2);
+    p.PlayButton->click();
+    QCOMPARE(shown(), 0);
+    p.Tick();
+    QCOMPARE(shown(), 2);
+    p.PlayButton->click();
+    QVERIFY(!p.Playing());
+    QTest::qWait(700);
+    QCOMPARE(shown(), 2);
+    p.PlayButton->click();
+    hw->BackButton->click();
+    QVERIFY(!p.Playing());
+    QVERIFY(!f.previewing());
     hw->close();
 }
 

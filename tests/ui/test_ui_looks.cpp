@@ -20,6 +20,7 @@
 
 #include "support/sample_states.h"
 #include "ui/editor/edit_dlg.h"
+#include "ui/main_window/listing_delegate.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui_fixture.h"
 
@@ -85,6 +86,7 @@ class LooksTest : public QObject {
 private slots:
     void listingCellsAreClippedNeverElided();
     void listingToolTipsCopyAndColumnWidths();
+    void listingMarksATextCutAtTheCellEdge();
     void numberBoxesShowTheStartOfTheirTexts();
     void editorBoxesShowTheStartOfTheirTexts();
     void timeCaptionIsNavyBoldTenPoints();
@@ -169,6 +171,50 @@ void LooksTest::listingToolTipsCopyAndColumnWidths() {
     const int rule = (f.Panel1->x() - 35) / 6;
     for (int c = 1; c <= 3; ++c) QCOMPARE(h->sectionSize(c), rule);
     QCOMPARE(t->verticalHeader()->width(), rule);
+}
+
+void LooksTest::listingMarksATextCutAtTheCellEdge() {
+    ConfigHome home;
+    StartWith(home, LongTextState());
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    QTableView* t = f.DaonsTable;
+    QAbstractItemModel* m = t->model();
+    t->selectionModel()->select(m->index(1, 2), QItemSelectionModel::ClearAndSelect);  // marked when selected too
+    w.settle();
+    const QImage grid = t->viewport()->grab().toImage();
+    const QFontMetrics fm(t->font());
+    // Rows 1 and 4 hold texts longer than a cell, row 2 short ones.
+    int cut = 0, whole = 0;
+    for (int row : {1, 2, 4}) {
+        for (int col = 1; col <= 3; ++col) {
+            const QString text = m->index(row, col).data().toString();
+            const QImage cell = grid.copy(t->visualRect(m->index(row, col)));
+            const bool fits = fm.horizontalAdvance(text) + 4 <= cell.width();
+            const bool tooLong = fm.horizontalAdvance(text) > cell.width();
+            QVERIFY2(fits || tooLong, qPrintable(text));  // no case on the edge
+            int marked = 0, markRows = 0;
+            for (int y = 0; y < cell.height(); ++y) {
+                bool inRow = false;
+                for (int x = cell.width() - kCutMarkWidth; x < cell.width(); ++x)
+                    if (cell.pixelColor(x, y) == kCutMarkColour) inRow = true, ++marked;
+                markRows += inRow ? 1 : 0;
+            }
+            const QString where = QStringLiteral("row %1 col %2: %3").arg(row).arg(col).arg(text);
+            if (tooLong) {
+                ++cut;
+                // A bar as tall as most of a line of digits, whole across its width.
+                QVERIFY2(markRows >= fm.ascent() - 2 && marked == markRows * kCutMarkWidth, qPrintable(where));
+                // The tool tip keeps the whole text.
+                QCOMPARE(m->index(row, col).data(Qt::ToolTipRole).toString(), text);
+            } else {
+                ++whole;
+                QVERIFY2(marked == 0, qPrintable(where));
+            }
+        }
+    }
+    QVERIFY(cut > 0 && whole > 0);  // both kinds were looked at
 }
 
 void LooksTest::numberBoxesShowTheStartOfTheirTexts() {

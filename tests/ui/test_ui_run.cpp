@@ -205,7 +205,7 @@ void RunTest::faultEndsTheRunWithItsMessage() {
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Floating point division by zero")});
     QCOMPARE(w.g.Sim.StepCounter, 0);
     SimState loaded = w.g.Sim;
-    UnpackTaonRecord(loaded);  // the file's state
+    UnpackTaonRecord(loaded, w.g.Record);  // the file's state
     QVERIFY(SamePositions(w.g.Sim, loaded));
     // The window keeps the running look; the next click is a Stop click.
     QVERIFY(!w.g.Sim.StopFlag);

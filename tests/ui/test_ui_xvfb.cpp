@@ -3,7 +3,10 @@
 // red and white lines on the black view area (the server's root window is
 // white, so black comes from the program). Then, under a window manager,
 // with a 60-taon state loaded at start: the outer size, frame included,
-// the listing's leading digits and Go's green tick.
+// the listing's leading digits and Go's green tick. And a state file named
+// on the command line shows as that file loaded at start does.
+// MORVANE1_PROGRAM in the environment names another program to start (the
+// installed one).
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,14 +25,19 @@
 
 namespace {
 
+QString ProgramPath() {
+    const QString other = qEnvironmentVariable("MORVANE1_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(MORVANE1_PROGRAM) : other;
+}
+
 // Starts the real program on the X server, with its own configuration folder.
-void StartProgram(QProcess& program, const QString& configHome) {
+void StartProgram(QProcess& program, const QString& configHome, const QStringList& args = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(MORVANE1_PROGRAM), {});
+    program.start(ProgramPath(), args);
 }
 
 QImage Grab() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
@@ -131,6 +139,7 @@ class XvfbSmoke : public QObject {
 private slots:
     void spiralLinesOnBlackViewArea();
     void loadedStateUnderAWindowManager();
+    void fileArgumentShowsAsLoadedAtStart();
 };
 
 void XvfbSmoke::spiralLinesOnBlackViewArea() {
@@ -225,6 +234,66 @@ void XvfbSmoke::loadedStateUnderAWindowManager() {
 
     Stop(program);
     Stop(manager);
+}
+
+// `morvane1 FILE.mrv1` with a fresh configuration: the window shows what a
+// start with that file in the StartFile shows (its name, its values in the
+// boxes and the listing, its taons in the view), and the StartFile then
+// names it.
+void XvfbSmoke::fileArgumentShowsAsLoadedAtStart() {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("needs an X server (run under xvfb-run)");
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        QSKIP("needs xwininfo (apt-get install x11-utils)");
+    QTemporaryDir files;
+    const QString state = files.path() + QStringLiteral("/given.mrv1");
+    SimState s = LatticeState(0.0625L);
+    s.A1 = 3.5L;
+    TaonFileRecord record;
+    PackTaonRecord(s, record);
+    WriteStateFile(state.toStdString(), record);
+
+    // The client area once it is up and has not changed for half a second.
+    const auto settledWindow = [](QImage* out) {
+        Placed w;
+        QTRY_VERIFY_WITH_TIMEOUT((w = FindWindow(QStringLiteral(" << Morvane1 >>")), w.found && w.client.width() > 0), 20000);
+        QImage last;
+        for (int k = 0; k < 40; ++k) {
+            QThread::msleep(250);
+            const QImage now = Grab().copy(w.client);
+            if (now == last) break;
+            last = now;
+        }
+        *out = last;
+    };
+
+    QTemporaryDir startHome;
+    QVERIFY(QDir().mkpath(startHome.path() + QStringLiteral("/Morvane1")));
+    QFile start(startHome.path() + QStringLiteral("/Morvane1/Start.mv1"));
+    QVERIFY(start.open(QIODevice::WriteOnly));
+    start.write(state.toLocal8Bit());
+    start.close();
+    QProcess byStartFile;
+    StartProgram(byStartFile, startHome.path());
+    QVERIFY(byStartFile.waitForStarted());
+    QImage expected;
+    settledWindow(&expected);
+    Stop(byStartFile);
+    QVERIFY(!expected.isNull());
+
+    QTemporaryDir freshHome;
+    QProcess byArgument;
+    StartProgram(byArgument, freshHome.path(), {state});
+    QVERIFY(byArgument.waitForStarted());
+    QImage shown;
+    // A blinking text cursor may differ between two grabs: a few tries.
+    for (int k = 0; k < 8 && shown != expected; ++k) settledWindow(&shown);
+    if (!qEnvironmentVariableIsEmpty("MORVANE1_SHOT")) shown.save(qEnvironmentVariable("MORVANE1_SHOT") + ".given.png");
+    QCOMPARE(shown.size(), expected.size());
+    QVERIFY2(shown == expected, "the window with the file given differs from the one with it in the StartFile");
+    QFile remembered(freshHome.path() + QStringLiteral("/Morvane1/Start.mv1"));
+    QVERIFY(remembered.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(remembered.readAll()), state);
+    Stop(byArgument);
 }
 
 QTEST_MAIN(XvfbSmoke)

@@ -40,6 +40,14 @@ public:
         questions << t;
         return yes;
     }
+    // Answers of askChoice (button indexes); none left means the last
+    // button (cancel). The questions asked are kept in choices.
+    QList<int> choiceAnswers;
+    QStringList choices;
+    int askChoice(QWidget*, const QString& t, const QStringList& buttons) override {
+        choices << t;
+        return choiceAnswers.isEmpty() ? static_cast<int>(buttons.size()) - 1 : choiceAnswers.takeFirst();
+    }
     // Answers of the whole-number dialog; none left means cancelled.
     QList<int> intAnswers;
     bool getInteger(QWidget*, const QString&, const QString&, int, int, int, int& result) override {
@@ -108,7 +116,6 @@ struct Window {
     std::unique_ptr<TMainForm> form;
 
     Window() {
-        TaonRecordBuffer = TaonFileRecord{};
         form = std::make_unique<TMainForm>(g, dialogs);
     }
     // Shown and painted once.

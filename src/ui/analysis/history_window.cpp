@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -15,6 +16,7 @@
 #include <climits>
 
 #include "history/history_switches.h"
+#include "ui/analysis/history_playback.h"
 #include "persist/state_file.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/common/file_dialog_folder.h"
@@ -66,19 +68,28 @@ THistoryWindow::THistoryWindow(TMainForm& form, DialogSeam& dialogs)
         buttons->addWidget(b);
     }
 
+    Playback = new HistoryPlayback(*this);
+
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
     all->addLayout(pick);
+    all->addWidget(Playback);
     all->addWidget(Info);
     all->addLayout(buttons);
-    resize(520, 150);
+    resize(560, 180);
 
     refresh_ = new QTimer(this);
     refresh_->setInterval(1000);
 
     connect(OpenButton, &QPushButton::clicked, this, [this] { OpenClick(); });
     connect(Slider, &QSlider::valueChanged, this, [this](int i) { SelectIndex(i); });
+    // A key or click that leaves the slider where it is (Home on the first
+    // snapshot) changes no value, but chooses the snapshot all the same.
+    connect(Slider, &QSlider::actionTriggered, this, [this] { SelectIndex(Slider->sliderPosition()); });
     connect(StepBox, &QSpinBox::valueChanged, this, [this](int s) { SelectStep(s); });
+    // Enter in the step box chooses its step even when the value is the one
+    // already shown (0 before any snapshot was chosen).
+    StepBox->installEventFilter(this);
     connect(RestoreButton, &QPushButton::clicked, this, [this] { RestoreClick(); });
     connect(SaveAsButton, &QPushButton::clicked, this, [this] { SaveAsClick(); });
     connect(BackButton, &QPushButton::clicked, this, [this] { BackClick(); });
@@ -110,6 +121,7 @@ void THistoryWindow::OpenFile(const QString& path) {
     try {
         auto file = std::make_unique<HistoryFile>(Local8(path), HistoryFile::Mode::Read);
         auto steps = file->Steps();
+        Playback->Pause();
         form_.EndPreview();
         file_ = std::move(file);
         steps_ = std::move(steps);
@@ -147,6 +159,7 @@ void THistoryWindow::ShowList() {
         const auto it = std::lower_bound(steps_.begin(), steps_.end(), selected_->info.step);
         Slider->setValue(static_cast<int>(it - steps_.begin()));
     }
+    Playback->Update();
     ShowSelected();
 }
 
@@ -166,16 +179,29 @@ void THistoryWindow::ShowSelected() {
     if (i.step >= INT_MIN && i.step <= INT_MAX) StepBox->setValue(static_cast<int>(i.step));
 }
 
+bool THistoryWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == StepBox && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            StepBox->interpretText();  // a changed value is chosen here
+            SelectStep(StepBox->value());
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void THistoryWindow::SelectIndex(int i) {
     if (!file_ || i < 0 || i >= static_cast<int>(steps_.size())) return;
+    // Chosen and shown already (a key and the value it changed both call).
+    if (selected_ && selected_->info.step == steps_[static_cast<std::size_t>(i)] && form_.previewing() &&
+        Slider->value() == i)
+        return;
     try {
         HistorySnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
         const StepSwitches sw = SwitchesFromText(snap.info.switches);
-        SimState s;
-        s.TaonCount = kMaxTaons;
-        UnpackTaonRecord(s, snap.record);
+        const SimState s = StateFromRecord(snap.record);
         selected_ = std::move(snap);
-        form_.BeginPreview(s, sw.Rovozivu, selected_->info.step);
+        form_.BeginPreview(s, sw, selected_->info.step);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }
@@ -195,6 +221,7 @@ void THistoryWindow::SelectStep(std::int64_t step) {
 
 void THistoryWindow::RestoreClick() {
     if (!selected_) return;
+    Playback->Pause();
     try {
         const std::int64_t step = selected_->info.step;
         if (step < INT_MIN || step > INT_MAX)
@@ -224,11 +251,13 @@ void THistoryWindow::SaveAsClick() {
 }
 
 void THistoryWindow::BackClick() {
+    Playback->Pause();
     form_.EndPreview();
     ShowSelected();
 }
 
 void THistoryWindow::closeEvent(QCloseEvent* e) {
+    Playback->Pause();
     form_.EndPreview();
     QWidget::closeEvent(e);
 }

@@ -3,7 +3,8 @@
 // time are shown, and the main window previews it in the view and the
 // listing without touching the state. Restore makes it the current state,
 // Save As writes it as a state file, Back ends the preview, Open reads
-// another history file. Failures go to the program's error box.
+// another history file. The snapshots can be played in turn (see
+// history_playback.h). Failures go to the program's error box.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +20,7 @@ class QSlider;
 class QSpinBox;
 class QTimer;
 class DialogSeam;
+class HistoryPlayback;
 class TMainForm;
 
 class THistoryWindow : public QWidget {
@@ -33,6 +35,7 @@ public:
     QSpinBox* StepBox;
     QLabel* Info;
     QPushButton *RestoreButton, *SaveAsButton, *BackButton;
+    HistoryPlayback* Playback;  // Play/Pause, one back or forward, first, last
 
     bool HasFile() const { return file_ != nullptr; }
     QString FilePath() const;
@@ -56,6 +59,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void ShowList();

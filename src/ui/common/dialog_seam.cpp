@@ -1,10 +1,14 @@
-// The real file and message dialogs.
+// The real file and message dialogs. The file dialogs are Qt's own, listing
+// files by their names without opening them.
 #include "ui/common/dialog_seam.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QAbstractButton>
+#include <QAbstractFileIconProvider>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -13,8 +17,29 @@ namespace {
 // Room for the title and the title bar's buttons of common window managers.
 constexpr int kMessageBoxWidth = 300;
 
+// Icons and types from the names alone: the dialog lists files without
+// opening them (the default provider looks into files to learn their types,
+// and closing any descriptor of a file drops every lock this program holds on
+// it, a history being recorded included).
+class NameOnlyIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QStringLiteral("Folder");
+        return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix() + QStringLiteral(" File");
+    }
+};
+
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
+    NameOnlyIcons icons;
     QFileDialog dlg(parent, r.title);
+    // Qt's own dialog, whose file list takes the icon provider (a native one
+    // would look into the files itself).
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setIconProvider(&icons);
     dlg.setAcceptMode(mode);
     // The open dialog takes a typed name that does not exist as well; the
     // command that opens it reports the missing file.
@@ -58,6 +83,17 @@ void QtDialogs::showInfo(QWidget* parent, const QString& text) {
 
 bool QtDialogs::askYesNo(QWidget* parent, const QString& text) {
     return RunMessageBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+int DialogSeam::askChoice(QWidget* parent, const QString& text, const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Morvane1"), text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> made;
+    for (int i = 0; i < buttons.size(); ++i)
+        made << box.addButton(buttons[i], i + 1 == buttons.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (!made.isEmpty()) box.setEscapeButton(made.last());
+    box.exec();
+    const int chosen = static_cast<int>(made.indexOf(box.clickedButton()));
+    return chosen < 0 ? static_cast<int>(buttons.size()) - 1 : chosen;
 }
 
 bool DialogSeam::getInteger(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -29,6 +30,10 @@ public:
     // cancelled. By default a QInputDialog.
     virtual bool getInteger(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,
                             int& result);
+    // A question answered with one of the buttons (their texts, the last
+    // one cancels): the index of the chosen button, the last one when the
+    // box is closed. By default a QMessageBox.
+    virtual int askChoice(QWidget* parent, const QString& text, const QStringList& buttons);
 };
 
 // The real dialogs: QFileDialog and QMessageBox, all modal.

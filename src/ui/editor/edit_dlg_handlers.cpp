@@ -163,8 +163,8 @@ void TEditDlg::OKBtnClick() {
     const std::string path = Local8(chosen);
     try {
         TakeParameters();
-        PackTaonRecord(g_.Sim);
-        WriteStateFile(path);
+        PackTaonRecord(g_.Sim, g_.Record);
+        WriteStateFile(path, g_.Record);
         WriteStartFile(g_.StartFile.empty() ? StartFilePath() : g_.StartFile, path);
     } catch (const std::exception& e) {
         ShowError(e);
@@ -191,8 +191,8 @@ void TEditDlg::SaveasClick() {
     ShowBoxText(EditFileName, chosen);
     try {
         TakeParameters();
-        PackTaonRecord(g_.Sim);
-        WriteStateFile(Local8(chosen));
+        PackTaonRecord(g_.Sim, g_.Record);
+        WriteStateFile(Local8(chosen), g_.Record);
     } catch (const std::exception& e) {
         ShowError(e);
     }

@@ -1,4 +1,5 @@
-// The About box.
+// The About box: the program's name, its version from the build, the
+// program's icon and the spiral's tetrahedron.
 #include "ui/help/about_box.h"
 
 #include <QFrame>
@@ -9,27 +10,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
+#include "core/version.h"
+#include "ui/common/program_icon.h"
 
-// The program's icon: four taons of the easy square in the group colours,
-// joined like the spiral's wire frame, on black.
-QPixmap ProgramPicture() {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::black);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF pts[4] = {{8, 8}, {24, 8}, {24, 24}, {8, 24}};
-    p.setPen(QPen(QColor(0, 128, 0), 1));
-    for (int i = 0; i < 4; ++i) p.drawLine(pts[i], pts[(i + 1) % 4]);
-    p.drawLine(pts[0], pts[2]);
-    const QColor colours[4] = {QColor(255, 255, 0), QColor(255, 0, 255), QColor(0, 255, 255), QColor(255, 255, 0)};
-    for (int i = 0; i < 4; ++i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(colours[i]);
-        p.drawEllipse(pts[i], 3.5, 3.5);
-    }
-    return pm;
-}
+namespace {
 
 // The second icon: a tetrahedron of the spiral figure drawn as a wire frame.
 QPixmap SpiralPicture() {
@@ -73,7 +57,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(329 - 8 - 33, 8, 33, 33);
     ProgramIcon->setScaledContents(true);  // stretched
-    ProgramIcon->setPixmap(ProgramPicture());
+    ProgramIcon->setPixmap(QPixmap::fromImage(ProgramIconImage(32)));  // the window's icon
 
     ProductName = new QLabel(QStringLiteral("Morvane1"), Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));
@@ -87,7 +71,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     ProductName->setAlignment(Qt::AlignCenter);
     ProductName->setGeometry(48, 40, 233, 32);
 
-    Version = new QLabel(QStringLiteral("Version 1.1"), Panel1);
+    Version = new QLabel(QStringLiteral("Version ") + QString::fromLatin1(kProgramVersion), Panel1);
     Version->setObjectName(QStringLiteral("Version"));
     Version->setAlignment(Qt::AlignCenter);
     Version->setGeometry(48, 88, 233, 17);

@@ -2,6 +2,7 @@
 #include "ui/help/help_window.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -17,9 +18,19 @@ QString& FolderOverride() {
 
 }  // namespace
 
+QString HelpFolderFor(const QString& programDir) {
+    const QString beside = programDir + QStringLiteral("/help");
+    if (QFileInfo(beside).isDir()) return beside;
+    // MORVANE1_HELP_FROM_BIN: the install's help folder relative to its
+    // programs' folder, "../share/morvane1/help" for the usual layout.
+    const QString installed = QDir::cleanPath(programDir + QStringLiteral("/" MORVANE1_HELP_FROM_BIN));
+    if (QFileInfo(installed).isDir()) return installed;
+    return beside;
+}
+
 QString HelpFolder() {
     if (!FolderOverride().isEmpty()) return FolderOverride();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    return HelpFolderFor(QCoreApplication::applicationDirPath());
 }
 
 void SetHelpFolder(const QString& folder) { FolderOverride() = folder; }
@@ -52,7 +63,7 @@ void THelpWindow::ShowContents(const QString& fileName) {
     } else {
         Browser->setHtml(QStringLiteral("<h2>Help file not available</h2>"
                                         "<p>The help file <b>%1</b> could not be found or read.</p>"
-                                        "<p>It is looked for in the folder <tt>%2</tt>, beside the program.</p>")
+                                        "<p>It is looked for in the folder <tt>%2</tt>.</p>")
                              .arg(fileName.toHtmlEscaped(), HelpFolder().toHtmlEscaped()));
         setWindowTitle(QStringLiteral("Morvane1 Help"));
     }

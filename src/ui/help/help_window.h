@@ -8,8 +8,13 @@
 
 class QTextBrowser;
 
-// The folder of the help files: "help" beside the executable.
+// The folder of the help files: "help" beside the executable in a build
+// folder, else the installed one, share/morvane1/help beside the bin folder
+// the program was installed in.
 QString HelpFolder();
+// The help folder of a program in programDir: the first of the two that
+// exists, else the one beside the program.
+QString HelpFolderFor(const QString& programDir);
 // Points HelpFolder elsewhere; an empty text restores the folder beside the
 // executable. For tests.
 void SetHelpFolder(const QString& folder);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,10 @@ bool PlainText(const QStyleOptionViewItem& o) {
 }
 
 }  // namespace
+
+QRect CutMarkRect(const QRect& cell, int lineTop, int lineHeight) {
+    return QRect(cell.right() + 1 - kCutMarkWidth, lineTop + 1, kCutMarkWidth, std::max(1, lineHeight - 2));
+}
 
 void ListingDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem o = option;
@@ -40,7 +45,19 @@ void ListingDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         const QFontMetricsF fm(o.font);
         const int lineHeight = static_cast<int>(std::ceil(fm.ascent() + fm.descent()));
         const int top = textRect.top() + (textRect.height() - lineHeight) / 2;
-        p->drawText(QPointF(textRect.left() + margin, top + fm.ascent()), o.text);
+        const qreal x = textRect.left() + margin;
+        if (x + fm.horizontalAdvance(o.text) <= o.rect.right() + 1) {
+            p->drawText(QPointF(x, top + fm.ascent()), o.text);
+        } else {
+            // Cut at the cell's edge: the text stops short of a mark there,
+            // so a cut number never reads as a whole one.
+            const QRect mark = CutMarkRect(o.rect, top, lineHeight);
+            p->save();
+            p->setClipRect(QRect(o.rect.left(), o.rect.top(), mark.left() - 1 - o.rect.left(), o.rect.height()));
+            p->drawText(QPointF(x, top + fm.ascent()), o.text);
+            p->restore();
+            p->fillRect(mark, kCutMarkColour);
+        }
     }
     if (o.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect f;

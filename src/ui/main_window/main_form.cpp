@@ -35,8 +35,10 @@
 
 #include "history/history_recorder.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/common/program_icon.h"
 #include "ui/main_window/listing_delegate.h"
 #include "ui/main_window/listing_model.h"
+#include "ui/main_window/open_files.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui/canvas/view_widget.h"
 
@@ -98,27 +100,13 @@ QAction* Item(QMenu* menu, const char* name, const QString& caption, const QKeyS
 }
 
 // The window's own icon: three taons in their group colours on the black view.
-QIcon MainIcon() {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::black);
-    QPainter p(&pm);
-    p.setPen(QColor(255, 0, 0));
-    p.drawLine(6, 24, 16, 6);
-    p.drawLine(16, 6, 26, 24);
-    p.setPen(QColor(255, 255, 255));
-    p.drawLine(6, 24, 26, 24);
-    const std::pair<QPoint, QColor> dots[] = {{{4, 22}, kYellow}, {{14, 4}, kFuchsia}, {{24, 22}, kAqua}};
-    for (const auto& [at, c] : dots) p.fillRect(QRect(at, QSize(5, 5)), c);
-    return QIcon(pm);
-}
-
 }  // namespace
 
 TMainForm::TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent)
     : QMainWindow(parent), g_(global), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" << Morvane1 >>"));
-    setWindowIcon(MainIcon());
+    setWindowIcon(ProgramIcon());
     QFont f = font();  // the nearest default to an 8-point sans serif, 11 pixels high
     f.setPixelSize(11);
     setFont(f);
@@ -127,6 +115,7 @@ TMainForm::TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent)
     BuildMenu();
     BuildControls();
     ConnectHandlers();
+    AcceptFileDrops(*this);
 
     setMinimumSize(MinimumOuterSize());
     resize(703, 431);

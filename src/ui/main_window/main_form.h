@@ -147,6 +147,9 @@ public:
     // File commands and the comment memo (main_form_file.cpp).
     bool CommentChanged = false;  // set by every change of the memo's text
     void Open1Click();
+    // Open after its dialog: path becomes the current file and is loaded
+    // (also for a file named on the command line or dropped on the window).
+    void OpenStateFile(const QString& path);
     void Save1Click();
     void Saveas1Click();
     // The Save dialog of Save As; an empty text when cancelled.
@@ -185,11 +188,15 @@ public:
     void RecordHistoryClick();
     void HistoryClick();
     THistoryWindow* HistoryWindow() const { return historyWindow_; }
+    // The History window over the history file at path (open_files.cpp);
+    // a file that cannot be read is reported and no window comes up.
+    void ShowHistoryFile(const QString& path);
     // The open recording, or null.
     HistoryRecorder* Recorder() const { return recorder_.get(); }
-    // The history preview: while set, the view and the listing show this
-    // state instead of the simulation's, and Go stays disabled.
-    void BeginPreview(const SimState& s, bool rovozivu, std::int64_t step);
+    // The history preview: while set, the view, the listing, the mode
+    // buttons and the switches show this snapshot instead of the live state,
+    // and every command that changes or saves the live state is disabled.
+    void BeginPreview(const SimState& s, const StepSwitches& sw, std::int64_t step);
     void EndPreview();
     bool previewing() const { return preview_ != nullptr; }
     // Makes a snapshot the current state: record, step counter and switches.
@@ -197,6 +204,9 @@ public:
 
     // Graphs, pictures of the view and trails (main_form_graphs.cpp).
     QAction *Graphs1 = nullptr, *HistoryGraphs1 = nullptr, *SavePicture1 = nullptr, *Trails1 = nullptr;
+    // "Export Movie..." of a history (movie_export.h); named for PNG frames
+    // when the ffmpeg program is not found.
+    QAction* ExportMovie1 = nullptr;
     QAction* TrailLength1 = nullptr;  // "Trail Length...": asks for the length
     QMenu* PictureScale1 = nullptr;
     Trails ViewTrails;        // recorded after every step while Trails1 is checked
@@ -287,7 +297,15 @@ private:
     std::unique_ptr<SimState> preview_;
     bool previewRovozivu_ = false;
     std::int64_t previewStep_ = 0;
-    bool goEnabledOutsidePreview_ = false;
+    // What the preview covers: the enabled commands and the switches of the
+    // live state, given back when it ends.
+    struct LiveControls {
+        bool go = false, null = false;
+        StepSwitches switches;
+    } live_;
+    // The one place that enables or disables the commands a preview locks.
+    void ApplyPreviewLock();
+    void ShowSwitches(const StepSwitches& sw);
     THistoryWindow* historyWindow_ = nullptr;
     bool listingBehind_ = false;  // the last steps of a run are not yet in the listing
     bool windowHooked_ = false;

@@ -23,6 +23,7 @@
 #include "ui/common/file_dialog_folder.h"
 #include "ui/analysis/history_window.h"
 #include "ui/main_window/main_form.h"
+#include "ui/main_window/recording_start.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui/canvas/view_widget.h"
 
@@ -91,7 +92,14 @@ void TMainForm::RecordHistoryClick() {
     try {
         recorder_ = std::make_unique<HistoryRecorder>(Local8(path), every);
         // Switched on during a run: the state between two steps is the start.
-        if (runUnderWay()) recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches());
+        if (runUnderWay())
+            recorder_ = StartRecordingRun(this, dialogs_, std::move(recorder_), g_.Sim.StepCounter, g_.Sim,
+                                          CurrentSwitches(), g_.Record,
+                                          FileDialogFolder(g_.CurrentFileName, g_.StartLine));
+        if (!recorder_) {
+            StopRecording(QString());
+            return;
+        }
     } catch (const std::exception& e) {
         recorder_.reset();
         RecordHistory1->setChecked(false);
@@ -120,8 +128,12 @@ void TMainForm::StopRecording(const QString& message) {
 void TMainForm::RecordingRunStarts() {
     if (!recorder_) return;
     try {
-        recorder_->Take(g_.Sim.StepCounter, g_.Sim, CurrentSwitches());
-        recorder_->Flush();  // the starting point is kept even if the run's first batch fails
+        // The starting point is committed at once, kept even if the run's
+        // first batch fails.
+        recorder_ = StartRecordingRun(this, dialogs_, std::move(recorder_), g_.Sim.StepCounter, g_.Sim,
+                                      CurrentSwitches(), g_.Record,
+                                          FileDialogFolder(g_.CurrentFileName, g_.StartLine));
+        if (!recorder_) StopRecording(QString());
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));
     }
@@ -131,7 +143,7 @@ void TMainForm::RecordingRunStarts() {
 void TMainForm::RecordingAfterStep(std::int32_t step, const StepSwitches& sw) {
     if (!recorder_) return;
     try {
-        recorder_->AfterStep(step, g_.Sim, sw);
+        recorder_->AfterStep(step, g_.Sim, sw, g_.Record);
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));
     }
@@ -141,7 +153,7 @@ void TMainForm::RecordingAfterStep(std::int32_t step, const StepSwitches& sw) {
 void TMainForm::RecordingRunEnds(const StepSwitches& lastSw) {
     if (!recorder_) return;
     try {
-        recorder_->Mark(g_.Sim.StepCounter, g_.Sim, lastSw);
+        recorder_->Mark(g_.Sim.StepCounter, g_.Sim, lastSw, g_.Record);
         recorder_->Flush();
     } catch (const std::exception& e) {
         StopRecording(QString::fromLocal8Bit(e.what()));
@@ -203,33 +215,19 @@ void TMainForm::HistoryClick() {
     else historyWindow_->Reload();
 }
 
-void TMainForm::BeginPreview(const SimState& s, bool rovozivu, std::int64_t step) {
+void TMainForm::BeginPreview(const SimState& s, const StepSwitches& sw, std::int64_t step) {
     // A run stops as with the Stop click: after the step under way.
     if (runUnderWay()) GoClick();
     if (!preview_) {
-        goEnabledOutsidePreview_ = Go->isEnabled();
-        static bool settingGo = false;
-        if (!Go->property("previewHook").toBool()) {
-            Go->setProperty("previewHook", true);
-            // Commands that put a state in place enable Go; while previewing
-            // it stays disabled and is enabled when the preview ends.
-            new EventHook(Go, [this](QEvent* e) {
-                if (e->type() == QEvent::EnabledChange && preview_ && !settingGo) {
-                    goEnabledOutsidePreview_ = Go->isEnabled();
-                    settingGo = true;
-                    Go->setEnabled(false);
-                    settingGo = false;
-                }
-                return false;
-            });
-        }
-        settingGo = true;
-        Go->setEnabled(false);
-        settingGo = false;
+        live_.go = Go->isEnabled();
+        live_.null = Null00->isEnabled();
+        live_.switches = CurrentSwitches();
     }
     preview_ = std::make_unique<SimState>(s);
-    previewRovozivu_ = rovozivu;
+    previewRovozivu_ = sw.Rovozivu;
     previewStep_ = step;
+    ShowSwitches(sw);
+    ApplyPreviewLock();
     UpdateRecordingStatus(true);
     DrawTaonsNow();
     FillListingNow();
@@ -238,28 +236,47 @@ void TMainForm::BeginPreview(const SimState& s, bool rovozivu, std::int64_t step
 void TMainForm::EndPreview() {
     if (!preview_) return;
     preview_.reset();
+    ShowSwitches(live_.switches);
+    ApplyPreviewLock();
     UpdateRecordingStatus(true);
-    Go->setEnabled(goEnabledOutsidePreview_);
     RedrawViewNow();
     FillListingNow();
 }
 
-void TMainForm::RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
-    EndPreview();
-    // As Open does with a record read from a file.
-    TaonRecordBuffer = r;
-    UnpackTaonRecord(g_.Sim);
-    g_.Figure.SpiralMode = false;
-    Go->setEnabled(true);
-    Null00->setEnabled(true);
-    g_.Sim.StepCounter = step;
-    LTime->setText(QString::number(step));
+void TMainForm::ShowSwitches(const StepSwitches& sw) {
     (sw.Rovozivu ? Rovozivu : Zazidovovi)->setChecked(true);
     CheckBox1->setChecked(sw.PeOut);
     CheckBox2->setChecked(sw.Pes1Out);
     CheckBox3->setChecked(sw.Pes2Out);
     Cool->setChecked(sw.Cool);
     Blockade->setChecked(sw.Blockade);
+}
+
+// While a snapshot is shown, nothing may change or save the live state
+// hidden behind it: Go, "0", the file and figure commands, the dt box and
+// the switches are off. Afterwards Go and "0" are as they were before.
+void TMainForm::ApplyPreviewLock() {
+    const bool live = !preview_;
+    Go->setEnabled(live && live_.go);
+    Null00->setEnabled(live && live_.null);
+    for (QAction* a : {New1, Open1, Save1, Saveas1}) a->setEnabled(live);
+    for (QAction* a : {Daons1, Spiral1}) a->setEnabled(live && !runUnderWay());  // off during a run too
+    for (QWidget* w : std::initializer_list<QWidget*>{EditDT, Zazidovovi, Rovozivu, CheckBox1, CheckBox2, CheckBox3,
+                                                      Cool, Blockade})
+        w->setEnabled(live);
+}
+
+void TMainForm::RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
+    EndPreview();
+    // As Open does with a record read from a file.
+    g_.Record = r;
+    UnpackTaonRecord(g_.Sim, g_.Record);
+    g_.Figure.SpiralMode = false;
+    Go->setEnabled(true);
+    Null00->setEnabled(true);
+    g_.Sim.StepCounter = step;
+    LTime->setText(QString::number(step));
+    ShowSwitches(sw);
     ShowParameters();
     NewStateInPlace();
     DrawTaonsNow();

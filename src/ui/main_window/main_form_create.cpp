@@ -88,7 +88,7 @@ void TMainForm::LoadStartState() {
         return;
     }
     try {
-        ReadStateFile(g_.CurrentFileName);
+        ReadStateFile(g_.CurrentFileName, g_.Record);
     } catch (const IoError& e) {
         // A pipe, device or folder in its place is reported; the start is
         // that of a state file that cannot be opened.
@@ -97,7 +97,7 @@ void TMainForm::LoadStartState() {
         FName->setText(QStringLiteral("The easy square"));
         throw Naming(g_.CurrentFileName, e);
     }
-    UnpackTaonRecord(g_.Sim);
+    UnpackTaonRecord(g_.Sim, g_.Record);
     LoadComment();
 }
 

@@ -49,8 +49,8 @@ void TMainForm::Daons1Click() {
             view_->RequestFullPaint();
             return;
         }
-        ReadStateFile(g_.CurrentFileName);
-        UnpackTaonRecord(g_.Sim);
+        ReadStateFile(g_.CurrentFileName, g_.Record);
+        UnpackTaonRecord(g_.Sim, g_.Record);
         NewStateInPlace();
         DrawTaonsNow();
         FillListingNow();

@@ -53,6 +53,10 @@ void TMainForm::ConnectFileHandlers() {
 void TMainForm::Open1Click() {
     const QString path = dialogs_.getOpenFileName(this, TaonsFileRequest(QStringLiteral("Open"), g_));
     if (path.isEmpty()) return;
+    OpenStateFile(path);
+}
+
+void TMainForm::OpenStateFile(const QString& path) {
     Guard([&] {
         g_.Figure.SpiralMode = false;
         Go->setEnabled(true);
@@ -61,7 +65,7 @@ void TMainForm::Open1Click() {
         g_.CurrentFileName = Local8(path);
         ShowBoxText(FName, path);
         try {
-            ReadStateFile(g_.CurrentFileName);
+            ReadStateFile(g_.CurrentFileName, g_.Record);
             RememberInStartFile(g_);
         } catch (...) {
             // The state is still the one loaded before: Save must go on
@@ -70,7 +74,7 @@ void TMainForm::Open1Click() {
             g_.StartLine = loadedStart;
             throw;
         }
-        UnpackTaonRecord(g_.Sim);
+        UnpackTaonRecord(g_.Sim, g_.Record);
         g_.Sim.StepCounter = 0;
         LTime->setText(QStringLiteral("0"));
         NewStateInPlace();
@@ -84,8 +88,8 @@ void TMainForm::Open1Click() {
 void TMainForm::Save1Click() {
     if (g_.Figure.SpiralMode) return;
     Guard([this] {
-        PackTaonRecord(g_.Sim);
-        WriteStateFile(g_.CurrentFileName);
+        PackTaonRecord(g_.Sim, g_.Record);
+        WriteStateFile(g_.CurrentFileName, g_.Record);
     });
 }
 
@@ -104,8 +108,8 @@ void TMainForm::SaveUnderNewName(const QString& path) {
     Guard([&] {
         g_.CurrentFileName = Local8(path);
         ShowBoxText(FName, path);
-        PackTaonRecord(g_.Sim);
-        WriteStateFile(g_.CurrentFileName);
+        PackTaonRecord(g_.Sim, g_.Record);
+        WriteStateFile(g_.CurrentFileName, g_.Record);
         RememberInStartFile(g_);
     });
 }

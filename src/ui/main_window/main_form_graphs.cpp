@@ -12,6 +12,7 @@
 #include "ui/common/dialog_seam.h"
 #include "ui/analysis/graphs_window.h"
 #include "ui/analysis/history_window.h"
+#include "ui/analysis/movie_export.h"
 #include "ui/main_window/main_form.h"
 #include "ui/canvas/scaled_canvas.h"
 #include "ui/canvas/view_widget.h"
@@ -26,6 +27,10 @@ void TMainForm::BuildGraphsItems() {
     HistoryGraphs1->setObjectName(QStringLiteral("HistoryGraphs1"));
     SavePicture1 = m->addAction(QStringLiteral("Save Picture As..."));
     SavePicture1->setObjectName(QStringLiteral("SavePicture1"));
+    ExportMovie1 = m->addAction(FindFfmpeg().isEmpty() ? QStringLiteral("Export Movie Frames (ffmpeg not found)...")
+                                                       : QStringLiteral("Export Movie..."));
+    ExportMovie1->setObjectName(QStringLiteral("ExportMovie1"));
+    connect(ExportMovie1, &QAction::triggered, this, [this] { ExportMovieClick(*this, HistoryWindow()); });
     PictureScale1 = m->addMenu(QStringLiteral("Picture Scale"));
     PictureScale1->setObjectName(QStringLiteral("PictureScale1"));
     auto* scales = new QActionGroup(this);

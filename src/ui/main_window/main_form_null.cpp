@@ -7,7 +7,8 @@
 #include "ui/main_window/main_form.h"
 
 void TMainForm::Null00Click() {
-    if (g_.Figure.SpiralMode || !g_.Sim.StopFlag) return;
+    // A preview shows a snapshot: the live state behind it stays as it is.
+    if (g_.Figure.SpiralMode || !g_.Sim.StopFlag || previewing()) return;
     SimState& s = g_.Sim;
     const int n = std::clamp(s.TaonCount, 0, kMaxTaons);
     for (int k = 1; k <= n; ++k) {

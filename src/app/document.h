@@ -1,0 +1,214 @@
+// The document under the windows: the simulation state with its file names,
+// the record every state file goes through, the run switches, the history
+// recording and the preview of a snapshot; the operations on them (open,
+// new, save, the figures, null velocity, restore, run, record); and the
+// listeners told what happened. No Qt: a window turns user actions into
+// these calls and redraws from the notifications.
+//
+// Every way a new state comes into place (start-up, Open, New, the Taons
+// and Spiral commands, a restored snapshot) ends in one function,
+// PutInPlace, and one notification, StateReplaced, which says what to show.
+//
+// Limits: one thread. File errors are thrown (IoError, HistoryError) after
+// the document is left as the operation's rules say; the caller reports
+// them. The view (camera, trails) is not the document's.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/sim_state.h"
+#include "figures/figures.h"
+#include "persist/state_file.h"
+
+class HistoryRecorder;
+
+// What brought a new state into place; the window's drawing and boxes
+// follow from it (see StateChange).
+enum class StateSource { StartUp, Open, New, Taons, Spiral, Restore };
+
+struct StateChange {
+    StateSource source = StateSource::Open;
+    bool spiral = false;         // the spiral figure is shown, not taons
+    bool stepReset = false;      // the step counter was set (0, or the snapshot's step)
+    bool parameters = false;     // dt and the parameters are to be shown again
+    bool switches = false;       // the run switches were set (a restored snapshot)
+    bool drawLater = false;      // drawn by the next repaint, not now (the easy square of Taons)
+};
+
+// A snapshot shown instead of the live state: nothing the user does while
+// it is shown changes or saves the live state.
+struct Preview {
+    SimState state;
+    StepSwitches switches;
+    std::int64_t step = 0;
+};
+
+class DocumentListener {
+public:
+    virtual ~DocumentListener() = default;
+    // The file name changed; `shown` is the text the file name box shows.
+    virtual void FileNameChanged(const std::string& /*shown*/) {}
+    virtual void StateReplaced(const StateChange& /*change*/) {}
+    // A run starts (true) or is told to stop (false).
+    virtual void RunningChanged(bool /*running*/) {}
+    // After every step of a run, before the caller's between-steps hook.
+    virtual void StepDone() {}
+    // A step failed; the state is that of the last completed step. Told
+    // before RunEnded.
+    virtual void RunFault(const std::string& /*message*/) {}
+    // However the run ended.
+    virtual void RunEnded() {}
+    // The recording started, stopped, or recorded a snapshot (`now`: false
+    // after a step, where a listener may wait before it shows the count).
+    virtual void RecordingChanged(bool /*now*/) {}
+    // A recording failure stopped the recording.
+    virtual void RecordingStopped(const std::string& /*why*/) {}
+    // The commentary of the state file just loaded, line by line.
+    virtual void CommentLoaded(const std::vector<std::string>& /*lines*/) {}
+    // What Enabled() gives may have changed.
+    virtual void CommandsChanged() {}
+    // A preview began, changed snapshot or ended.
+    virtual void PreviewChanged() {}
+    // The null velocity was applied to the live state.
+    virtual void VelocitiesNulled() {}
+};
+
+// Which commands can be used now. One function of the document decides it.
+struct EnabledCommands {
+    bool go = false;            // Go (Stop while running)
+    bool nullVelocity = false;  // "0"
+    bool figures = false;       // "Taons" and "Spiral"
+    bool images = false;        // the "Show Images" submenu
+    bool open = false, newState = false, save = false, saveAs = false;
+    bool editState = false;     // the dt box, the mode buttons and the switches
+};
+
+struct RunRequest {
+    // Steps to do at most; none: until stopped.
+    std::optional<std::int64_t> maxSteps;
+    int threads = 0;  // 0: all cores
+    // After each step's notifications: the window lets events through here.
+    std::function<void()> betweenSteps;
+    // Asked after each step: true ends the run (the window closing).
+    std::function<bool()> abandon;
+};
+
+struct RunOutcome {
+    std::int64_t steps = 0;             // steps completed
+    std::optional<std::string> fault;   // the failing step's message
+};
+
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // The shared data. Windows read them; changes that others must see go
+    // through the operations below.
+    SimState Sim;
+    FigureState Figure;
+    std::string CurrentFileName;  // the path Save writes
+    std::string StartLine;        // the path last read from or written to the StartFile
+    std::string StartFile;        // where the StartFile lives, bound at start-up
+    // Zero at start; every load reads into it and every save and snapshot
+    // packs into it, so the padding of the last file read is written again.
+    TaonFileRecord Record;
+    // The switches the next step uses (mode, group outs, Cool, Blockade).
+    StepSwitches Switches;
+
+    void AddListener(DocumentListener* l);
+    void RemoveListener(DocumentListener* l);
+
+    // ---- A new state in place ----
+    // The starting state through the StartFile at `startFile`: a missing or
+    // empty StartFile gives the spiral, a path that opens gives that file's
+    // state, one that does not the easy square. Throws IoError (the state
+    // is then the one the rules give; the message names the file).
+    void StartUp(const std::string& startFile);
+    // Reads the state file: the file name changes first; a failed read
+    // keeps the state and the names of the state loaded before. Throws.
+    void Open(const std::string& path);
+    // The editor has written the state and saved it under CurrentFileName.
+    void NewAccepted();
+    // "Taons": the state named in the StartFile again, or the easy square.
+    // Returns false (nothing loaded) when the StartFile cannot be opened.
+    bool Taons();
+    void Spiral();
+    // A snapshot becomes the live state: record, step and switches.
+    void Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw);
+    // The one end of every sequence above.
+    void PutInPlace(const StateChange& change);
+
+    // ---- Saving ----
+    // Save: writes CurrentFileName (nothing in spiral mode or over a
+    // preview). Throws IoError.
+    void Save();
+    // Save As and the null velocity's save: the new name, the file, then the
+    // StartFile. Throws IoError.
+    void SaveAs(const std::string& path);
+
+    // Zeroes every velocity of the live state; false when the command does
+    // nothing (spiral shown, a run under way, a preview shown).
+    bool NullVelocity();
+
+    // ---- Runs ----
+    // Steps from the current step until stopped, maxSteps done, a fault or
+    // abandon(). Nothing happens while a preview is shown.
+    RunOutcome Run(const RunRequest& request);
+    // Stop as the Stop click: the run ends after the step under way.
+    void Stop();
+    bool Running() const { return !Sim.StopFlag; }
+
+    // ---- Recording ----
+    // Opens or creates the history; during a run the state between two
+    // steps is its first snapshot. Throws HistoryError.
+    void StartRecording(const std::string& path, std::int64_t every);
+    // Commits and closes; the commit's failure text, if any.
+    std::string StopRecording();
+    HistoryRecorder* Recorder() const { return recorder_.get(); }
+
+    // ---- Preview ----
+    // Shows a snapshot instead of the live state; a run stops first.
+    void BeginPreview(const SimState& s, const StepSwitches& sw, std::int64_t step);
+    void EndPreview();
+    const Preview* Previewed() const { return preview_.get(); }
+    Preview* Previewed() { return preview_.get(); }
+    // What the view, the listing and the switches show: the preview's or the
+    // live state's.
+    const SimState& ShownState() const { return preview_ ? preview_->state : Sim; }
+    const StepSwitches& ShownSwitches() const { return preview_ ? preview_->switches : Switches; }
+
+    EnabledCommands Enabled() const;
+
+private:
+    void Notify(const std::function<void(DocumentListener&)>& f);
+    void SetFileName(const std::string& name, const std::string& shown);
+    void RememberInStartFile();
+    void RecordingFailed(const std::string& why);
+    void LoadStartState(const std::string& startFile);
+    // Go and "0" on or off as the commands that set them say.
+    void SetCommands(bool go, bool null);
+    // The commentary of CurrentFileName to the listeners, if there is one.
+    void LoadComment();
+    template <class F>
+    void Recording(F f, bool now);
+
+    std::vector<DocumentListener*> listeners_;
+    std::unique_ptr<HistoryRecorder> recorder_;
+    std::unique_ptr<Preview> preview_;
+    // Go and "0" are enabled by the commands that put a taon state in
+    // place and disabled by Spiral; "0" also by the run control.
+    bool goOn_ = false;
+    bool nullOn_ = true;
+};
+
+// The history named after the current state file (cube.mrv1 -> cube.mrvh),
+// or an empty text in spiral mode or when the name has no .mrv1 ending.
+std::string HistoryNameFor(const Document& d);

@@ -1,0 +1,135 @@
+// A new history made whole under a temporary name, then renamed into place
+// without replacing anything but a zero-byte file.
+#include "history/history_create.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "core/version.h"
+#include "history/history_schema.h"
+#include "history/history_sql_error.h"
+#include "history/history_time.h"
+
+namespace {
+
+constexpr std::size_t kLongestSuffix = 4;  // "-wal", "-shm"
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the temporary file and its companions unless it was renamed.
+struct TempFile {
+    std::string path;
+    ~TempFile() {
+        if (path.empty()) return;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) unlink((path + suffix).c_str());
+    }
+};
+
+struct Db {
+    sqlite3* db = nullptr;
+    ~Db() { sqlite3_close_v2(db); }
+};
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    close(fd);
+}
+
+// Writes the tables and meta into the empty file at temp and leaves it in
+// WAL mode, closed, with everything in the file itself.
+void WriteNewHistory(const std::string& temp, const std::string& path) {
+    Db d;
+    int rc = sqlite3_open_v2(temp.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr);
+    auto fail = [&](int code, const char* doing) { throw HistorySqlError(d.db, code, path, doing); };
+    if (rc != SQLITE_OK) fail(rc, "create the file");
+    sqlite3_extended_result_codes(d.db, 1);
+    const std::string now = UtcNowIso8601();
+    const std::string program = std::string(kProgramName) + " " + kProgramVersion;
+    if ((rc = sqlite3_exec(d.db, "BEGIN", nullptr, nullptr, nullptr)) != SQLITE_OK) fail(rc, "create the file");
+    if ((rc = sqlite3_exec(d.db, HistorySchemaSql(2), nullptr, nullptr, nullptr)) != SQLITE_OK)
+        fail(rc, "create the file");
+    sqlite3_stmt* m = nullptr;
+    rc = sqlite3_prepare_v2(d.db, "INSERT INTO meta(key, value) VALUES('format', ?), ('created_at', ?),"
+                                  " ('program', ?), ('math', ?)",
+                            -1, &m, nullptr);
+    if (rc != SQLITE_OK) fail(rc, "create the file");
+    sqlite3_bind_text(m, 1, kHistoryFormat2, -1, SQLITE_STATIC);
+    sqlite3_bind_text(m, 2, now.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(m, 3, program.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(m, 4, kArithmeticName, -1, SQLITE_STATIC);
+    rc = sqlite3_step(m);
+    sqlite3_finalize(m);
+    if (rc != SQLITE_DONE) fail(rc, "create the file");
+    if ((rc = sqlite3_exec(d.db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) fail(rc, "create the file");
+    if ((rc = sqlite3_exec(d.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        fail(rc, "create the file");
+    rc = sqlite3_close(d.db);
+    if (rc != SQLITE_OK) fail(rc, "create the file");
+    d.db = nullptr;
+    const int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+        const int err = errno;
+        if (fd >= 0) close(fd);
+        throw HistoryError(IoErrorFromErrno(err, path));
+    }
+    close(fd);
+}
+
+}  // namespace
+
+void CheckHistoryName(const std::string& path) {
+    long longest = pathconf(ParentFolder(path).c_str(), _PC_NAME_MAX);
+    if (longest <= 0) longest = NAME_MAX;
+    const std::size_t room = static_cast<std::size_t>(longest) - kLongestSuffix;
+    if (BaseName(path).size() > room)
+        throw HistoryError(HistoryError::Kind::Other, path,
+                           "File name too long: a history's name leaves room for its -wal and -shm companions, at "
+                           "most " + std::to_string(room) + " bytes here",
+                           ENAMETOOLONG);
+}
+
+void CreateHistoryFile(const std::string& path) {
+    CheckHistoryName(path);
+    const std::string folder = ParentFolder(path);
+    std::random_device random;
+    TempFile temp;
+    for (int attempt = 0; temp.path.empty(); ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/.mrvh-new-%08x", static_cast<unsigned>(random()));
+        const std::string candidate = folder + name;
+        const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            temp.path = candidate;
+        } else if (errno != EEXIST || attempt > 100) {
+            throw HistoryError(IoErrorFromErrno(errno, path));
+        }
+    }
+    WriteNewHistory(temp.path, path);
+    // Into place without replacing a history another program made meanwhile;
+    // a zero-byte file is no history and is replaced.
+    if (renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        temp.path.clear();
+    } else if (errno == EEXIST) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+            if (rename(temp.path.c_str(), path.c_str()) != 0) throw HistoryError(IoErrorFromErrno(errno, path));
+            temp.path.clear();
+        }
+    } else if (link(temp.path.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        throw HistoryError(IoErrorFromErrno(errno, path));  // a file system with neither
+    }
+    SyncFolder(folder);
+}

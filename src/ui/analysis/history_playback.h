@@ -1,0 +1,42 @@
+// Playback of a history in the History window: Play/Pause at a speed in
+// snapshots per second, one snapshot back or forward, the first and the
+// last. Each shown snapshot is chosen through the window as if by the
+// slider, so the main window previews it. Playing stops at the last
+// snapshot; Play there starts again from the first.
+#pragma once
+
+#include <QWidget>
+
+class QDoubleSpinBox;
+class QPushButton;
+class QTimer;
+class THistoryWindow;
+
+class HistoryPlayback : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryPlayback(THistoryWindow& window);
+
+    QPushButton *PlayButton, *HomeButton, *BackOneButton, *ForwardOneButton, *EndButton;
+    QDoubleSpinBox* Speed;  // snapshots per second
+
+    bool Playing() const;
+    void Play();
+    void Pause();
+    // Moves by delta snapshots from the one shown (from the first when none
+    // is), kept within the history.
+    void Move(int delta);
+    void Home();
+    void End();
+    // Shows the next snapshot; pauses after the last.
+    void Tick();
+    // Enables the buttons for the window's list of snapshots.
+    void Update();
+
+private:
+    int Current() const;
+    void ShowPlayText();
+
+    THistoryWindow& window_;
+    QTimer* timer_;
+};

@@ -1,0 +1,170 @@
+// Recording runs from the command line into a history that holds one run:
+// a history in use by another recorder, a run that would mix with the run
+// a history holds, history continue, and a full disk.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "history/history_file.h"
+#include "history/history_recorder.h"
+#include "history/history_test_util.h"
+#include "persist/persist_test_util.h"
+#include "persist/state_file.h"
+#include "support/sample_states.h"
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+// Runs the tool with stdout captured and stderr folded into it.
+Result Cli(const std::string& args) {
+    const std::string cmd = std::string(MORVANE1_CLI) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    const int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+SimState Moving() {
+    SimState s = EasySquareState(0.001L);
+    SetTaon(s, 1, 0.212L, 0.212L, -0.212L, 0.5L, 0, 0);
+    return s;
+}
+
+TaonFileRecord RecordOf(const SimState& s) {
+    TaonFileRecord r;
+    PackTaonRecord(s, r);
+    return r;
+}
+
+// Step and record of every snapshot.
+std::vector<std::pair<std::int64_t, std::string>> Snapshots(const std::string& path) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    HistoryFile(path, HistoryFile::Mode::Read).ForEach(INT64_MIN, INT64_MAX, [&](const HistorySnapshot& s) {
+        out.emplace_back(s.info.step, std::string(s.record.bytes.begin(), s.record.bytes.end()));
+    });
+    return out;
+}
+
+class HistoryRunCliTest : public ::testing::Test {
+protected:
+    ptest::TempDir dir;
+    std::string P(const std::string& name) const { return dir / name; }
+    void Write(const std::string& name, const SimState& s) const { WriteStateFile(P(name), RecordOf(s)); }
+    std::string Run(const std::string& in, const std::string& out, int steps, const std::string& more) const {
+        return "run " + P(in) + " " + P(out) + " --steps " + std::to_string(steps) + " " + more;
+    }
+};
+
+TEST_F(HistoryRunCliTest, AHistoryInUseIsNotRecordedIntoAndTheRunGoesOn) {
+    Write("in.mrv1", Moving());
+    ASSERT_EQ(Cli(Run("in.mrv1", "alone.mrv1", 5, "")).code, 0);
+    HistoryRecorder holder(P("h.mrvh"), 1);
+    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse);
+    const Result r = Cli(Run("in.mrv1", "out.mrv1", 5, "--history " + P("h.mrvh")));
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, P("h.mrvh") + ": in use by another program")) << r.out;
+    EXPECT_EQ(ptest::ReadBytes(P("out.mrv1")), ptest::ReadBytes(P("alone.mrv1")));
+    EXPECT_EQ(holder.File().Steps(), (std::vector<std::int64_t>{0}));
+}
+
+TEST_F(HistoryRunCliTest, ARunIntoAHistoryOfAnotherRunIsRefusedUnlessTruncated) {
+    Write("a.mrv1", Moving());
+    Write("b.mrv1", LatticeState(0.001L));
+    ASSERT_EQ(Cli(Run("a.mrv1", "a-out.mrv1", 6, "--history " + P("h.mrvh"))).code, 0);
+    const auto before = Snapshots(P("h.mrvh"));
+    const Result refused = Cli(Run("b.mrv1", "b-out.mrv1", 3, "--history " + P("h.mrvh")));
+    EXPECT_EQ(refused.code, 1) << refused.out;
+    EXPECT_TRUE(Has(refused.out, P("h.mrvh") + ": holds a different state at step 0")) << refused.out;
+    EXPECT_TRUE(Has(refused.out, "--truncate-history")) << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(P("b-out.mrv1")));
+    EXPECT_TRUE(Snapshots(P("h.mrvh")) == before) << "the history changed";
+
+    // The same run again rewrites the same snapshots.
+    EXPECT_EQ(Cli(Run("a.mrv1", "a-out.mrv1", 6, "--history " + P("h.mrvh"))).code, 0);
+    EXPECT_TRUE(Snapshots(P("h.mrvh")) == before) << "the history changed";
+
+    const Result truncated = Cli(Run("b.mrv1", "b-out.mrv1", 3, "--history " + P("h.mrvh") + " --truncate-history"));
+    EXPECT_EQ(truncated.code, 0) << truncated.out;
+    ASSERT_EQ(Cli(Run("b.mrv1", "b-alone.mrv1", 3, "--history " + P("b.mrvh"))).code, 0);
+    EXPECT_TRUE(Snapshots(P("h.mrvh")) == Snapshots(P("b.mrvh"))) << "not the history of run b alone";
+}
+
+// A run recorded in two parts, the second by history continue, equals the
+// run made at once: the state written and every snapshot, byte for byte.
+TEST_F(HistoryRunCliTest, AContinuedRunEqualsTheUninterruptedRun) {
+    Write("in.mrv1", Moving());
+    struct Case {
+        int every;
+        int first;
+        std::string from;  // --from, or "" for the last snapshot
+    };
+    for (const Case& c : {Case{1, 7, ""}, Case{3, 9, ""}, Case{1, 12, "7"}}) {
+        SCOPED_TRACE(c.every * 100 + c.first);
+        const std::string every = " --every " + std::to_string(c.every);
+        std::error_code ec;
+        for (const char* f : {"whole.mrvh", "parts.mrvh"}) std::filesystem::remove(P(f), ec);
+        ASSERT_EQ(Cli(Run("in.mrv1", "whole.mrv1", 20, "--cool --history " + P("whole.mrvh") + every)).code, 0);
+        ASSERT_EQ(Cli(Run("in.mrv1", "part.mrv1", c.first, "--cool --history " + P("parts.mrvh") + every)).code, 0);
+        const int from = c.from.empty() ? c.first : std::stoi(c.from);
+        std::string args = "history continue " + P("parts.mrvh") + " --steps " + std::to_string(20 - from) + every +
+                           " " + P("continued.mrv1");
+        if (!c.from.empty()) {
+            const Result refused = Cli(args + " --from " + c.from);
+            EXPECT_EQ(refused.code, 1) << refused.out;
+            EXPECT_TRUE(Has(refused.out, "--truncate-history")) << refused.out;
+            args += " --from " + c.from + " --truncate-history";
+        }
+        const Result r = Cli(args);
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(ptest::ReadBytes(P("continued.mrv1")), ptest::ReadBytes(P("whole.mrv1")));
+        const auto whole = Snapshots(P("whole.mrvh"));
+        const auto parts = Snapshots(P("parts.mrvh"));
+        // The parts hold the snapshots of the whole run, and the step the
+        // second part started from.
+        std::vector<std::pair<std::int64_t, std::string>> extra;
+        std::set_difference(parts.begin(), parts.end(), whole.begin(), whole.end(), std::back_inserter(extra));
+        std::vector<std::pair<std::int64_t, std::string>> missing;
+        std::set_difference(whole.begin(), whole.end(), parts.begin(), parts.end(), std::back_inserter(missing));
+        EXPECT_TRUE(missing.empty()) << missing.size() << " snapshots of the whole run missing";
+        for (const auto& [step, record] : extra) EXPECT_EQ(step, from) << "a snapshot the whole run lacks";
+        EXPECT_EQ(HistoryFile(P("parts.mrvh"), HistoryFile::Mode::Read).Read(20).info.switches, "Zazidovovi cool");
+    }
+}
+
+// The disk fills during a recorded run: the recording stops with "Disk full",
+// the history keeps what fitted and gives its log's room back, and the run's
+// result is written as a run without a history writes it.
+TEST_F(HistoryRunCliTest, OnAFullDiskTheRunsResultIsStillWritten) {
+    Write("in.mrv1", Moving());
+    ASSERT_EQ(Cli(Run("in.mrv1", "alone.mrv1", 400, "")).code, 0);
+    const std::string mnt = P("tiny");
+    std::filesystem::create_directory(mnt);
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=384k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{mnt};
+    const Result r = Cli("run " + P("in.mrv1") + " " + mnt + "/out.mrv1 --steps 400 --history " + mnt + "/h.mrvh");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, "recording stopped: " + mnt + "/h.mrvh: Disk full")) << r.out;
+    EXPECT_EQ(ptest::ReadBytes(mnt + "/out.mrv1"), ptest::ReadBytes(P("alone.mrv1")));
+    EXPECT_EQ(htest::Sql(mnt + "/h.mrvh").Value("PRAGMA integrity_check"), "ok");
+    const auto kept = Snapshots(mnt + "/h.mrvh");
+    ASSERT_GT(kept.size(), 1u);
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].first, static_cast<std::int64_t>(i));
+}
+
+}  // namespace

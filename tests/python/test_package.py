@@ -1,0 +1,93 @@
+"""What a numpy user meets first: read-only arrays that say how to change a
+state, presence as bool, equality and text of a state, the version, the
+signatures and the type stubs, bytes only from byte objects."""
+import inspect
+import pathlib
+import re
+
+import numpy as np
+import pytest
+
+import morvane1
+from sample_states import LD, ROOT, lattice
+
+
+@pytest.mark.parametrize("name", ["pos", "vel", "present", "present_bytes"])
+def test_arrays_are_read_only_copies(name):
+    s = lattice()
+    a = getattr(s, name)
+    assert not a.flags.writeable
+    with pytest.raises(ValueError, match=rf"s\.{name}\.copy\(\).*s\.{name} = "):
+        a[0] = 0
+    with pytest.raises(ValueError, match=rf"s\.{name} = "):
+        a[1:3] = 0
+    b = a.copy()
+    b[0] = 0  # a copy of the copy is the user's own
+    assert type(a * 2) is np.ndarray or a.dtype == bool
+    assert s == lattice()
+
+
+def test_presence_as_bool_selects_present_taons():
+    s = morvane1.square()
+    assert s.present.dtype == bool and s.present.sum() == 4
+    assert np.array_equal(s.pos[s.present], s.pos[:4])
+    flags = np.zeros(60, bool)
+    flags[[2, 59]] = True
+    s.present = flags
+    assert np.array_equal(s.present_bytes, flags.astype(np.uint8))
+    assert s.to_bytes()[3720:3780] == flags.astype(np.uint8).tobytes()
+
+
+def test_equality_and_text():
+    s, t = lattice(), lattice()
+    assert s == t and not (s != t) and s != 3
+    t.step_counter = 5
+    assert s == t  # the record decides, not the counter
+    t.dt = "0.002"
+    assert s != t
+    with pytest.raises(TypeError):
+        hash(s)
+    t.step(2)
+    assert repr(t) == "<morvane1.State: step 7, dt 0.002, 60 taons present>"
+
+
+def test_version_is_the_projects():
+    text = (ROOT / "CMakeLists.txt").read_text()
+    assert morvane1.__version__ == re.search(r"project\(Morvane1 VERSION ([0-9.]+)", text).group(1)
+
+
+PUBLIC = ["load", "square", "from_bytes", "number_text", "State.step", "State.save", "State.forces",
+          "State.pair_distances", "History.at_or_before", "History.append"]
+
+
+def test_signatures_and_stubs():
+    for name in PUBLIC:
+        obj = morvane1
+        for part in name.split("."):
+            obj = getattr(obj, part)
+        assert inspect.signature(obj).parameters is not None, name
+    assert str(inspect.signature(morvane1.square)) == "(dt='0.001')"
+    assert "square(\"0.001\")" in morvane1.square.__doc__ and "0.001" in morvane1.State.dt.__doc__
+    assert morvane1.square(0.001) != morvane1.square() == morvane1.square("0.001")
+    step = inspect.signature(morvane1.State.step).parameters
+    assert list(step)[1:] == ["n", "rovozivu", "cool", "blockade", "pe_out", "pes1_out", "pes2_out",
+                              "threads", "callback", "every", "history"]
+    package = pathlib.Path(morvane1.__file__).parent
+    stubs = (package / "__init__.pyi").read_text()
+    for name in morvane1.__all__:
+        assert re.search(rf"\b{name}\b", stubs), name
+    for name in PUBLIC:
+        assert f"def {name.split('.')[-1]}(" in stubs, name
+    assert (package / "py.typed").exists()
+
+
+@pytest.mark.parametrize("value", [3784, "x" * 3784, None, [0] * 3784])
+def test_from_bytes_takes_only_byte_objects(value):
+    with pytest.raises(TypeError):
+        morvane1.from_bytes(value)
+
+
+def test_from_bytes_of_buffers():
+    record = lattice().to_bytes()
+    for b in (bytearray(record), memoryview(record), np.frombuffer(record, np.uint8)):
+        assert morvane1.from_bytes(b) == lattice()

@@ -1,0 +1,97 @@
+"""The physical quantities come from the core: the forces are the ones the
+step uses, bit for bit, and the graphs' quantities agree with each other and
+with the positions and velocities they are made of."""
+import numpy as np
+import pytest
+
+import morvane1
+from sample_states import LD, lattice, value_bytes
+
+
+def at_rest(make):
+    s = make()
+    s.vel = np.zeros((60, 3), LD)
+    return s
+
+
+@pytest.mark.parametrize("make", [lattice, morvane1.square])
+@pytest.mark.parametrize("switches", [{}, dict(rovozivu=True), dict(pes1_out=True, pes2_out=True, cool=True)])
+@pytest.mark.parametrize("threads", [1, 2])
+def test_one_step_from_rest_gives_forces_times_dt(make, switches, threads):
+    s = at_rest(make)  # at rest, vel = c * 0 + force * dt, with or without cool
+    forces = s.forces(**switches)
+    s.step(1, threads=threads, **switches)
+    expected = forces * s.dt
+    assert np.array_equal(value_bytes(s.vel), value_bytes(expected))
+    assert np.any(forces[s.present] != 0)
+    assert not np.any(forces[~s.present])
+
+
+def test_forces_follow_the_switches_and_fault_like_a_step():
+    s = lattice()
+    assert not np.array_equal(s.forces(), s.forces(rovozivu=True))
+    held = s.forces(blockade=True)  # the law's force; the step keeps those slots in place
+    assert np.array_equal(value_bytes(held), value_bytes(s.forces()))
+    pos = s.pos.copy()
+    pos[1] = pos[0]  # two taons at one place
+    s.pos = pos
+    s.step_counter = 9
+    with pytest.raises(morvane1.FloatFault) as caught:
+        s.forces()
+    with pytest.raises(morvane1.FloatFault) as stepped:
+        s.step()
+    assert (str(caught.value), caught.value.step) == (str(stepped.value), stepped.value.step) == (str(stepped.value), 10)
+
+
+def test_time_is_steps_times_dt():
+    s = morvane1.square("0.25")
+    s.step(6)
+    assert s.time == LD("1.5") and isinstance(s.time, np.longdouble)
+    s.step_counter = 3
+    s.dt = "0.1"
+    assert s.time == LD(3) * LD("0.1")
+
+
+def test_pair_distances_are_condensed_and_agree_with_the_extremes():
+    s = lattice()
+    s.step(2)
+    present = np.ones(60, bool)
+    present[[4, 17, 33]] = False
+    s.present = present
+    d = s.pair_distances()
+    pos = s.pos[s.present]
+    m = len(pos)
+    assert d.dtype == np.longdouble and d.shape == (m * (m - 1) // 2,)
+    i, j = np.triu_indices(m, 1)
+    diff = pos[j] - pos[i]
+    expected = np.sqrt((diff[:, 0] * diff[:, 0] + diff[:, 1] * diff[:, 1]) + diff[:, 2] * diff[:, 2])
+    assert np.array_equal(value_bytes(d), value_bytes(expected))
+    assert value_bytes(np.array([s.min_pair_distance(), s.max_pair_distance()])).tobytes() == \
+        value_bytes(np.array([d.min(), d.max()])).tobytes()
+
+
+def test_kinetic_measure_and_centre():
+    s = lattice()
+    s.step(3)
+    vel, pos = s.vel[s.present], s.pos[s.present]
+    kinetic = LD(0)
+    for u in vel:
+        kinetic = kinetic + ((u[0] * u[0] + u[1] * u[1]) + u[2] * u[2]) / 2
+    assert value_bytes(np.array([s.kinetic_measure()])).tobytes() == value_bytes(np.array([kinetic])).tobytes()
+    total = np.zeros(3, LD)
+    for p in pos:
+        total = total + p
+    assert np.array_equal(value_bytes(s.centre()), value_bytes(total / LD(len(pos))))
+
+
+@pytest.mark.parametrize("present", [[], [7]])
+def test_quantities_of_too_few_taons_are_nan(present):
+    s = lattice()
+    flags = np.zeros(60, bool)
+    flags[present] = True
+    s.present = flags
+    assert s.pair_distances().shape == (0,)
+    assert np.isnan(s.min_pair_distance()) and np.isnan(s.max_pair_distance())
+    assert np.isnan(s.centre()).all() == (not present)
+    u = s.vel[7]
+    assert s.kinetic_measure() == (((u[0] * u[0] + u[1] * u[1]) + u[2] * u[2]) / 2 if present else 0)
