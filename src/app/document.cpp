@@ -259,7 +259,7 @@ void Document::StartRecording(const std::string& path, std::int64_t every) {
     try {
         recorder_ = std::make_unique<HistoryRecorder>(path, every);
         // Switched on during a run: the state between two steps is the start.
-        if (Running()) recorder_->Take(Sim.StepCounter, Sim, Switches, Record);
+        if (Running()) recorder_->Start(Sim.StepCounter, Sim, Switches, StartRule::Refuse, Record);
     } catch (...) {
         recorder_.reset();
         Notify([](DocumentListener& l) { l.RecordingChanged(true); });
@@ -308,8 +308,9 @@ RunOutcome Document::Run(const RunRequest& request) {
     std::int32_t count = Sim.StepCounter;
     Recording(
         [&](HistoryRecorder& r) {
-            r.Take(Sim.StepCounter, Sim, Switches, Record);
-            r.Flush();  // the starting point is kept even if the run's first batch fails
+            // Committed at once: the starting point is kept even if the run's
+            // first batch fails. A history holding another run is refused.
+            r.Start(Sim.StepCounter, Sim, Switches, StartRule::Refuse, Record);
         },
         true);
     StepSwitches lastSw = Switches;  // those of the last completed step, for the history

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/law.h"
@@ -22,16 +23,18 @@
 
 namespace {
 
-// Every argument against MPFR; the first few mismatches are listed.
-void ExpectAllMatch(const std::vector<Ext80>& lnArgs, const std::vector<Ext80>& expArgs, const char* what) {
+// Every argument against MPFR; the first few mismatches are listed. By
+// default the functions themselves, or the law's checked operations.
+void ExpectAllMatch(const std::vector<Ext80>& lnArgs, const std::vector<Ext80>& expArgs, const char* what,
+                    Ext80 (*ln)(Ext80) = crmath::Ln, Ext80 (*exp)(Ext80) = crmath::Exp) {
     int shown = 0;
     for (Ext80 x : lnArgs) {
-        const Ext80 got = crmath::Ln(x), want = MpfrLn(x);
+        const Ext80 got = ln(x), want = MpfrLn(x);
         if (!SameBits(got, want) && shown++ < 5)
             ADD_FAILURE() << what << ": Ln(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
     }
     for (Ext80 x : expArgs) {
-        const Ext80 got = crmath::Exp(x), want = MpfrExp(x);
+        const Ext80 got = exp(x), want = MpfrExp(x);
         if (!SameBits(got, want) && shown++ < 5)
             ADD_FAILURE() << what << ": Exp(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
     }
@@ -113,7 +116,7 @@ TEST(LnExp, ArgumentsOfTheLawOnRealRunsMatchMpfr) {
     }
     ASSERT_GT(ln.size(), 1000u);
     ASSERT_GT(exp.size(), 1000u);
-    ExpectAllMatch(ln, exp, "law");
+    ExpectAllMatch(ln, exp, "law", chk::Ln, chk::Exp);
 }
 
 // Where the fast path's bound cannot decide: ln(1 + z) and exp(x) for z and
@@ -134,6 +137,32 @@ TEST(LnExp, ArgumentsTheFastPathCannotDecideMatchMpfr) {
     ASSERT_FALSE(ln.empty()) << "the search found no undecided Ln argument";
     ASSERT_FALSE(exp.empty()) << "the search found no undecided Exp argument";
     ExpectAllMatch(ln, exp, "undecided");
+}
+
+// The step's worker threads may reach the slow path together; it sets its
+// own exponent range per thread and must not disturb another's result.
+TEST(LnExp, SlowPathFromTwoThreadsAtOnceMatchesMpfr) {
+    std::vector<Ext80> args;  // ln(1 + z) for z with few bits: many are undecided
+    for (int b = 30; b <= 64; ++b)
+        for (long a = 1; a < 100; a += 2) args.push_back(1 - std::ldexp(static_cast<Ext80>(a), -b));
+    std::vector<Ext80> want;
+    for (Ext80 x : args) want.push_back(MpfrLn(x));
+    int bad[2] = {0, 0};
+    auto run = [&](int t) {
+        for (int rep = 0; rep < 20; ++rep)
+            for (std::size_t k = 0; k < args.size(); ++k) bad[t] += !SameBits(crmath::Ln(args[k]), want[k]);
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    bool slow = false;  // some of the arguments do reach the slow path
+    for (Ext80 x : args) {
+        crmath::Path path;
+        crmath::Ln(x, path);
+        slow = slow || path == crmath::Path::Slow;
+    }
+    EXPECT_TRUE(slow);
+    EXPECT_EQ(bad[0] + bad[1], 0);
 }
 
 TEST(LnExp, SpecialValuesRaiseTheIeeeFlags) {

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The record the recorders of these tests pack their snapshots into.
+TaonFileRecord scratch;
+
 SimState Start() {
     SimState s = EasySquareState(0.01L);
     SetTaon(s, 1, 0.212L, 0.212L, -0.212L, 0.5L, 0, 0);
@@ -71,7 +74,7 @@ private slots:
 void HistoryGuardWindowTest::aHistoryInUseIsReportedAndTheRunGoesOn() {
     Setup s;
     HistoryRecorder holder(s.history.toStdString(), 1);
-    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse);
+    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, scratch);
     Window w;
     w.show();
     TMainForm& f = *w.form;
