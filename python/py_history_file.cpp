@@ -10,20 +10,11 @@
 #include "history/history_file.h"
 #include "history/history_switches.h"
 #include "py_errors.h"
+#include "py_history_file.h"
 #include "py_state.h"
 #include "py_values.h"
 
 namespace {
-
-struct PyHistoryFile {
-    std::unique_ptr<HistoryFile> file;
-    py::object shown;  // the path as given, for errors
-
-    HistoryFile& Open() const {
-        if (!file) throw py::value_error("the history is closed");
-        return *file;
-    }
-};
 
 py::dict SwitchesDict(const StepSwitches& sw) {
     py::dict d;

@@ -5,6 +5,7 @@
 // does. The physical quantities come from the law and the graphs' analysis
 // functions, so they are the values the programs compute.
 #include "py_state.h"
+#include "py_history_file.h"
 
 #include <pybind11/numpy.h>
 
@@ -255,7 +256,10 @@ and morvane1.from_bytes give filled ones.)");
                 throw py::type_error("callback must be callable or None");
             run.callback = std::move(callback);
             run.sw = Switches(rovozivu, cool, blockade, peOut, pes1Out, pes2Out);
-            if (!history.is_none()) run.history = history.attr("_recording_path")();
+            if (!history.is_none()) {
+                run.history = history.attr("_recording_path")();
+                run.file = &history.attr("_file").cast<PyHistoryFile&>().Open();
+            }
             RunSteps(st, run);
         },
         py::arg("n") = 1, py::kw_only(), py::arg("rovozivu") = false, py::arg("cool") = false,

@@ -85,7 +85,8 @@ void RunSteps(PyState& st, const StepRun& run) {
         const std::string path = FsPath(run.history);
         try {
             py::gil_scoped_release nogil;
-            rec.emplace(path, run.every > 0 ? run.every : 1);
+            if (run.file) rec.emplace(*run.file, run.every > 0 ? run.every : 1);
+            else rec.emplace(path, run.every > 0 ? run.every : 1);
         } catch (const HistoryError& e) {
             RaiseHistoryError(e.what(), run.history);
         }
