@@ -10,11 +10,20 @@
 #include "history/history_file.h"
 #include "history/history_switches.h"
 #include "py_errors.h"
-#include "py_history_file.h"
 #include "py_state.h"
 #include "py_values.h"
 
 namespace {
+
+struct PyHistoryFile {
+    std::unique_ptr<HistoryFile> file;
+    py::object shown;  // the path as given, for errors
+
+    HistoryFile& Open() const {
+        if (!file) throw py::value_error("the history is closed");
+        return *file;
+    }
+};
 
 py::dict SwitchesDict(const StepSwitches& sw) {
     py::dict d;
@@ -33,7 +42,7 @@ auto Guarded(const PyHistoryFile& h, F f) {
     try {
         return f(h.Open());
     } catch (const HistoryError& e) {
-        RaiseHistoryError(e.what(), h.shown);
+        RaiseHistoryError(e.what(), h.shown, e.sysErrno);
     }
 }
 
@@ -50,7 +59,7 @@ void DefineHistoryFile(py::module_& m) {
                      h.file = std::make_unique<HistoryFile>(p, record ? HistoryFile::Mode::Record
                                                                       : HistoryFile::Mode::Read);
                  } catch (const HistoryError& e) {
-                     RaiseHistoryError(e.what(), path);
+                     RaiseHistoryError(e.what(), path, e.sysErrno);
                  }
                  return h;
              }),
@@ -92,7 +101,7 @@ void DefineHistoryFile(py::module_& m) {
             try {
                 f->Flush();
             } catch (const HistoryError& e) {
-                RaiseHistoryError(e.what(), h.shown);
+                RaiseHistoryError(e.what(), h.shown, e.sysErrno);
             }
         });
 }

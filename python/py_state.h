@@ -3,8 +3,6 @@
 // do with their record buffer), and its step count.
 #pragma once
 
-#include "history/history_file.h"
-
 #include <pybind11/pybind11.h>
 
 #include "core/sim_state.h"
@@ -46,7 +44,6 @@ struct StepRun {
     py::object callback = py::none();  // callback(steps done), or None
     long long every = 0;               // 0: not given
     py::object history = py::none();   // the path to record into, or None
-    HistoryFile* file = nullptr;       // that history's own file, open for recording
 };
 
 // Runs the steps with the GIL released, in chunks, handling signals and

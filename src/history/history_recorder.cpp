@@ -5,12 +5,7 @@
 #include "history/history_switches.h"
 
 HistoryRecorder::HistoryRecorder(const std::string& path, std::int64_t every)
-    : owned_(std::make_unique<HistoryFile>(path, HistoryFile::Mode::Record)),
-      file_(owned_.get()),
-      every_(every < 1 ? 1 : every) {}
-
-HistoryRecorder::HistoryRecorder(HistoryFile& file, std::int64_t every)
-    : file_(&file), every_(every < 1 ? 1 : every) {}
+    : file_(path, HistoryFile::Mode::Record), every_(every < 1 ? 1 : every) {}
 
 std::optional<std::string> StartConflict(const HistoryFile& h, std::int64_t step, const TaonFileRecord& record,
                                          const std::string& switches) {
@@ -33,25 +28,25 @@ void HistoryRecorder::Start(std::int64_t step, const SimState& s, const StepSwit
     PackTaonRecord(s, buffer);
     const std::string text = SwitchesText(sw);
     if (rule == StartRule::DropLater) {
-        if (file_->FirstStepFrom(step)) file_->DropFrom(step);
-    } else if (const auto why = StartConflict(*file_, step, buffer, text)) {
-        throw HistoryError(HistoryError::Kind::Conflict, file_->Path(), *why);
+        if (file_.FirstStepFrom(step)) file_.DropFrom(step);
+    } else if (const auto why = StartConflict(file_, step, buffer, text)) {
+        throw HistoryError(HistoryError::Kind::Conflict, file_.Path(), *why);
     }
-    file_->Append(step, buffer, text);
+    file_.Append(step, buffer, text);
     last_ = step;
-    file_->Flush();  // the starting point is kept even if the run's first batch fails
+    file_.Flush();  // the starting point is kept even if the run's first batch fails
 }
 
 void HistoryRecorder::Record(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer) {
     PackTaonRecord(s, buffer);
-    file_->Append(step, buffer, SwitchesText(sw));
+    file_.Append(step, buffer, SwitchesText(sw));
     last_ = step;
 }
 
 void HistoryRecorder::AfterStep(std::int64_t step, const SimState& s, const StepSwitches& sw,
                                 TaonFileRecord& buffer) {
     if (step % every_ == 0) Record(step, s, sw, buffer);
-    else file_->CommitIfDue();
+    else file_.CommitIfDue();
 }
 
 void HistoryRecorder::Mark(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer) {

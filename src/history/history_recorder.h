@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,9 +26,6 @@ class HistoryRecorder {
 public:
     // Opens or creates the history; every >= 1. Throws HistoryError.
     HistoryRecorder(const std::string& path, std::int64_t every);
-    // Records into a history its owner holds open for recording (the one
-    // recorder of that history); the file must outlive the recorder.
-    HistoryRecorder(HistoryFile& file, std::int64_t every);
 
     // The start of a run at `step` (the state before its first step): checks
     // the history as StartRule says, then records the state and commits it.
@@ -41,16 +37,15 @@ public:
     // Records the state at `step` unless that step was the last one recorded
     // (the end of a run whose last step was a multiple of K).
     void Mark(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer);
-    void Flush() { file_->Flush(); }
+    void Flush() { file_.Flush(); }
 
-    HistoryFile& File() { return *file_; }
+    HistoryFile& File() { return file_; }
     std::int64_t Every() const { return every_; }
 
 private:
     void Record(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer);
 
-    std::unique_ptr<HistoryFile> owned_;
-    HistoryFile* file_;
+    HistoryFile file_;
     std::int64_t every_;
     std::optional<std::int64_t> last_;
 };

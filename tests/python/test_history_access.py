@@ -40,10 +40,7 @@ def place():
     shutil.rmtree(root)
 
 
-@pytest.mark.parametrize("case", [
-    "read-only file",
-    "read-only folder",
-])
+@pytest.mark.parametrize("case", ["read-only file", "read-only folder"])
 def test_a_history_without_write_access_is_read(place, case):
     if os.geteuid() == 0 and shutil.which("setpriv") is None:
         pytest.skip("running as root without setpriv: no user without write access")
