@@ -18,6 +18,10 @@
 
 namespace {
 
+// The record the recorders pack into, as a program keeps one.
+TaonFileRecord packBuffer;
+
+
 struct Result {
     int code;
     std::string out;
@@ -71,7 +75,7 @@ TEST_F(HistoryRunCliTest, AHistoryInUseIsNotRecordedIntoAndTheRunGoesOn) {
     Write("in.mrv1", Moving());
     ASSERT_EQ(Cli(Run("in.mrv1", "alone.mrv1", 5, "")).code, 0);
     HistoryRecorder holder(P("h.mrvh"), 1);
-    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse);
+    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
     const Result r = Cli(Run("in.mrv1", "out.mrv1", 5, "--history " + P("h.mrvh")));
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_TRUE(Has(r.out, P("h.mrvh") + ": in use by another program")) << r.out;

@@ -19,6 +19,10 @@
 
 namespace {
 
+// The record the recorders pack into, as a program keeps one.
+TaonFileRecord packBuffer;
+
+
 TaonFileRecord RecordOf(const SimState& s) {
     TaonFileRecord r;
     PackTaonRecord(s, r);
@@ -44,7 +48,7 @@ protected:
 TEST_F(HistoryGuardTest, ASecondRecorderIsRefusedAtOnceAndReadersAreNot) {
     const std::string inUse = H() + ": in use by another program";
     auto first = std::make_unique<HistoryRecorder>(H(), 1);
-    first->Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse);
+    first->Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
     // In this program, and in another one.
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(OpenMessage(H(), HistoryFile::Mode::Record), inUse);
@@ -58,7 +62,7 @@ TEST_F(HistoryGuardTest, ASecondRecorderIsRefusedAtOnceAndReadersAreNot) {
         EXPECT_EQ(e.kind, HistoryError::Kind::InUse);
     }
     // The refused attempts recorded nothing and left the first one working.
-    first->AfterStep(1, EasySquareState(), StepSwitches{});
+    first->AfterStep(1, EasySquareState(), StepSwitches{}, packBuffer);
     first->Flush();
     EXPECT_EQ(HistoryFile(H(), HistoryFile::Mode::Read).Steps(), (std::vector<std::int64_t>{0, 1}));
     first.reset();
@@ -169,11 +173,11 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
         {
             HistoryRecorder rec(path, 3);
             SimState s = a;
-            rec.Start(0, s, cool, StartRule::Refuse);
+            rec.Start(0, s, cool, StartRule::Refuse, packBuffer);
             for (int step = 1; step <= 6; ++step) {
                 TimeStep(s, cool, 1);
                 s.StepCounter = step;
-                rec.AfterStep(step, s, cool);
+                rec.AfterStep(step, s, cool, packBuffer);
             }
             last = s;
         }
@@ -181,7 +185,7 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
         const std::vector<std::int64_t> before = HistoryFile(path, HistoryFile::Mode::Read).Steps();
         HistoryRecorder rec(path, 1);
         try {
-            rec.Start(c.first, state, c.sw, StartRule::Refuse);
+            rec.Start(c.first, state, c.sw, StartRule::Refuse, packBuffer);
             EXPECT_FALSE(c.refused) << "recorded";
         } catch (const HistoryError& e) {
             EXPECT_TRUE(c.refused) << e.what();
@@ -189,7 +193,7 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
             EXPECT_EQ(std::string(e.what()).rfind(path + ": holds ", 0), 0u) << e.what();
             EXPECT_EQ(rec.File().Steps(), before);  // nothing written
             // Dropping the later steps records afresh.
-            rec.Start(c.first, state, c.sw, StartRule::DropLater);
+            rec.Start(c.first, state, c.sw, StartRule::DropLater, packBuffer);
             std::vector<std::int64_t> kept;
             for (std::int64_t s : before)
                 if (s < c.first) kept.push_back(s);
@@ -207,7 +211,7 @@ TEST_F(HistoryGuardTest, ANewHistoryAppearsWhole) {
     ptest::WriteBytes(H(), "");
     {
         HistoryRecorder rec(H(), 1);
-        rec.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse);
+        rec.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
     }
     EXPECT_EQ(HistoryFile(H(), HistoryFile::Mode::Read).Count(), 1);
 

@@ -21,6 +21,10 @@
 
 namespace {
 
+// The record the recorders pack into, as a program keeps one.
+TaonFileRecord packBuffer;
+
+
 SimState Start() {
     SimState s = EasySquareState(0.01L);
     SetTaon(s, 1, 0.212L, 0.212L, -0.212L, 0.5L, 0, 0);
@@ -71,7 +75,7 @@ private slots:
 void HistoryGuardWindowTest::aHistoryInUseIsReportedAndTheRunGoesOn() {
     Setup s;
     HistoryRecorder holder(s.history.toStdString(), 1);
-    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse);
+    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
     Window w;
     w.show();
     TMainForm& f = *w.form;

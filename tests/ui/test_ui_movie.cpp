@@ -33,7 +33,7 @@ void RecordMovers(const QString& path) {
     SimState s = Movers();
     HistoryRecorder rec(path.toStdString(), 4);
     TaonFileRecord buf;
-    rec.Take(0, s, StepSwitches{}, buf);
+    rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
     for (int k = 1; k <= 4 * (kSnapshots - 1); ++k) {
         TimeStep(s, StepSwitches{}, 1);
         s.StepCounter = k;
