@@ -1,5 +1,6 @@
 // Steps per second of the literal and the fast time step on the easy square
-// and on a full 60-taon state.
+// and on a full 60-taon state (bench/ln_exp_bench.cpp times the fast step
+// with the C library's logarithm and exponential, as it was before).
 #include <benchmark/benchmark.h>
 
 #include "core/time_step.h"

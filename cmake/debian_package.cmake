@@ -15,9 +15,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MORVANE1_HOMEPAGE}")
-# The first line is the summary; CPack indents the rest as Debian wants.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
-Morvane1 simulates, step by step, up to 60 interacting particles (taons)
+# The long description under the summary; CPack indents it as Debian wants.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Morvane1 simulates, step by step, up to 60 interacting particles (taons)
 in three dimensions in 80-bit extended precision and shows them in a view
 that can be turned, zoomed and panned. The package holds the desktop
 program morvane1, the command-line tool morvane1-cli, their manual pages

@@ -50,6 +50,6 @@ void RaiseIoError(const IoError& e, const py::object& path) {
     Raise(fileErrorClass(py::none(), e.what(), path));
 }
 
-void RaiseHistoryError(const std::string& message, const py::object& path) {
-    Raise(historyErrorClass(message, path));
+void RaiseHistoryError(const std::string& message, const py::object& path, int err) {
+    Raise(historyErrorClass(message, path, err != 0 ? py::object(py::int_(err)) : py::object(py::none())));
 }

@@ -28,6 +28,7 @@ void DefineErrors(py::module_& m);
 // ("Read beyond end of file").
 [[noreturn]] void RaiseIoError(const IoError& e, const py::object& path);
 
-// Sets morvane1.HistoryError with the message and the path as filename,
-// and throws py::error_already_set.
-[[noreturn]] void RaiseHistoryError(const std::string& message, const py::object& path);
+// Sets morvane1.HistoryError with the message, the path as filename and
+// the system's error number (0: none, errno None), and throws
+// py::error_already_set.
+[[noreturn]] void RaiseHistoryError(const std::string& message, const py::object& path, int err = 0);

@@ -42,7 +42,7 @@ auto Guarded(const PyHistoryFile& h, F f) {
     try {
         return f(h.Open());
     } catch (const HistoryError& e) {
-        RaiseHistoryError(e.what(), h.shown);
+        RaiseHistoryError(e.what(), h.shown, e.sysErrno);
     }
 }
 
@@ -59,7 +59,7 @@ void DefineHistoryFile(py::module_& m) {
                      h.file = std::make_unique<HistoryFile>(p, record ? HistoryFile::Mode::Record
                                                                       : HistoryFile::Mode::Read);
                  } catch (const HistoryError& e) {
-                     RaiseHistoryError(e.what(), path);
+                     RaiseHistoryError(e.what(), path, e.sysErrno);
                  }
                  return h;
              }),
@@ -101,7 +101,7 @@ void DefineHistoryFile(py::module_& m) {
             try {
                 f->Flush();
             } catch (const HistoryError& e) {
-                RaiseHistoryError(e.what(), h.shown);
+                RaiseHistoryError(e.what(), h.shown, e.sysErrno);
             }
         });
 }

@@ -255,8 +255,20 @@ and morvane1.from_bytes give filled ones.)");
                 throw py::type_error("callback must be callable or None");
             run.callback = std::move(callback);
             run.sw = Switches(rovozivu, cool, blockade, peOut, pes1Out, pes2Out);
-            if (!history.is_none()) run.history = history.attr("_recording_path")();
-            RunSteps(st, run);
+            if (history.is_none()) return RunSteps(st, run);
+            // The History lets its file go for the run's recorder, and takes
+            // it back however the run ends.
+            run.history = history.attr("_suspend")();
+            try {
+                RunSteps(st, run);
+            } catch (...) {
+                try {
+                    history.attr("_resume")();
+                } catch (const py::error_already_set&) {
+                }
+                throw;
+            }
+            history.attr("_resume")();
         },
         py::arg("n") = 1, py::kw_only(), py::arg("rovozivu") = false, py::arg("cool") = false,
         py::arg("blockade") = false, py::arg("pe_out") = false, py::arg("pes1_out") = false,

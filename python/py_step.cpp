@@ -65,7 +65,7 @@ void RunSteps(PyState& st, const StepRun& run) {
             f(*rec);
         } catch (const HistoryError& e) {
             rec.reset();
-            RaiseHistoryError(e.what(), run.history);
+            RaiseHistoryError(e.what(), run.history, e.sysErrno);
         }
     };
     // The last completed step, then everything committed; an error here
@@ -87,12 +87,11 @@ void RunSteps(PyState& st, const StepRun& run) {
             py::gil_scoped_release nogil;
             rec.emplace(path, run.every > 0 ? run.every : 1);
         } catch (const HistoryError& e) {
-            RaiseHistoryError(e.what(), run.history);
+            RaiseHistoryError(e.what(), run.history, e.sysErrno);
         }
-        record([&](HistoryRecorder& r) {
-            r.Mark(st.stepCounter, st.s, run.sw, st.record);
-            r.Flush();  // the starting point is kept even if the run's first batch fails
-        });
+        // A history holding another run from this step on is refused, as
+        // the command-line tool refuses it; a continuation is recorded on.
+        record([&](HistoryRecorder& r) { r.Start(st.stepCounter, st.s, run.sw, StartRule::Refuse, st.record); });
     }
     const bool perEvery = !run.callback.is_none() && run.every > 0;
 
@@ -119,7 +118,7 @@ void RunSteps(PyState& st, const StepRun& run) {
         }
         if (historyFault) {
             rec.reset();
-            RaiseHistoryError(historyFault->what(), run.history);
+            RaiseHistoryError(historyFault->what(), run.history, historyFault->sysErrno);
         }
         if (fault) {
             finish(true);

@@ -11,7 +11,7 @@ from ._history import History
 
 _signatures.apply(_morvane1, _morvane1.State, ["load", "square", "from_bytes", "number_text"],
                   ["step", "forces", "save", "to_bytes", "copy", "kinetic_measure", "centre", "pair_distances",
-                   "min_pair_distance", "max_pair_distance"])
+                   "min_pair_distance", "max_pair_distance", "__init__", "__eq__", "__copy__", "__deepcopy__"])
 from ._morvane1 import State, from_bytes, load, number_text, square  # noqa: E402
 
 State.__module__ = "morvane1"

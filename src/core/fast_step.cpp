@@ -3,7 +3,9 @@
 // 1 - ln r), each logarithm of a repeated base once, and the per-step
 // constants once; then it combines them with q in exactly the order of the
 // literal law, so every result has the same bits as the reference step.
-// Equal shell parameters share one shell term. An exponential whose argument
+// Equal shell parameters share one shell term. Its logarithms and
+// exponentials are the correctly rounded ones of core/ln_exp.h, as the
+// literal law's are. An exponential whose argument
 // is below -11500 is exactly 0 and is not evaluated.
 //
 // Faults: the fast path runs without per-operation checks, watches the
@@ -26,8 +28,19 @@ namespace {
 
 constexpr int kFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
-inline Ext80 E(Ext80 x) { return x < -11500.0L ? 0.0L : crmath::Exp(x); }
-inline Ext80 Ln(Ext80 x) { return crmath::Ln(x); }
+// The logarithm and exponential of the step: the correctly rounded ones,
+// or, only to time the step as it was, the C library's.
+struct CrMath {
+    static Ext80 Ln(Ext80 x) { return crmath::Ln(x); }
+    static Ext80 Exp(Ext80 x) { return crmath::Exp(x); }
+};
+struct LibMath {
+    static Ext80 Ln(Ext80 x) { return std::log(x); }
+    static Ext80 Exp(Ext80 x) { return std::exp(x); }
+};
+
+template <class M>
+inline Ext80 E(Ext80 x) { return x < -11500.0L ? 0.0L : M::Exp(x); }
 
 struct ShellConst {
     Ext80 a;   // 1.029 / P
@@ -46,10 +59,11 @@ struct StepConst {
 
 bool SameBits(Ext80 a, Ext80 b) { return std::memcmp(&a, &b, 10) == 0; }
 
+template <class M>
 StepConst MakeConst(const SimState& s, const StepSwitches& sw) {
     StepConst c;
     c.mg = static_cast<Ext80>(-ModeSignOf(sw)) * 9.45L;
-    c.k = ((E(-14 * Ln(10.0L)) * 125) * 0.09L) * 75;
+    c.k = ((E<M>(-14 * M::Ln(10.0L)) * 125) * 0.09L) * 75;
     const Ext80 params[6] = {s.B2, s.C2, s.D2, s.B3, s.C3, s.D3};
     Ext80 seen[6];
     for (int p = 0; p < 6; ++p) {
@@ -61,7 +75,7 @@ StepConst MakeConst(const SimState& s, const StepSwitches& sw) {
             found = c.shellCount++;
             seen[found] = P;
             const Ext80 b = 0.1029L / P;
-            c.shell[found] = {1.029L / P, b, E(-1 * Ln(b)), k205_8 / P};
+            c.shell[found] = {1.029L / P, b, E<M>(-1 * M::Ln(b)), k205_8 / P};
         }
         c.shellOf[p] = found;
     }
@@ -72,6 +86,7 @@ struct PairData {
     Ext80 r, l, pb, r2, sum2, sum3;
 };
 
+template <class M>
 PairData Radial(const SimState& s, const StepConst& c, int i, int j, bool needPe) {
     PairData p;
     const Ext80 dx = s.PosX[i] - s.PosX[j];
@@ -79,33 +94,33 @@ PairData Radial(const SimState& s, const StepConst& c, int i, int j, bool needPe
     const Ext80 dz = s.PosZ[i] - s.PosZ[j];
     const Ext80 r = std::sqrt((dy * dy + dx * dx) + dz * dz);
     p.r = r;
-    const Ext80 lnr = Ln(r);
+    const Ext80 lnr = M::Ln(r);
 
     // Core term.
     const Ext80 g = 9.45L * r;
-    const Ext80 lng = Ln(g);
-    const Ext80 g19 = E(19 * lng);
-    const Ext80 pg = E(-g19 * lng);
+    const Ext80 lng = M::Ln(g);
+    const Ext80 g19 = E<M>(19 * lng);
+    const Ext80 pg = E<M>(-g19 * lng);
     const Ext80 lg = 19 * lng + 1;
-    const Ext80 c1 = pg * (lg * (c.mg * E(18 * lng)));
+    const Ext80 c1 = pg * (lg * (c.mg * E<M>(18 * lng)));
     const Ext80 t = 0.09L * r;
-    const Ext80 lnt = Ln(t);
-    const Ext80 pt = E((E(-1 * lnt) * 75) * lnt);
-    const Ext80 c2 = pt * ((1 - lnt) * (E(-2 * lnt) * c.k));
+    const Ext80 lnt = M::Ln(t);
+    const Ext80 pt = E<M>((E<M>(-1 * lnt) * 75) * lnt);
+    const Ext80 c2 = pt * ((1 - lnt) * (E<M>(-2 * lnt) * c.k));
     const Ext80 C = c1 - c2;
 
     // Shell terms, one per distinct parameter.
-    const Ext80 r2 = E(-2 * lnr);
+    const Ext80 r2 = E<M>(-2 * lnr);
     Ext80 H[6];
     for (int q = 0; q < c.shellCount; ++q) {
         const ShellConst& sc = c.shell[q];
         const Ext80 sv = sc.a * r;
-        const Ext80 lns = Ln(sv);
-        const Ext80 m = 2.5L - E(20 * lns);
+        const Ext80 lns = M::Ln(sv);
+        const Ext80 m = 2.5L - E<M>(20 * lns);
         const Ext80 h1 = (1 - lns) * (m * (r2 * sc.c));
-        const Ext80 h2 = lns * (E(18 * lns) * sc.d);
-        const Ext80 e = E(-1 * Ln(sc.b * r)) * m;
-        H[q] = E(e * lns) * -(h1 - h2);
+        const Ext80 h2 = lns * (E<M>(18 * lns) * sc.d);
+        const Ext80 e = E<M>(-1 * M::Ln(sc.b * r)) * m;
+        H[q] = E<M>(e * lns) * -(h1 - h2);
     }
     p.sum2 = ((C + H[c.shellOf[0]]) + H[c.shellOf[1]]) + H[c.shellOf[2]];
     p.sum3 = ((C + H[c.shellOf[3]]) + H[c.shellOf[4]]) + H[c.shellOf[5]];
@@ -114,7 +129,7 @@ PairData Radial(const SimState& s, const StepConst& c, int i, int j, bool needPe
     p.r2 = r2;
     if (needPe) {
         p.l = 1 - lnr;
-        p.pb = E((s.B1 / r) * lnr);
+        p.pb = E<M>((s.B1 / r) * lnr);
     }
     return p;
 }
@@ -143,9 +158,8 @@ struct Scratch {
     SlotReals vel[3], pos[3];
 };
 
-}  // namespace
-
-void TimeStep(SimState& s, const StepSwitches& sw, int threads) {
+template <class M>
+void FastStep(SimState& s, const StepSwitches& sw, int threads) {
     if (!FiniteInputs(s, sw)) {
         ReferenceTimeStep(s, sw);
         return;
@@ -174,7 +188,7 @@ void TimeStep(SimState& s, const StepSwitches& sw, int threads) {
     bool faulted[kMaxTaons] = {};
 
     std::feclearexcept(kFaultFlags);
-    const StepConst c = MakeConst(s, sw);
+    const StepConst c = MakeConst<M>(s, sw);
     const bool constFault = std::fetestexcept(kFaultFlags) != 0;
 
     pool.Run(static_cast<int>(w.pairs.size()), threads, [&](int begin, int end, int chunk) {
@@ -182,7 +196,7 @@ void TimeStep(SimState& s, const StepSwitches& sw, int threads) {
         for (int k = begin; k < end; ++k) {
             const auto [i, j] = w.pairs[k];
             const bool needPe = !sw.PeOut && (GroupOf(i, n) == SourceGroup::PE || GroupOf(j, n) == SourceGroup::PE);
-            w.table[i][j] = Radial(s, c, i, j, needPe);
+            w.table[i][j] = Radial<M>(s, c, i, j, needPe);
         }
         if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
     });
@@ -251,3 +265,9 @@ void TimeStep(SimState& s, const StepSwitches& sw, int threads) {
         }
     CommitStep(s, sw);
 }
+
+}  // namespace
+
+void TimeStep(SimState& s, const StepSwitches& sw, int threads) { FastStep<CrMath>(s, sw, threads); }
+
+void LibmTimeStepForTiming(SimState& s, const StepSwitches& sw, int threads) { FastStep<LibMath>(s, sw, threads); }

@@ -38,6 +38,26 @@ struct PlainOps {
 inline int ModeSignOf(const StepSwitches& sw) { return sw.Rovozivu ? 1 : -1; }
 inline int PairSignOf(int i, int j, const StepSwitches& sw) { return ((i - j) % 2 == 0) ? 1 : -ModeSignOf(sw); }
 
+// The numbers of the law, in its own terms. Each group term is a derivative
+// along r of a closed profile, and the numbers are the profiles' scales and
+// the factors the derivatives bring out:
+// - 9.45: the core scale, g = 9.45 r. The profile g^(-g^19) steps from 1 to
+//   0 around g = 1, that is r = 1/9.45 (about 0.106), the core's radius;
+//   19 sets the step's steepness and 18 = 19 - 1 comes from the derivative.
+// - 0.09: the scale of the wide core hump, t = 0.09 r; the hump
+//   t^(75/t) peaks at t = e, r about 30.2. 75 is its exponent's numerator.
+// - 125 (with 10^-14): the hump's height, 125 * 10^-14 = 1.25 * 10^-12. In
+//   k = ((10^-14 * 125) * 0.09) * 75 the 0.09 is dt/dr and the 75 the
+//   exponent's factor that the derivative brings down.
+// - 1.029: the shell scale, s = (1.029 / P) r. The shell profile
+//   s^(10 (2.5 - s^20) / s) is 1 at s = 1 and peaks near s = 1.025, so the
+//   shell of parameter P sits at r about P; 2.5 is the profile's offset and
+//   20 its exponent (18 = 20 - 2 after the derivative).
+// - 0.1029 = 1.029 / 10: (0.1029 / P) r = s / 10, so that the exponent is
+//   Power((0.1029 / P) r, -1) * m = 10 m / s.
+// - 205.8 = 20 * 10 * 1.029: the derivative of s^20 (20 s^19 times ds/dr =
+//   1.029 / P) times the exponent's 10 / s; taken one unit in the last place
+//   below its nearest Ext80 value, as the law has always had it.
 template <class O>
 struct LiteralLaw {
     static Ext80 Power(Ext80 base, Ext80 exponent) { return O::Exp(O::Mul(exponent, O::Ln(base))); }

@@ -20,6 +20,11 @@ void UncheckedReferenceTimeStep(SimState& s, const StepSwitches& sw);
 // cores; the result does not depend on the thread count.
 void TimeStep(SimState& s, const StepSwitches& sw, int threads = 0);
 
+// The fast step with the C library's logl/expl in place of the correctly
+// rounded Ln and Exp, as the step was before them; only to time the two
+// side by side. Its bits depend on the C library.
+void LibmTimeStepForTiming(SimState& s, const StepSwitches& sw, int threads = 0);
+
 // Commit pass: Pos*, Vel* and Shown* of every advanced slot from the
 // NewPos*/NewVel* copies.
 void CommitStep(SimState& s, const StepSwitches& sw);

@@ -15,8 +15,7 @@ void SetShown(SimState& s, int n, const Point3& p) {
 }
 
 void BuildSpiral(SimState& s) {
-    // pi/3 as the nearest extended real.
-    const Ext80 r = 0.5L / sinl(1.04719755119659774615L);  // centre of the unit triangle to a corner
+    const Ext80 r = 0.5L / kSinThirdPi;  // centre of the unit triangle to a corner
     const Ext80 a = sqrtl(1.0L - 0.5L * 0.5L);               // height of the unit triangle
     const Ext80 b = sqrtl(a * a - 0.5L * 0.5L);              // height of the apices
 

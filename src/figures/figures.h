@@ -6,6 +6,11 @@
 
 #include "core/sim_state.h"
 
+// sin(x) correctly rounded, for x the Ext80 nearest pi/3
+// (0x8.60a91c16b9b2c23p-3): the spiral figure's one sine, a constant so
+// that the figure does not depend on the C library.
+inline constexpr Ext80 kSinThirdPi = 0xd.db3d742c265539dp-4L;
+
 struct FigureState {
     bool SpiralMode = false;       // the view shows the spiral figure
     std::int32_t FigureKind = 0;   // 1 is the spiral figure

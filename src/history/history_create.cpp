@@ -9,10 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <ctime>
 #include <random>
 
 #include "core/version.h"
+#include "history/history_locks.h"
 #include "history/history_schema.h"
 #include "history/history_sql_error.h"
 #include "history/history_time.h"
@@ -20,6 +24,10 @@
 namespace {
 
 constexpr std::size_t kLongestSuffix = 4;  // "-wal", "-shm"
+constexpr const char* kTempPrefix = ".mrvh-new-";
+// A temporary file this old whose maker no longer holds it was left by a
+// maker that was killed.
+constexpr std::time_t kStaleSeconds = 10;
 
 std::string BaseName(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -39,6 +47,28 @@ struct Db {
     sqlite3* db = nullptr;
     ~Db() { sqlite3_close_v2(db); }
 };
+
+// Removes the temporary files of makers killed while making a history: a
+// maker holds its file's writer lock until the file has its name.
+void SweepDeadTemporaries(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* e = readdir(dir)) {
+        if (std::string(e->d_name).rfind(kTempPrefix, 0) != 0) continue;
+        const std::string path = folder + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < kStaleSeconds) continue;
+        try {
+            HistoryLocks probe;
+            if (!probe.TakeWriter(path)) continue;  // its maker is at work
+        } catch (const IoError&) {
+            continue;
+        }
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) unlink((path + suffix).c_str());
+    }
+    closedir(dir);
+}
 
 void SyncFolder(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -103,11 +133,13 @@ void CheckHistoryName(const std::string& path) {
 void CreateHistoryFile(const std::string& path) {
     CheckHistoryName(path);
     const std::string folder = ParentFolder(path);
+    SweepDeadTemporaries(folder);
     std::random_device random;
     TempFile temp;
+    HistoryLocks making;  // held until the file has its name
     for (int attempt = 0; temp.path.empty(); ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "/.mrvh-new-%08x", static_cast<unsigned>(random()));
+        std::snprintf(name, sizeof name, "/%s%08x", kTempPrefix, static_cast<unsigned>(random()));
         const std::string candidate = folder + name;
         const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -116,6 +148,11 @@ void CreateHistoryFile(const std::string& path) {
         } else if (errno != EEXIST || attempt > 100) {
             throw HistoryError(IoErrorFromErrno(errno, path));
         }
+    }
+    try {
+        making.TakeWriter(temp.path);
+    } catch (const IoError& e) {
+        throw HistoryError(IoErrorFromErrno(e.sysErrno, path));
     }
     WriteNewHistory(temp.path, path);
     // Into place without replacing a history another program made meanwhile;

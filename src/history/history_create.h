@@ -2,6 +2,9 @@
 // file under a temporary name in the same folder, which then takes the
 // history's name in one step, so no program ever sees a history without its
 // tables. A zero-byte file at the name counts as no history and is replaced.
+// The temporary files of makers killed at work (".mrvh-new-*", more than 10 s
+// old and no longer locked by their maker) are removed by the next maker in
+// the folder.
 // Also the check that the name leaves room for SQLite's -wal and -shm
 // companions, made before anything is created.
 #pragma once

@@ -34,6 +34,8 @@ int OfdLock(int fd, short type, off_t start, off_t len) {
 }
 
 bool Busy(int err) { return err == EAGAIN || err == EACCES; }
+// Kernels before 3.15 and some network file systems have no OFD locks.
+bool Unsupported(int err) { return err == EINVAL || err == ENOLCK || err == EOPNOTSUPP; }
 
 }  // namespace
 
@@ -45,6 +47,7 @@ bool HistoryLocks::TakeWriter(const std::string& path) {
     const int err = OfdLock(file_, F_WRLCK, kWriterByte, 1);
     if (err == 0) return true;
     if (Busy(err)) return false;
+    if (Unsupported(err)) return true;  // a file system without such locks: recorded as SQLite alone allows
     throw IoErrorFromErrno(err, path);
 }
 
@@ -64,6 +67,7 @@ void HistoryLocks::HoldLog(const std::string& path, int timeoutMs) {
             failed = &shm;
             OfdLock(file_, F_UNLCK, kSharedFirst, kSharedSize);
         }
+        if (Unsupported(err)) return;
         if (!Busy(err) || std::chrono::steady_clock::now() >= until) throw IoErrorFromErrno(err, *failed);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

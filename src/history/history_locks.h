@@ -13,6 +13,8 @@
 //  - A read lock on the "first opener" byte of the -shm file: no other
 //    connection can believe it is the first and reset the log index.
 //
+// Where the file system has no OFD locks, a recording goes on with SQLite's
+// own locks alone (as it did before these existed).
 // OFD locks conflict with other programs' (and this program's) POSIX locks
 // on the same bytes, so the read locks are released before the recorder's
 // own connection closes (it then needs the exclusive lock to fold the log

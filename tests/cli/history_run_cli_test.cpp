@@ -18,9 +18,8 @@
 
 namespace {
 
-// The record the recorders pack into, as a program keeps one.
-TaonFileRecord packBuffer;
-
+// The record the recorders of these tests pack their snapshots into.
+TaonFileRecord scratch;
 
 struct Result {
     int code;
@@ -75,7 +74,7 @@ TEST_F(HistoryRunCliTest, AHistoryInUseIsNotRecordedIntoAndTheRunGoesOn) {
     Write("in.mrv1", Moving());
     ASSERT_EQ(Cli(Run("in.mrv1", "alone.mrv1", 5, "")).code, 0);
     HistoryRecorder holder(P("h.mrvh"), 1);
-    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
+    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, scratch);
     const Result r = Cli(Run("in.mrv1", "out.mrv1", 5, "--history " + P("h.mrvh")));
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_TRUE(Has(r.out, P("h.mrvh") + ": in use by another program")) << r.out;

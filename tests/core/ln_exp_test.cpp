@@ -2,7 +2,8 @@
 // exponent range, denormals): edge arguments, random arguments over each
 // whole domain, the arguments the literal law passes on real runs, and
 // arguments where the fast path's rounding test cannot decide; then the
-// special values, IEEE flags and the checked faults of the law.
+// special values, IEEE flags and the checked faults of the law; and the
+// spiral figure's sine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,25 +12,29 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/law.h"
 #include "core/ln_exp.h"
+#include "figures/figures.h"
 #include "support/mpfr_oracle.h"
 #include "support/sample_states.h"
 
 namespace {
 
-// Every argument against MPFR; the first few mismatches are listed.
-void ExpectAllMatch(const std::vector<Ext80>& lnArgs, const std::vector<Ext80>& expArgs, const char* what) {
+// Every argument against MPFR; the first few mismatches are listed. By
+// default the functions themselves, or the law's checked operations.
+void ExpectAllMatch(const std::vector<Ext80>& lnArgs, const std::vector<Ext80>& expArgs, const char* what,
+                    Ext80 (*ln)(Ext80) = crmath::Ln, Ext80 (*exp)(Ext80) = crmath::Exp) {
     int shown = 0;
     for (Ext80 x : lnArgs) {
-        const Ext80 got = crmath::Ln(x), want = MpfrLn(x);
+        const Ext80 got = ln(x), want = MpfrLn(x);
         if (!SameBits(got, want) && shown++ < 5)
             ADD_FAILURE() << what << ": Ln(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
     }
     for (Ext80 x : expArgs) {
-        const Ext80 got = crmath::Exp(x), want = MpfrExp(x);
+        const Ext80 got = exp(x), want = MpfrExp(x);
         if (!SameBits(got, want) && shown++ < 5)
             ADD_FAILURE() << what << ": Exp(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
     }
@@ -111,7 +116,7 @@ TEST(LnExp, ArgumentsOfTheLawOnRealRunsMatchMpfr) {
     }
     ASSERT_GT(ln.size(), 1000u);
     ASSERT_GT(exp.size(), 1000u);
-    ExpectAllMatch(ln, exp, "law");
+    ExpectAllMatch(ln, exp, "law", chk::Ln, chk::Exp);
 }
 
 // Where the fast path's bound cannot decide: ln(1 + z) and exp(x) for z and
@@ -132,6 +137,32 @@ TEST(LnExp, ArgumentsTheFastPathCannotDecideMatchMpfr) {
     ASSERT_FALSE(ln.empty()) << "the search found no undecided Ln argument";
     ASSERT_FALSE(exp.empty()) << "the search found no undecided Exp argument";
     ExpectAllMatch(ln, exp, "undecided");
+}
+
+// The step's worker threads may reach the slow path together; it sets its
+// own exponent range per thread and must not disturb another's result.
+TEST(LnExp, SlowPathFromTwoThreadsAtOnceMatchesMpfr) {
+    std::vector<Ext80> args;  // ln(1 + z) for z with few bits: many are undecided
+    for (int b = 30; b <= 64; ++b)
+        for (long a = 1; a < 100; a += 2) args.push_back(1 - std::ldexp(static_cast<Ext80>(a), -b));
+    std::vector<Ext80> want;
+    for (Ext80 x : args) want.push_back(MpfrLn(x));
+    int bad[2] = {0, 0};
+    auto run = [&](int t) {
+        for (int rep = 0; rep < 20; ++rep)
+            for (std::size_t k = 0; k < args.size(); ++k) bad[t] += !SameBits(crmath::Ln(args[k]), want[k]);
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    bool slow = false;  // some of the arguments do reach the slow path
+    for (Ext80 x : args) {
+        crmath::Path path;
+        crmath::Ln(x, path);
+        slow = slow || path == crmath::Path::Slow;
+    }
+    EXPECT_TRUE(slow);
+    EXPECT_EQ(bad[0] + bad[1], 0);
 }
 
 TEST(LnExp, SpecialValuesRaiseTheIeeeFlags) {
@@ -198,4 +229,21 @@ TEST(LnExp, CheckedOperationsFaultAsTheLawDoes) {
         }
         EXPECT_EQ(got, c.message ? c.message : "no fault") << c.name;
     }
+}
+
+// The spiral figure's sine of the Ext80 nearest pi/3, correctly rounded.
+TEST(CorrectlyRoundedConstants, SpiralSineIsMpfrsSineOfTheNearestThirdOfPi) {
+    mpfr_t x, y;
+    mpfr_init2(x, 64);
+    mpfr_init2(y, 64);
+    mpfr_const_pi(y, MPFR_RNDN);
+    mpfr_set_prec(x, 256);
+    mpfr_const_pi(x, MPFR_RNDN);
+    mpfr_div_ui(x, x, 3, MPFR_RNDN);
+    mpfr_prec_round(x, 64, MPFR_RNDN);  // the Ext80 nearest pi/3
+    EXPECT_TRUE(SameBits(mpfr_get_ld(x, MPFR_RNDN), 1.04719755119659774615L));
+    mpfr_sin(y, x, MPFR_RNDN);
+    EXPECT_TRUE(SameBits(mpfr_get_ld(y, MPFR_RNDN), kSinThirdPi)) << std::hexfloat << mpfr_get_ld(y, MPFR_RNDN);
+    mpfr_clear(x);
+    mpfr_clear(y);
 }

@@ -343,7 +343,8 @@ TEST_F(HistoryTest, ATruncatedFileIsReportedAsDamaged) {
 }
 
 // A recording that runs out of room fails with a write error naming the
-// file; what was committed before stays readable. A file size limit stands
+// file; what was committed before, and what of the failed batch still
+// fitted, stays readable. A file size limit stands
 // in for a full disk: SQLite reports it as "Disk full" when the write is cut
 // short and as a disk I/O error when it is refused outright.
 TEST_F(HistoryTest, ADiskFullFailureKeepsTheCommittedSnapshots) {
@@ -370,10 +371,13 @@ TEST_F(HistoryTest, ADiskFullFailureKeepsTheCommittedSnapshots) {
     EXPECT_EQ(sql.Value("PRAGMA integrity_check"), "ok");
     HistoryFile h(path, HistoryFile::Mode::Read);
     ASSERT_GE(h.Count(), 10);
-    EXPECT_EQ(h.Count() % 10, 0);  // whole batches only
-    h.ForEach(0, 1000, [](const HistorySnapshot& snap) {
+    // The snapshots that fit, in order from the start, without a gap.
+    std::int64_t expected = 0;
+    h.ForEach(0, 1000, [&](const HistorySnapshot& snap) {
+        EXPECT_EQ(snap.info.step, expected++);
         EXPECT_TRUE(snap.record.bytes == RecordOf(LatticeState()).bytes) << snap.info.step;
     });
+    EXPECT_EQ(expected, h.Count());
 }
 
 TEST_F(HistoryTest, AFileLockedByAnotherProgramIsReportedAsLocked) {

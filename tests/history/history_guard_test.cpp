@@ -19,9 +19,8 @@
 
 namespace {
 
-// The record the recorders pack into, as a program keeps one.
-TaonFileRecord packBuffer;
-
+// The record the recorders of these tests pack their snapshots into.
+TaonFileRecord scratch;
 
 TaonFileRecord RecordOf(const SimState& s) {
     TaonFileRecord r;
@@ -48,7 +47,7 @@ protected:
 TEST_F(HistoryGuardTest, ASecondRecorderIsRefusedAtOnceAndReadersAreNot) {
     const std::string inUse = H() + ": in use by another program";
     auto first = std::make_unique<HistoryRecorder>(H(), 1);
-    first->Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
+    first->Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, scratch);
     // In this program, and in another one.
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(OpenMessage(H(), HistoryFile::Mode::Record), inUse);
@@ -62,7 +61,7 @@ TEST_F(HistoryGuardTest, ASecondRecorderIsRefusedAtOnceAndReadersAreNot) {
         EXPECT_EQ(e.kind, HistoryError::Kind::InUse);
     }
     // The refused attempts recorded nothing and left the first one working.
-    first->AfterStep(1, EasySquareState(), StepSwitches{}, packBuffer);
+    first->AfterStep(1, EasySquareState(), StepSwitches{}, scratch);
     first->Flush();
     EXPECT_EQ(HistoryFile(H(), HistoryFile::Mode::Read).Steps(), (std::vector<std::int64_t>{0, 1}));
     first.reset();
@@ -173,11 +172,11 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
         {
             HistoryRecorder rec(path, 3);
             SimState s = a;
-            rec.Start(0, s, cool, StartRule::Refuse, packBuffer);
+            rec.Start(0, s, cool, StartRule::Refuse, scratch);
             for (int step = 1; step <= 6; ++step) {
                 TimeStep(s, cool, 1);
                 s.StepCounter = step;
-                rec.AfterStep(step, s, cool, packBuffer);
+                rec.AfterStep(step, s, cool, scratch);
             }
             last = s;
         }
@@ -185,7 +184,7 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
         const std::vector<std::int64_t> before = HistoryFile(path, HistoryFile::Mode::Read).Steps();
         HistoryRecorder rec(path, 1);
         try {
-            rec.Start(c.first, state, c.sw, StartRule::Refuse, packBuffer);
+            rec.Start(c.first, state, c.sw, StartRule::Refuse, scratch);
             EXPECT_FALSE(c.refused) << "recorded";
         } catch (const HistoryError& e) {
             EXPECT_TRUE(c.refused) << e.what();
@@ -193,7 +192,7 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
             EXPECT_EQ(std::string(e.what()).rfind(path + ": holds ", 0), 0u) << e.what();
             EXPECT_EQ(rec.File().Steps(), before);  // nothing written
             // Dropping the later steps records afresh.
-            rec.Start(c.first, state, c.sw, StartRule::DropLater, packBuffer);
+            rec.Start(c.first, state, c.sw, StartRule::DropLater, scratch);
             std::vector<std::int64_t> kept;
             for (std::int64_t s : before)
                 if (s < c.first) kept.push_back(s);
@@ -206,12 +205,13 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
 
 // An empty file is a new history; a history made while another program
 // watches the folder never shows at its name without its tables, even when
-// the maker is killed the moment the name appears.
+// the maker is killed the moment the name appears; what killed makers leave
+// behind is cleared.
 TEST_F(HistoryGuardTest, ANewHistoryAppearsWhole) {
     ptest::WriteBytes(H(), "");
     {
         HistoryRecorder rec(H(), 1);
-        rec.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
+        rec.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, scratch);
     }
     EXPECT_EQ(HistoryFile(H(), HistoryFile::Mode::Read).Count(), 1);
 
@@ -250,6 +250,20 @@ TEST_F(HistoryGuardTest, ANewHistoryAppearsWhole) {
         close(in);
         EXPECT_EQ(OpenMessage(path, HistoryFile::Mode::Read), "opened");
     }
+
+    // The temporary files of killed makers go with the next history made in
+    // the folder; one whose maker is still at work stays.
+    const std::string dead = H(".mrvh-new-0000dead"), live = H(".mrvh-new-00001ive");
+    for (const std::string& p : {dead, live}) {
+        ptest::WriteBytes(p, "");
+        const timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), old, 0), 0);
+    }
+    HistoryLocks maker;
+    ASSERT_TRUE(maker.TakeWriter(live));
+    { HistoryFile h(H("after.mrvh"), HistoryFile::Mode::Record); }
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
 }
 
 }  // namespace

@@ -17,9 +17,8 @@
 
 namespace {
 
-// The record the recorders pack into, as a program keeps one.
-TaonFileRecord packBuffer;
-
+// The record the recorders of these tests pack their snapshots into.
+TaonFileRecord scratch;
 
 TaonFileRecord RecordOf(const SimState& s) {
     TaonFileRecord r;
@@ -60,9 +59,9 @@ protected:
     void MakeHistory(const std::string& path) {
         HistoryRecorder rec(path, 1);
         SimState s = LatticeState(0.002L);
-        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, packBuffer);
-        rec.AfterStep(1, EasySquareState(), StepSwitches{}, packBuffer);
-        rec.AfterStep(2, LatticeState(0.5L), StepSwitches{true, true, false, false, false, false}, packBuffer);
+        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, scratch);
+        rec.AfterStep(1, EasySquareState(), StepSwitches{}, scratch);
+        rec.AfterStep(2, LatticeState(0.5L), StepSwitches{true, true, false, false, false, false}, scratch);
     }
 };
 
@@ -155,8 +154,8 @@ TEST_F(HistoryHostileTest, AByteFlippedFileNeverReadsAsOtherSnapshots) {
     {
         HistoryRecorder rec(original, 1);
         SimState s = LatticeState(0.002L);
-        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, packBuffer);
-        for (int step = 1; step <= 12; ++step) rec.AfterStep(step, LatticeState(step * 0.25L), StepSwitches{}, packBuffer);
+        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, scratch);
+        for (int step = 1; step <= 12; ++step) rec.AfterStep(step, LatticeState(step * 0.25L), StepSwitches{}, scratch);
     }
     std::vector<HistorySnapshot> want;
     ASSERT_EQ(ReadAll(original, &want), "ok");
@@ -196,8 +195,8 @@ TEST_F(HistoryHostileTest, AFormat1HistoryIsReadAndRecordedIntoAsFormat1) {
     {
         HistoryRecorder rec(H(), 1);
         EXPECT_EQ(rec.File().Format(), 1);
-        rec.Start(1, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
-        rec.AfterStep(2, EasySquareState(), StepSwitches{}, packBuffer);
+        rec.Start(1, LatticeState(), StepSwitches{}, StartRule::Refuse, scratch);
+        rec.AfterStep(2, EasySquareState(), StepSwitches{}, scratch);
     }
     htest::Sql sql(H());
     EXPECT_EQ(sql.Value("SELECT value FROM meta WHERE key = 'format'"), "morvane1-history 1");
@@ -221,8 +220,8 @@ TEST_F(HistoryHostileTest, AHistoryInRollbackJournalModeIsRecordedInto) {
         {
             HistoryRecorder rec(path, 1);
             rec.Start(2, LatticeState(0.5L), StepSwitches{true, true, false, false, false, false},
-                      StartRule::Refuse, packBuffer);
-            rec.AfterStep(3, LatticeState(), StepSwitches{}, packBuffer);
+                      StartRule::Refuse, scratch);
+            rec.AfterStep(3, LatticeState(), StepSwitches{}, scratch);
         }
         EXPECT_EQ(htest::Sql(path).Value("PRAGMA journal_mode"), "wal");
         EXPECT_EQ(HistoryFile(path, HistoryFile::Mode::Read).Steps(), (std::vector<std::int64_t>{0, 1, 2, 3}));
@@ -245,8 +244,8 @@ TEST_F(HistoryHostileTest, HistoriesWithoutWriteAccessAreRead) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         HistoryRecorder rec(ro + "/killed.mrvh", 1);
-        rec.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
-        rec.AfterStep(1, EasySquareState(), StepSwitches{}, packBuffer);
+        rec.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, scratch);
+        rec.AfterStep(1, EasySquareState(), StepSwitches{}, scratch);
         rec.Flush();
         kill(getpid(), SIGKILL);
     }
@@ -308,11 +307,11 @@ TEST_F(HistoryHostileTest, AFullDiskKeepsWhatFitsAndGivesTheLogsSpaceBack) {
     std::int64_t appended = 0;
     {
         HistoryRecorder rec(path, 1);
-        rec.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
+        rec.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, scratch);
         try {
             // Batches of up to kHistoryBatchLimit snapshots until one fails.
             for (std::int64_t step = 1; step < 100000; ++step) {
-                rec.AfterStep(step, LatticeState(step * 0.001L), StepSwitches{}, packBuffer);
+                rec.AfterStep(step, LatticeState(step * 0.001L), StepSwitches{}, scratch);
                 appended = step;
             }
         } catch (const HistoryError& e) {

@@ -107,9 +107,9 @@ def test_bad_histories(tmp_path):
     state_file = tmp_path / "state.mrv1"
     lattice().save(state_file)
     newer = tmp_path / "newer.mrvh"
-    write_history(newer, [], fmt="morvane1-history 2")
+    write_history(newer, [], fmt="morvane1-history 9")
     for path, text in [(tmp_path / "none.mrvh", "File not found"), (state_file, "not a Morvane1 history file"),
-                       (newer, "format 'morvane1-history 2'"), (tmp_path, "Not a regular file")]:
+                       (newer, "format 'morvane1-history 9'"), (tmp_path, "Not a regular file")]:
         with pytest.raises(morvane1.HistoryError, match=text) as caught:
             morvane1.History(path)
         assert isinstance(caught.value, OSError)
@@ -232,3 +232,22 @@ def test_appended_snapshots_read_back(tmp_path):
     assert s.step_counter == 2
     with pytest.raises(ValueError):
         morvane1.History(path, "a")
+
+
+def test_recording_continues_its_own_run_and_refuses_another(tmp_path):
+    src, out, tool_history = tmp_path / "in.mrv1", tmp_path / "out.mrv1", tmp_path / "tool.mrvh"
+    lattice().save(src)
+    assert cli("run", src, out, "--steps", 9, "--history", tool_history, "--every", 2).returncode == 0
+
+    path = tmp_path / "python.mrvh"
+    s = morvane1.load(src)
+    with morvane1.History(path, "w") as h:
+        s.step(4, history=h, every=2)
+        s.step(5, history=h, every=2)  # the same run, continued
+        other = lattice()
+        other.B2 = "0.31"
+        with pytest.raises(morvane1.HistoryError, match="python.mrvh"):
+            other.step(3, history=h, every=2)
+        assert other.step_counter == 0
+        h.append(s)  # the History has its file back after a refused run
+    assert rows(path) == rows(tool_history)

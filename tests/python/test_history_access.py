@@ -40,13 +40,7 @@ def place():
     shutil.rmtree(root)
 
 
-@pytest.mark.parametrize("case", [
-    "read-only file",
-    # Opening still needs write access to the folder; the history library's
-    # opening is being mended. Strict: this fails once the fix is in, so
-    # that the mark comes off.
-    pytest.param("read-only folder", marks=pytest.mark.xfail(strict=True, reason="opening needs a writable folder")),
-])
+@pytest.mark.parametrize("case", ["read-only file", "read-only folder"])
 def test_a_history_without_write_access_is_read(place, case):
     if os.geteuid() == 0 and shutil.which("setpriv") is None:
         pytest.skip("running as root without setpriv: no user without write access")

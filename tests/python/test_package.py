@@ -61,11 +61,13 @@ PUBLIC = ["load", "square", "from_bytes", "number_text", "State.step", "State.sa
 
 
 def test_signatures_and_stubs():
-    for name in PUBLIC:
-        obj = morvane1
-        for part in name.split("."):
-            obj = getattr(obj, part)
-        assert inspect.signature(obj).parameters is not None, name
+    for owner, names in [(morvane1, morvane1.__all__), (morvane1.State, dir(morvane1.State)),
+                         (morvane1.History, dir(morvane1.History))]:
+        for name in names:
+            obj = getattr(owner, name)
+            if callable(obj) and not isinstance(obj, type) and (not name.startswith("_") or name in (
+                    "__init__", "__eq__", "__copy__", "__deepcopy__", "__getitem__", "__reversed__")):
+                inspect.signature(obj)  # raises ValueError when there is none
     assert str(inspect.signature(morvane1.square)) == "(dt='0.001')"
     assert "square(\"0.001\")" in morvane1.square.__doc__ and "0.001" in morvane1.State.dt.__doc__
     assert morvane1.square(0.001) != morvane1.square() == morvane1.square("0.001")

@@ -6,6 +6,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QRegularExpression>
+#include <QSet>
+#include <QGraphicsTextItem>
+#include <QLabel>
+#include <QScreen>
+#include <QDoubleSpinBox>
+#include <QComboBox>
+#include <QtCharts/QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -23,7 +32,10 @@
 #include "core/time_step.h"
 #include "history/history_recorder.h"
 #include "support/sample_states.h"
+#include "ui/analysis/chart_axes.h"
+#include "ui/analysis/chart_legend.h"
 #include "ui/analysis/graphs_window.h"
+#include "ui/analysis/window_beside.h"
 #include "ui/canvas/qt_canvas.h"
 #include "ui_fixture.h"
 #include "view/scene_drawing.h"
@@ -86,6 +98,11 @@ private slots:
     void trailsOffIsThePlainPicture();
     void trailsFadeAndAreCleared();
     void graphsOfAHistoryFile();
+    void figuresFitToPublish();
+    void stepTicksAreWholeAtAnyZoom();
+    void aLoneSampleAndTheNote();
+    void hoverReadsTheNearestSample();
+    void graphsOpenBesideTheMainWindow();
     void cleanup() {
         for (GraphsWindow* g : GraphWindows()) delete g;
     }
@@ -403,6 +420,279 @@ void AnalysisTest::graphsOfAHistoryFile() {
     f.HistoryGraphs1->trigger();
     QCOMPARE(GraphWindows().size(), 0);
     QCOMPARE(w.dialogs.errors.size(), 1);
+}
+
+namespace {
+
+// All text of an SVG file, its <text> elements' contents joined by newlines.
+QString SvgTexts(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader xml(&f);
+    QString out;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("text"))
+            out += xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified() + QLatin1Char('\n');
+    }
+    return out;
+}
+
+// A graphs window over a short run with curves of three kinds.
+GraphsWindow* GraphOfThreeKinds(Window& w) {
+    w.form->Graphs1->trigger();
+    GraphsWindow* g = GraphWindows().value(0);
+    if (!g) return nullptr;
+    g->SetRule({SampleEvery::Steps, 0, 1});
+    g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance},
+                  {QuantityKind::CentreDrift}, {QuantityKind::Speed, 1}});
+    RunSteps(*w.form, 12);
+    g->Refresh();
+    return g;
+}
+
+// The step axis's labels as drawn: the chart's text items under the plot.
+QStringList StepLabels(GraphsWindow* g) {
+    QStringList out;
+    const QRectF plot = g->Chart()->plotArea();
+    for (QGraphicsItem* item : g->Chart()->scene()->items()) {
+        auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!t || !t->isVisible()) continue;
+        const QRectF r = t->sceneBoundingRect();
+        if (r.top() >= plot.bottom() && r.center().x() >= plot.left() && r.center().x() <= plot.right() &&
+            t->toPlainText() != QStringLiteral("step"))
+            out << t->toPlainText();
+    }
+    return out;
+}
+
+}  // namespace
+
+void AnalysisTest::figuresFitToPublish() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    GraphsWindow* g = GraphOfThreeKinds(w);
+    QVERIFY(g);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+
+    // One y axis per kind, on both sides; each curve on the axis of its kind.
+    const struct {
+        AxisGroup group;
+        const char* title;
+    } kinds[] = {{AxisGroup::Kinetic, "kinetic measure (unit mass)"}, {AxisGroup::Length, "distance"},
+                 {AxisGroup::Speed, "speed"}};
+    QSet<int> sides;
+    for (const auto& k : kinds) {
+        QAbstractAxis* a = g->AxisOf(k.group);
+        QVERIFY2(a, k.title);
+        QCOMPARE(a->titleText(), QString::fromLatin1(k.title));
+        sides << int(a->alignment());
+    }
+    QCOMPARE(sides, (QSet<int>{int(Qt::AlignLeft), int(Qt::AlignRight)}));
+    QVERIFY(!g->AxisOf(AxisGroup::Coordinate));
+    for (QAbstractSeries* s : g->Chart()->series()) {
+        const QString name = s->name();
+        const AxisGroup want = name.startsWith(QStringLiteral("kinetic")) ? AxisGroup::Kinetic
+                               : name.startsWith(QStringLiteral("speed")) ? AxisGroup::Speed
+                                                                          : AxisGroup::Length;
+        QVERIFY2(s->attachedAxes().contains(g->AxisOf(want)), qPrintable(name));
+    }
+
+    // The exports, in a narrow window where the legend needs several rows.
+    g->resize(560, 600);
+    QTest::qWait(50);
+    QVERIFY(g->Legend()->height() > 2 * g->Legend()->fontMetrics().height());
+    const QString svg = home.path(QStringLiteral("f.svg")), px = home.path(QStringLiteral("px.png")),
+                  cm = home.path(QStringLiteral("cm.png")), pdf = home.path(QStringLiteral("f.pdf"));
+    QVERIFY(g->SaveImage(svg));
+    const QString texts = SvgTexts(svg);
+    for (int i = 0; i < 5; ++i) QVERIFY2(texts.contains(g->LegendText(i)), qPrintable(g->LegendText(i) + "\n" + texts));
+    for (const char* title : {"step", "distance", "speed", "kinetic measure (unit mass)", "(right axis)"})
+        QVERIFY2(texts.contains(QString::fromLatin1(title)), title);
+    QVERIFY(!texts.contains(QChar(0x2026)));  // nothing shortened with an ellipsis
+
+    const struct {
+        int mode;
+        double w, h;
+        int dpi;
+        QString path;
+        QSize size;
+        int dotsPerMetre;  // 0: not checked
+    } pngs[] = {{1, 1200, 700, 300, px, QSize(1200, 700), 0}, {2, 10, 5, 254, cm, QSize(1000, 500), 10000}};
+    for (const auto& c : pngs) {
+        g->ImageSizeMode->setCurrentIndex(c.mode);
+        g->ImageWidth->setValue(c.w);
+        g->ImageHeight->setValue(c.h);
+        g->ImageDpi->setValue(c.dpi);
+        QVERIFY(g->SaveImage(c.path));
+        const QImage img(c.path);
+        QCOMPARE(img.size(), c.size);
+        if (c.dotsPerMetre) QCOMPARE(img.dotsPerMeterX(), c.dotsPerMetre);
+        // The figure is drawn in it: the curves' colours appear.
+        bool blue = false;
+        for (int y = 0; y < img.height() && !blue; ++y)
+            for (int x = 0; x < img.width() && !blue; ++x) blue = img.pixelColor(x, y) == QColor(31, 119, 180);
+        QVERIFY(blue);
+    }
+
+    // PDF on an A4 page, landscape and portrait.
+    for (const auto& [index, wide] : {std::pair{0, true}, std::pair{1, false}}) {
+        g->PageSize->setCurrentIndex(index);
+        QVERIFY(g->SaveImage(pdf));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(bytes));
+        QVERIFY(m.hasMatch());
+        const double pw = m.captured(1).toDouble(), ph = m.captured(2).toDouble();
+        QVERIFY2(std::abs(std::max(pw, ph) - 842) < 2 && std::abs(std::min(pw, ph) - 595) < 2, qPrintable(m.captured(0)));
+        QCOMPARE(pw > ph, wide);
+    }
+    // Another kind of file is refused with a message.
+    QVERIFY(!g->SaveImage(home.path(QStringLiteral("f.bmp"))));
+    QCOMPARE(w.dialogs.errors.size(), 1);
+}
+
+void AnalysisTest::stepTicksAreWholeAtAnyZoom() {
+    const struct {
+        double span;
+        std::int64_t every;
+    } intervals[] = {{0.3, 1}, {7, 1}, {9, 2}, {35, 5}, {80, 10}, {5065.8, 1000}, {1e6, 200000}};
+    for (const auto& c : intervals) QCOMPARE(StepTickInterval(c.span), c.every);
+
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    GraphsWindow* g = GraphOfThreeKinds(w);
+    QVERIFY(g);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    auto* x = qobject_cast<QValueAxis*>(g->Chart()->axes(Qt::Horizontal).value(0));
+    // Zooms that end on fractions of a step, down to less than one step.
+    for (int k = 0; k < 4; ++k) {
+        const QRectF plot = g->Chart()->plotArea();
+        g->Chart()->zoomIn(QRectF(plot.left() + plot.width() * 0.137, plot.top(), plot.width() * 0.41, plot.height()));
+        QCoreApplication::processEvents();
+        const QStringList labels = StepLabels(g);
+        QVERIFY2(!labels.isEmpty() || x->max() - x->min() < 1, qPrintable(QString::number(x->max() - x->min())));
+        for (const QString& l : labels) {
+            bool whole = false;
+            l.toLongLong(&whole);
+            QVERIFY2(whole, qPrintable(QStringLiteral("%1 (range %2 to %3)").arg(l).arg(x->min()).arg(x->max())));
+        }
+    }
+}
+
+void AnalysisTest::aLoneSampleAndTheNote() {
+    const struct {
+        long long n;
+        const char* text;
+    } ordinals[] = {{1, "1st"}, {2, "2nd"}, {3, "3rd"}, {4, "4th"}, {11, "11th"}, {12, "12th"},
+                    {13, "13th"}, {22, "22nd"}, {64, "64th"}, {101, "101st"}, {112, "112th"}};
+    for (const auto& c : ordinals) QCOMPARE(Ordinal(c.n), QString::fromLatin1(c.text));
+
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    w.g.Sim.StepCounter = 40;
+    w.form->Graphs1->trigger();
+    GraphsWindow* g = GraphWindows().value(0);
+    QVERIFY(g);
+    g->Refresh();
+    QCOMPARE(g->Samples().samples.size(), 1u);
+    QVERIFY2(g->Note->text().startsWith(QStringLiteral("1 sample.")), qPrintable(g->Note->text()));
+    // The lone sample in the middle of a range around its step.
+    auto* x = qobject_cast<QValueAxis*>(g->Chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY2(x->min() < 40 && x->max() > 40 && std::abs((x->min() + x->max()) / 2 - 40) < 1e-9,
+             qPrintable(QStringLiteral("%1 %2").arg(x->min()).arg(x->max())));
+    QCOMPARE(x->max() - x->min(), 2.0);
+}
+
+void AnalysisTest::hoverReadsTheNearestSample() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    GraphsWindow* g = GraphOfThreeKinds(w);
+    QVERIFY(g);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    QChartView* view = g->findChild<QChartView*>();
+    // The pointer over the plot, a third of the way along.
+    const QRectF plot = g->Chart()->plotArea();
+    const QPointF scenePoint = g->Chart()->mapToScene(QPointF(plot.left() + plot.width() / 3, plot.center().y()));
+    const QPoint at = view->mapFromScene(scenePoint);
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    const QString text = g->Readout->text();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^step (\\d+)")).match(text);
+    QVERIFY2(m.hasMatch(), qPrintable(text));
+    const int step = m.captured(1).toInt();
+    const double hovered = g->Chart()->mapToValue(g->Chart()->mapFromScene(scenePoint), g->Chart()->series().front()).x();
+    QVERIFY2(std::abs(step - hovered) <= 0.5, qPrintable(QStringLiteral("%1 %2").arg(step).arg(hovered)));
+    const Sample* sample = nullptr;
+    for (const Sample& s : g->Samples().samples)
+        if (s.step == step) sample = &s;
+    QVERIFY(sample);
+    // All 21 digits on demand: each value reads back to the sample's 80-bit
+    // value, which the short form does not for some of them.
+    auto valueIn = [](const QString& text, const QString& name) {
+        const QRegularExpressionMatch v =
+            QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(" = (\\S+)")).match(text);
+        return v.hasMatch() ? std::strtold(v.captured(1).toLatin1().constData(), nullptr) : -1.0L;
+    };
+    bool shortDiffers = false;
+    g->FullDigits->setChecked(true);
+    const QString full = g->Readout->text();
+    for (std::size_t i = 0; i < g->Curves().size(); ++i) {
+        const QString name = QString::fromStdString(CurveName(g->Curves()[i]));
+        QVERIFY(sample->values[i].has_value());
+        QVERIFY2(valueIn(full, name) == *sample->values[i], qPrintable(name + ": " + full));
+        shortDiffers = shortDiffers || valueIn(text, name) != *sample->values[i];
+    }
+    QVERIFY(shortDiffers);
+}
+
+void AnalysisTest::graphsOpenBesideTheMainWindow() {
+    const QRect main(0, 0, 703, 431), go(620, 300, 60, 25);
+    const struct {
+        const char* name;
+        QRect screen, main;
+        QSize frame;
+        QRect expected;
+    } cases[] = {
+        {"room on the right", QRect(0, 0, 1920, 1080), main, QSize(900, 560), QRect(703, 0, 900, 560)},
+        {"room on the left only", QRect(0, 0, 1920, 1080), main.translated(1217, 0), QSize(900, 560),
+         QRect(317, 0, 900, 560)},
+        {"room below only, made lower", QRect(0, 0, 1024, 768), main, QSize(900, 560), QRect(0, 431, 900, 337)},
+        {"a screen with a top bar", QRect(0, 30, 1920, 1050), main.translated(0, 30), QSize(900, 560),
+         QRect(703, 30, 900, 560)},
+    };
+    for (const auto& c : cases) {
+        const QRect goHere = go.translated(c.main.topLeft());
+        const QRect r = PlaceBeside(c.frame, c.main, goHere, c.screen);
+        QCOMPARE(r, c.expected);
+        QVERIFY2(c.screen.contains(r) && !r.intersects(goHere), c.name);
+    }
+    // No room beside the main window: smaller, on screen, Go left clear.
+    const QRect tiny(0, 0, 800, 480);
+    const QRect r = PlaceBeside(QSize(900, 560), main, go, tiny);
+    QVERIFY(tiny.contains(r) && !r.intersects(go) && r.width() >= 300 && r.height() >= 300);
+
+    // The real window, on the test's screen.
+    ConfigHome home;
+    Window w;
+    w.show();
+    w.form->Graphs1->trigger();
+    GraphsWindow* g = GraphWindows().value(0);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    const QRect goRect(w.form->Go->mapToGlobal(QPoint(0, 0)), w.form->Go->size());
+    QVERIFY(!g->frameGeometry().intersects(goRect));
+    QVERIFY(w.form->screen()->availableGeometry().contains(g->frameGeometry()));
 }
 
 QTEST_MAIN(AnalysisTest)

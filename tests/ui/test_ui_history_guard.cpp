@@ -21,9 +21,8 @@
 
 namespace {
 
-// The record the recorders pack into, as a program keeps one.
-TaonFileRecord packBuffer;
-
+// The record the recorders of these tests pack their snapshots into.
+TaonFileRecord scratch;
 
 SimState Start() {
     SimState s = EasySquareState(0.01L);
@@ -75,7 +74,7 @@ private slots:
 void HistoryGuardWindowTest::aHistoryInUseIsReportedAndTheRunGoesOn() {
     Setup s;
     HistoryRecorder holder(s.history.toStdString(), 1);
-    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, packBuffer);
+    holder.Start(0, LatticeState(), StepSwitches{}, StartRule::Refuse, scratch);
     Window w;
     w.show();
     TMainForm& f = *w.form;

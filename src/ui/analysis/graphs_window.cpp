@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QMouseEvent>
+#include <cstdio>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
@@ -30,15 +34,22 @@
 #include "analysis/samples_csv.h"
 #include "persist/atomic_write.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/analysis/chart_legend.h"
 #include "ui/analysis/graph_series.h"
 
-// The chart's view: rubber-band zoom, wheel zoom about the pointer.
+// The chart's view: rubber-band zoom, wheel zoom about the pointer, the
+// step under the pointer for the readout, and the legend laid over its
+// bottom margin.
 class GraphChartView : public QChartView {
 public:
     explicit GraphChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {
         setRubberBand(QChartView::RectangleRubberBand);
         setRenderHint(QPainter::Antialiasing, true);
+        setMouseTracking(true);
+        viewport()->setMouseTracking(true);
     }
+    std::function<void(double step)> hovered;
+    std::function<void()> resized;
 
 protected:
     void wheelEvent(QWheelEvent* e) override {
@@ -50,6 +61,17 @@ protected:
         chart()->zoomIn(QRectF(c.x() - (c.x() - r.left()) * f, c.y() - (c.y() - r.top()) * f, r.width() * f,
                                r.height() * f));
         e->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        QChartView::mouseMoveEvent(e);
+        const QPointF at = chart()->mapFromScene(mapToScene(e->position().toPoint()));
+        const auto all = chart()->series();
+        if (hovered && !all.isEmpty() && chart()->plotArea().contains(at))
+            hovered(chart()->mapToValue(at, all.front()).x());
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QChartView::resizeEvent(e);
+        if (resized) resized();
     }
 };
 
@@ -73,6 +95,21 @@ const struct {
 };
 
 QString Name(const CurveSpec& c) { return QString::fromStdString(CurveName(c)); }
+
+QString ValueText(const QuantityValue& v, bool full) {
+    if (!v) return QStringLiteral("not computable");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, full ? "%.21Lg" : "%.6Lg", static_cast<long double>(*v));
+    return QString::fromLatin1(buf);
+}
+
+const struct {
+    const char* label;
+    QPageSize::PageSizeId id;
+    bool landscape;
+} kPages[] = {{"A4 landscape", QPageSize::A4, true},         {"A4 portrait", QPageSize::A4, false},
+              {"Letter landscape", QPageSize::Letter, true}, {"Letter portrait", QPageSize::Letter, false},
+              {"A5 landscape", QPageSize::A5, true},         {"A3 landscape", QPageSize::A3, true}};
 
 }  // namespace
 
@@ -117,17 +154,38 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     ReloadButton->setVisible(false);  // for a history file only
     Note = new QLabel(this);
     Note->setWordWrap(true);
+    Readout = new QLabel(this);
+    Readout->setObjectName(QStringLiteral("Readout"));
+    Readout->setWordWrap(true);
+    Readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FullDigits = new QCheckBox(QStringLiteral("All 21 digits"), this);
+    FullDigits->setToolTip(QStringLiteral("Show the readout's values with every digit of the 80-bit value"));
+    ImageSizeMode = new QComboBox(this);
+    ImageSizeMode->addItems({QStringLiteral("as shown"), QStringLiteral("in pixels"), QStringLiteral("in cm")});
+    ImageWidth = new QDoubleSpinBox(this);
+    ImageHeight = new QDoubleSpinBox(this);
+    ImageDpi = new QSpinBox(this);
+    ImageDpi->setRange(72, 2400);
+    ImageDpi->setValue(300);
+    ImageDpi->setSuffix(QStringLiteral(" dpi"));
+    PageSize = new QComboBox(this);
+    for (const auto& pg : kPages) PageSize->addItem(QString::fromLatin1(pg.label));
+    PageSize->setToolTip(QStringLiteral("The page of a PDF"));
 
     chart_ = new QChart();
-    chart_->legend()->setAlignment(Qt::AlignBottom);
+    chart_->legend()->hide();  // the legend below wraps instead of cutting names
     view_ = new GraphChartView(chart_, this);
     view_->setMinimumSize(480, 320);
+    legendWidget_ = new ChartLegend(view_);
+    view_->resized = [this] { PlaceLegend(); };
+    view_->hovered = [this](double step) { ShowReadoutAt(step); };
     auto* x = new QValueAxis(chart_);
     x->setTitleText(QStringLiteral("step"));
-    x->setLabelFormat(QStringLiteral("%.10g"));
+    x->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(x, Qt::AlignBottom);
     xAxis_ = x;
-    MakeYAxis();
+    connect(x, &QValueAxis::rangeChanged, this, [this] { SetStepTicks(); });
+    SetStepTicks();
 
     auto* choose = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Quantity, SlotA, SlotB, Axis, AddCurve, RemoveCurve})
@@ -138,14 +196,29 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
                                                       SaveDataButton, ReloadButton})
         sampling->addWidget(w);
     sampling->addStretch(1);
+    auto* image = new QHBoxLayout;
+    image->addWidget(new QLabel(QStringLiteral("Image size:"), this));
+    for (QWidget* w : std::initializer_list<QWidget*>{ImageSizeMode, ImageWidth, ImageHeight, ImageDpi})
+        image->addWidget(w);
+    image->addWidget(new QLabel(QStringLiteral("PDF page:"), this));
+    image->addWidget(PageSize);
+    image->addStretch(1);
+    image->addWidget(FullDigits);
     auto* middle = new QHBoxLayout;
     middle->addWidget(CurveList);
     middle->addWidget(view_, 1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(choose);
     all->addLayout(sampling);
+    all->addLayout(image);
     all->addLayout(middle, 1);
+    all->addWidget(Readout);
     all->addWidget(Note);
+    connect(ImageSizeMode, &QComboBox::currentIndexChanged, this, [this] { ImageModeChanged(); });
+    ImageModeChanged();
+    connect(FullDigits, &QCheckBox::toggled, this, [this] {
+        if (readoutShown_) ShowReadoutAt(readoutStep_);
+    });
 
     auto showSlots = [this] {
         const QuantityKind k = kQuantities[Quantity->currentIndex()].kind;
@@ -190,6 +263,7 @@ double GraphsWindow::NowMs() const {
 
 void GraphsWindow::SetCurves(const std::vector<CurveSpec>& curves) {
     sampler_.curves = curves;
+    MakeYAxes();
     FillCurveList();
     Restart();
 }
@@ -286,34 +360,46 @@ void GraphsWindow::RuleChanged() {
     sampler_.rule.steps = EverySteps->value();
 }
 
-void GraphsWindow::MakeYAxis() {
+// One y axis per kind of quantity among the curves, in the order of their
+// first curves, alternately left and right. The series go with the axes and
+// are made again by Refresh.
+void GraphsWindow::MakeYAxes() {
     for (auto& segs : series_)
-        for (QLineSeries* s : segs)
-            if (yAxis_) s->detachAxis(yAxis_);
-    if (yAxis_) {
-        chart_->removeAxis(yAxis_);
-        delete yAxis_;
+        for (QLineSeries* s : segs) {
+            chart_->removeSeries(s);
+            delete s;
+        }
+    series_.clear();
+    for (QAbstractAxis*& a : yAxes_) {
+        if (!a) continue;
+        chart_->removeAxis(a);
+        delete a;
+        a = nullptr;
     }
-    if (LogY && LogY->isChecked()) {
-        auto* y = new QLogValueAxis(chart_);
-        y->setLabelFormat(QStringLiteral("%.3g"));
-        y->setBase(10);
-        yAxis_ = y;
-    } else {
-        auto* y = new QValueAxis(chart_);
-        y->setLabelFormat(QStringLiteral("%.6g"));
-        yAxis_ = y;
+    int used = 0;
+    for (const CurveSpec& c : sampler_.curves) {
+        const AxisGroup g = GroupOf(c.kind);
+        QAbstractAxis*& axis = yAxes_[static_cast<int>(g)];
+        if (axis) continue;
+        if (LogY && LogY->isChecked()) {
+            auto* y = new QLogValueAxis(chart_);
+            y->setLabelFormat(QStringLiteral("%.3g"));
+            y->setBase(10);
+            axis = y;
+        } else {
+            auto* y = new QValueAxis(chart_);
+            y->setLabelFormat(QStringLiteral("%.6g"));
+            axis = y;
+        }
+        axis->setTitleText(GroupTitle(g));
+        chart_->addAxis(axis, used++ % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
     }
-    chart_->addAxis(yAxis_, Qt::AlignLeft);
-    for (auto& segs : series_)
-        for (QLineSeries* s : segs) s->attachAxis(yAxis_);
+    dirty_ = true;
 }
 
 void GraphsWindow::LogYChanged() {
     // Points of the old scale (zero or negative ones) must not meet the log axis.
-    for (auto& segs : series_)
-        for (QLineSeries* s : segs) s->clear();
-    MakeYAxis();
+    MakeYAxes();
     chart_->zoomReset();
     dirty_ = true;
     Refresh();
@@ -352,11 +438,18 @@ void GraphsWindow::Refresh() {
     }
     series_.resize(nc);
     legend_.assign(nc, QString());
-    bool any = false, anyGaps = false, anyNonPositive = false, kinetic = false;
-    double lo = 0, hi = 0;
+    bool anyGaps = false, anyNonPositive = false;
+    struct Span {
+        bool any = false;
+        double lo = 0, hi = 0;
+    } spans[kAxisGroups];
+    std::vector<LegendEntry> entries;
+    int groupsUsed = 0;
+    for (QAbstractAxis* a : yAxes_) groupsUsed += a ? 1 : 0;
     for (std::size_t i = 0; i < nc; ++i) {
         const CurveSpec& curve = sampler_.curves[i];
-        kinetic = kinetic || curve.kind == QuantityKind::Kinetic;
+        const int group = static_cast<int>(GroupOf(curve.kind));
+        QAbstractAxis* yAxis = yAxes_[group];
         const CurvePoints pts = PointsOfCurve(sampler_.samples, i, log);
         QString name = Name(curve);
         if (pts.hasGaps) name += QStringLiteral(" (gaps: not computable)");
@@ -364,11 +457,17 @@ void GraphsWindow::Refresh() {
         legend_[i] = name;
         anyGaps = anyGaps || pts.hasGaps;
         anyNonPositive = anyNonPositive || pts.hasNonPositive;
+        Span& sp = spans[group];
         if (pts.any) {
-            lo = any ? std::min(lo, pts.minY) : pts.minY;
-            hi = any ? std::max(hi, pts.maxY) : pts.maxY;
-            any = true;
+            sp.lo = sp.any ? std::min(sp.lo, pts.minY) : pts.minY;
+            sp.hi = sp.any ? std::max(sp.hi, pts.maxY) : pts.maxY;
+            sp.any = true;
         }
+        const QColor colour = kCurveColours[i % std::size(kCurveColours)];
+        QString side;
+        if (groupsUsed > 1 && yAxis)
+            side = yAxis->alignment() == Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("left");
+        entries.push_back({colour, name, side});
         auto& segs = series_[i];
         const std::size_t need = std::max<std::size_t>(1, pts.segments.size());
         while (segs.size() > need) {
@@ -376,80 +475,134 @@ void GraphsWindow::Refresh() {
             delete segs.back();
             segs.pop_back();
         }
-        const QColor colour = kCurveColours[i % std::size(kCurveColours)];
         while (segs.size() < need) {
             auto* s = new QLineSeries();
             s->setPen(QPen(colour, 1.5));
             chart_->addSeries(s);
             s->attachAxis(xAxis_);
-            s->attachAxis(yAxis_);
+            if (yAxis) s->attachAxis(yAxis);
             segs.push_back(s);
         }
         for (std::size_t k = 0; k < need; ++k) {
             segs[k]->replace(k < pts.segments.size() ? pts.segments[k] : QList<QPointF>{});
             segs[k]->setPointsVisible(segs[k]->count() == 1);  // a lone sample is a dot
-            if (segs[k]->name() != name) {
-                segs[k]->setName(name);
-                const auto markers = chart_->legend()->markers(segs[k]);
-                for (QLegendMarker* m : markers) m->setVisible(k == 0);
-            }
+            segs[k]->setName(name);
         }
     }
     if (!chart_->isZoomed()) {
-        const double x0 = sampler_.samples.empty() ? 0 : sampler_.samples.front().step;
-        double x1 = sampler_.samples.empty() ? 1 : sampler_.samples.back().step;
-        if (x1 <= x0) x1 = x0 + 1;
-        xAxis_->setRange(x0, x1);
-        static_cast<QValueAxis*>(xAxis_)->applyNiceNumbers();
-        if (!any) {
-            lo = log ? 0.1 : 0;
-            hi = 1;
-        } else if (hi <= lo) {
-            const double pad = lo != 0 ? std::abs(lo) * 0.05 : 1;
-            lo -= pad;
-            hi += pad;
-            if (log && lo <= 0) lo = hi / 10;
-        } else if (!log) {
-            const double pad = (hi - lo) * 0.05;
-            lo -= pad;
-            hi += pad;
+        const StepRange r = sampler_.samples.empty() ? StepRange{0, 1}
+                                                     : StepRangeOf(sampler_.samples.front().step, sampler_.samples.back().step);
+        xAxis_->setRange(r.lo, r.hi);
+        for (int g = 0; g < kAxisGroups; ++g) {
+            QAbstractAxis* yAxis = yAxes_[g];
+            if (!yAxis) continue;
+            double lo = spans[g].lo, hi = spans[g].hi;
+            if (!spans[g].any) {
+                lo = log ? 0.1 : 0;
+                hi = 1;
+            } else if (hi <= lo) {
+                const double pad = lo != 0 ? std::abs(lo) * 0.05 : 1;
+                lo -= pad;
+                hi += pad;
+                if (log && lo <= 0) lo = hi / 10;
+            } else if (!log) {
+                const double pad = (hi - lo) * 0.05;
+                lo -= pad;
+                hi += pad;
+            }
+            yAxis->setRange(lo, hi);
+            if (auto* linear = qobject_cast<QValueAxis*>(yAxis)) linear->applyNiceNumbers();
         }
-        yAxis_->setRange(lo, hi);
-        if (auto* linear = qobject_cast<QValueAxis*>(yAxis_)) linear->applyNiceNumbers();
     }
-    QString yTitle;
-    for (std::size_t i = 0; i < nc; ++i) {
-        const QString part = kinetic && sampler_.curves[i].kind == QuantityKind::Kinetic
-                                 ? QStringLiteral("kinetic measure (unit mass)")
-                                 : Name(sampler_.curves[i]);
-        if (!yTitle.contains(part)) yTitle += (yTitle.isEmpty() ? QString() : QStringLiteral(", ")) + part;
-    }
-    if (yAxis_->titleText() != yTitle) yAxis_->setTitleText(yTitle);
-    QString note = QStringLiteral("%1 samples").arg(sampler_.samples.size());
+    legendWidget_->SetEntries(std::move(entries));
+    PlaceLegend();
+    QString note = SampleCount(sampler_.samples.size());
     if (!source_.isEmpty()) note += QStringLiteral(" from ") + source_;
-    if (sampler_.thinning > 1) note += QStringLiteral(", thinned to every %1th interval").arg(sampler_.thinning);
+    if (sampler_.thinning > 1) note += QStringLiteral(", thinned to every %1 interval").arg(Ordinal(sampler_.thinning));
     if (anyGaps) note += QStringLiteral(". Gaps: samples that could not be computed (an empty slot or a non-finite value)");
     if (anyNonPositive) note += QStringLiteral(". Gaps: values not positive, left out on the log scale");
     Note->setText(note + QLatin1Char('.'));
+    if (readoutShown_) ShowReadoutAt(readoutStep_);
+}
+
+// Whole steps at any zoom: ticks on multiples of a whole interval.
+void GraphsWindow::SetStepTicks() {
+    auto* x = static_cast<QValueAxis*>(xAxis_);
+    const std::int64_t every = StepTickInterval(x->max() - x->min());
+    const QSignalBlocker b(x);
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(static_cast<double>(every));
+}
+
+// The legend over the chart's bottom margin, as high as its rows need.
+void GraphsWindow::PlaceLegend() {
+    const int w = view_->width();
+    const int h = legendWidget_->heightForWidth(w);
+    QMargins m = chart_->margins();
+    if (m.bottom() != h + 4) {
+        m.setBottom(h + 4);
+        chart_->setMargins(m);
+    }
+    legendWidget_->setGeometry(0, view_->height() - h, w, h);
+    legendWidget_->setVisible(h > 0);
+    legendWidget_->raise();
+}
+
+void GraphsWindow::ShowReadoutAt(double step) {
+    readoutStep_ = step;
+    readoutShown_ = true;
+    const auto& samples = sampler_.samples;
+    if (samples.empty()) {
+        Readout->clear();
+        return;
+    }
+    // The nearest sample (the earlier of two as near).
+    auto it = std::lower_bound(samples.begin(), samples.end(), step,
+                               [](const Sample& s, double v) { return s.step < v; });
+    if (it == samples.end() || (it != samples.begin() && step - (it - 1)->step <= it->step - step)) --it;
+    const bool full = FullDigits->isChecked();
+    QString text = QStringLiteral("step %1").arg(it->step);
+    for (std::size_t i = 0; i < sampler_.curves.size(); ++i)
+        text += QStringLiteral("    %1 = %2").arg(Name(sampler_.curves[i]),
+                                                  ValueText(i < it->values.size() ? it->values[i] : std::nullopt, full));
+    Readout->setText(text);
+}
+
+void GraphsWindow::ImageModeChanged() {
+    const int mode = ImageSizeMode->currentIndex();
+    const bool cm = mode == 2;
+    for (QDoubleSpinBox* b : {ImageWidth, ImageHeight}) {
+        const QSignalBlocker block(b);
+        b->setEnabled(mode != 0);
+        b->setDecimals(cm ? 1 : 0);
+        b->setRange(cm ? 1 : 16, cm ? 200 : 20000);
+        b->setSuffix(cm ? QStringLiteral(" cm") : QStringLiteral(" px"));
+    }
+    ImageWidth->setValue(cm ? 16 : view_->width());
+    ImageHeight->setValue(cm ? 10 : view_->height());
+    ImageDpi->setEnabled(cm);
+}
+
+ChartImageOptions GraphsWindow::ImageOptions() const {
+    ChartImageOptions o;
+    o.size = static_cast<ImageSize>(ImageSizeMode->currentIndex());
+    o.width = ImageWidth->value();
+    o.height = ImageHeight->value();
+    o.dpi = ImageDpi->value();
+    o.page = kPages[PageSize->currentIndex()].id;
+    o.landscape = kPages[PageSize->currentIndex()].landscape;
+    return o;
 }
 
 bool GraphsWindow::SaveImage(const QString& path) {
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    if (QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgGenerator gen;
-        gen.setOutputDevice(&buf);
-        gen.setSize(view_->size());
-        gen.setViewBox(QRect(QPoint(0, 0), view_->size()));
-        gen.setTitle(windowTitle());
-        QPainter p(&gen);
-        view_->render(&p);
-        p.end();
-    } else {
-        view_->grab().toImage().save(&buf, "PNG");
-    }
+    Refresh();
+    PlaceLegend();
+    QString error;
+    const QByteArray bytes = FigureFileBytes(view_, QFileInfo(path).suffix(), ImageOptions(), &error);
     try {
-        WriteFileReplacing(path.toLocal8Bit().toStdString(), std::string_view(buf.data().constData(), buf.data().size()));
+        if (bytes.isEmpty()) throw std::runtime_error(error.toLocal8Bit().toStdString());
+        WriteFileReplacing(path.toLocal8Bit().toStdString(), std::string_view(bytes.constData(), bytes.size()));
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
         return false;
@@ -469,7 +622,7 @@ bool GraphsWindow::SaveData(const QString& path) {
 }
 
 void GraphsWindow::SaveImageClick() {
-    FileDialogRequest r{QStringLiteral("Save Image"), QStringLiteral("PNG or SVG images (*.png *.svg)"),
+    FileDialogRequest r{QStringLiteral("Save Image"), QStringLiteral("PNG, SVG or PDF (*.png *.svg *.pdf)"),
                         QStringLiteral("png"), QString()};
     const QString path = dialogs_.getSaveFileName(this, r);
     if (!path.isEmpty()) SaveImage(path);

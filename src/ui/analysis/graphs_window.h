@@ -1,7 +1,11 @@
 // The graphs window (Analysis > Graphs...): curves of chosen quantities
 // against the step count, sampled during the main window's runs, with zoom
 // by wheel and rubber band, a log scale for y, and export of the picture
-// (PNG or SVG) and of the samples (CSV). Non-modal; several may be open,
+// (PNG, SVG or PDF, at a chosen size; see chart_export.h) and of the
+// samples (CSV). Quantities of one kind share a y axis, the kinds alternate
+// left and right; the step axis ticks whole steps; the legend under the plot
+// wraps instead of cutting names; hovering shows each curve's value at the
+// nearest sample. Non-modal; several may be open,
 // each with its own curves and samples. Changing the curves, or a new state
 // in the document (Open, New, Taons, Restore), starts the samples afresh.
 // A window may instead show every snapshot of a run history file.
@@ -12,9 +16,13 @@
 
 #include "analysis/sampler.h"
 #include "app/document.h"
+#include "ui/analysis/chart_axes.h"
+#include "ui/analysis/chart_export.h"
 
 class QButtonGroup;
 class QCheckBox;
+class QDoubleSpinBox;
+class ChartLegend;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -53,7 +61,15 @@ public:
     QChart* Chart() const;
 
     // Exports; false (after an error box) when the file could not be written.
+    // The picture is the chart as drawn with its legend, at the size the
+    // image controls set.
     bool SaveImage(const QString& path);
+    ChartImageOptions ImageOptions() const;
+    // The readout for the sample nearest to a step (what hovering shows).
+    void ShowReadoutAt(double step);
+    ChartLegend* Legend() const { return legendWidget_; }
+    // The chart's y axis of a group, if a curve uses it.
+    QAbstractAxis* AxisOf(AxisGroup g) const { return yAxes_[static_cast<int>(g)]; }
     bool SaveData(const QString& path);
 
     // Controls, public for tests.
@@ -64,6 +80,11 @@ public:
     QRadioButton *ByTime, *BySteps;
     QCheckBox* LogY;
     QLabel* Note;
+    QLabel* Readout;       // step and values under the pointer
+    QCheckBox* FullDigits;  // the readout's values with all 21 digits
+    QComboBox *ImageSizeMode, *PageSize;
+    QDoubleSpinBox *ImageWidth, *ImageHeight;
+    QSpinBox* ImageDpi;
 
 private:
     void StepDone() override { AfterStep(); }
@@ -83,7 +104,10 @@ private:
     void SaveImageClick();
     void SaveDataClick();
     void FillCurveList();
-    void MakeYAxis();
+    void MakeYAxes();
+    void SetStepTicks();
+    void PlaceLegend();
+    void ImageModeChanged();
     double NowMs() const;
 
     Document& doc_;
@@ -98,7 +122,10 @@ private:
     GraphChartView* view_;
     QChart* chart_;
     QAbstractAxis* xAxis_ = nullptr;
-    QAbstractAxis* yAxis_ = nullptr;
+    QAbstractAxis* yAxes_[kAxisGroups] = {};
+    ChartLegend* legendWidget_;
+    double readoutStep_ = 0;
+    bool readoutShown_ = false;
     std::vector<std::vector<QLineSeries*>> series_;  // per curve, its segments
     std::vector<QString> legend_;
     QTimer* timer_;

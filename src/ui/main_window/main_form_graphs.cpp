@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QBuffer>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "persist/atomic_write.h"
@@ -13,6 +14,7 @@
 #include "ui/analysis/graphs_window.h"
 #include "ui/analysis/history_window.h"
 #include "ui/analysis/movie_export.h"
+#include "ui/analysis/window_beside.h"
 #include "ui/main_window/main_form.h"
 #include "ui/canvas/scaled_canvas.h"
 #include "ui/canvas/view_widget.h"
@@ -56,6 +58,7 @@ void TMainForm::BuildGraphsItems() {
 void TMainForm::Graphs1Click() {
     auto* w = new GraphsWindow(g_, dialogs_, this);  // closes with the main window
     w->show();
+    OpenBeside(w, this, Go);
 }
 
 void TMainForm::HistoryGraphs1Click() {
@@ -74,6 +77,7 @@ void TMainForm::HistoryGraphs1Click() {
         return;
     }
     w->show();
+    OpenBeside(w, this, Go);
 }
 
 Trails* TMainForm::ShownTrails() {

@@ -1,0 +1,75 @@
+// The correctly rounded Ln and Exp side by side with the C library's
+// logl/expl, over the arguments the law passes on a real run (a step of the
+// 60-taon lattice, each distinct argument once, in a shuffled order); and
+// the 60-taon fast step with each pair of functions.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/ln_exp.h"
+#include "core/time_step.h"
+#include "support/mpfr_oracle.h"
+#include "support/sample_states.h"
+
+namespace {
+
+struct LawArguments {
+    std::vector<Ext80> ln, exp;
+    LawArguments() {
+        RecordLawArguments(LatticeState(0.002L), StepSwitches{}, 1, ln, exp);
+        std::mt19937_64 g(19);
+        for (std::vector<Ext80>* v : {&ln, &exp}) {
+            std::sort(v->begin(), v->end());
+            v->erase(std::unique(v->begin(), v->end(), SameBits), v->end());
+            // Exp below -11500 is not evaluated by the step.
+            v->erase(std::remove_if(v->begin(), v->end(), [](Ext80 x) { return !(x > -11500.0L); }), v->end());
+            std::shuffle(v->begin(), v->end(), g);
+        }
+    }
+};
+
+const LawArguments& Args() {
+    static const LawArguments a;
+    return a;
+}
+
+template <Ext80 (*F)(Ext80)>
+void Run(benchmark::State& st, const std::vector<Ext80>& xs) {
+    Ext80 sum = 0;
+    for (auto _ : st)
+        for (Ext80 x : xs) sum += F(x);
+    benchmark::DoNotOptimize(sum);
+    st.SetItemsProcessed(st.iterations() * static_cast<std::int64_t>(xs.size()));
+}
+
+Ext80 Ours_Ln(Ext80 x) { return crmath::Ln(x); }
+Ext80 Ours_Exp(Ext80 x) { return crmath::Exp(x); }
+Ext80 Libm_Ln(Ext80 x) { return std::log(x); }
+Ext80 Libm_Exp(Ext80 x) { return std::exp(x); }
+
+void BM_Ln_Ours(benchmark::State& st) { Run<Ours_Ln>(st, Args().ln); }
+void BM_Ln_Libm(benchmark::State& st) { Run<Libm_Ln>(st, Args().ln); }
+void BM_Exp_Ours(benchmark::State& st) { Run<Ours_Exp>(st, Args().exp); }
+void BM_Exp_Libm(benchmark::State& st) { Run<Libm_Exp>(st, Args().exp); }
+
+void BM_Fast_Lattice60_Libm(benchmark::State& st) {
+    SimState s = LatticeState();
+    const int threads = static_cast<int>(st.range(0));
+    for (auto _ : st) {
+        LibmTimeStepForTiming(s, StepSwitches{}, threads);
+        benchmark::DoNotOptimize(s.PosX[1]);
+    }
+    st.counters["steps/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Ln_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ln_Libm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exp_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exp_Libm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fast_Lattice60_Libm)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);

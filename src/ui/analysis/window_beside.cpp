@@ -1,0 +1,88 @@
+// Placing a window beside the main window.
+#include "ui/analysis/window_beside.h"
+
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+QRect Clamp(QRect r, const QRect& screen) {
+    r.setWidth(std::min(r.width(), screen.width()));
+    r.setHeight(std::min(r.height(), screen.height()));
+    r.moveLeft(std::clamp(r.left(), screen.left(), screen.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), screen.top(), screen.bottom() + 1 - r.height()));
+    return r;
+}
+
+// The least size worth shrinking a window to, beside the main window.
+constexpr QSize kUsable(400, 250);
+
+long long Area(const QRect& r) { return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height(); }
+
+}  // namespace
+
+QRect PlaceBeside(QSize frame, const QRect& mainFrame, const QRect& keepClear, const QRect& screen) {
+    const QRect candidates[] = {
+        QRect(QPoint(mainFrame.right() + 1, mainFrame.top()), frame),
+        QRect(QPoint(mainFrame.left() - frame.width(), mainFrame.top()), frame),
+        QRect(QPoint(mainFrame.left(), mainFrame.bottom() + 1), frame),
+        QRect(QPoint(mainFrame.left(), mainFrame.top() - frame.height()), frame),
+    };
+    // Wholly on screen and clear of the button: the one that covers least of
+    // the main window.
+    QRect best;
+    long long bestCover = -1;
+    for (const QRect& c : candidates) {
+        const QRect r = Clamp(c, screen);
+        if (r.size() != frame || r.intersects(keepClear)) continue;
+        const long long cover = Area(r.intersected(mainFrame));
+        if (bestCover < 0 || cover < bestCover) {
+            best = r;
+            bestCover = cover;
+        }
+    }
+    if (bestCover >= 0) return best;
+    // Smaller, in the largest part of the screen beside the main window,
+    // when that leaves a usable window.
+    const QRect besideMain[] = {
+        QRect(QPoint(mainFrame.right() + 1, screen.top()), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(mainFrame.left() - 1, screen.bottom())),
+        QRect(QPoint(screen.left(), mainFrame.bottom() + 1), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(screen.right(), mainFrame.top() - 1)),
+    };
+    QRect beside;
+    for (const QRect& p : besideMain) {
+        const QRect inside = p.intersected(screen);
+        if (!inside.intersects(keepClear) && Area(inside) > Area(beside)) beside = inside;
+    }
+    if (beside.width() >= std::min(frame.width(), kUsable.width()) &&
+        beside.height() >= std::min(frame.height(), kUsable.height()))
+        return QRect(beside.topLeft(),
+                     QSize(std::min(frame.width(), beside.width()), std::min(frame.height(), beside.height())));
+    // Else in the largest part of the screen beside the button.
+    const QRect parts[] = {
+        QRect(QPoint(keepClear.right() + 1, screen.top()), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(keepClear.left() - 1, screen.bottom())),
+        QRect(QPoint(screen.left(), keepClear.bottom() + 1), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(screen.right(), keepClear.top() - 1)),
+    };
+    QRect room;
+    for (const QRect& p : parts) {
+        const QRect inside = p.intersected(screen);
+        if (Area(inside) > Area(room)) room = inside;
+    }
+    if (room.isEmpty()) return Clamp(QRect(screen.topLeft(), frame), screen);
+    return QRect(room.topLeft(), QSize(std::min(frame.width(), room.width()), std::min(frame.height(), room.height())));
+}
+
+void OpenBeside(QWidget* window, QWidget* main, QWidget* keepClear) {
+    QScreen* screen = main->screen();
+    if (!screen) return;
+    const QRect frame = window->frameGeometry();
+    const QSize extra = frame.size() - window->geometry().size();
+    const QRect clear(keepClear->mapToGlobal(QPoint(0, 0)), keepClear->size());
+    const QRect r = PlaceBeside(frame.size(), main->frameGeometry(), clear, screen->availableGeometry());
+    if (r.size() != frame.size()) window->resize(r.size() - extra);
+    window->move(r.topLeft());
+}
