@@ -662,25 +662,33 @@ void AnalysisTest::graphsOpenBesideTheMainWindow() {
     const struct {
         const char* name;
         QRect screen, main;
-        QSize frame;
+        QSize frame, least;
         QRect expected;
     } cases[] = {
-        {"room on the right", QRect(0, 0, 1920, 1080), main, QSize(900, 560), QRect(703, 0, 900, 560)},
+        {"room on the right", QRect(0, 0, 1920, 1080), main, QSize(900, 560), QSize(500, 300), QRect(703, 0, 900, 560)},
         {"room on the left only", QRect(0, 0, 1920, 1080), main.translated(1217, 0), QSize(900, 560),
-         QRect(317, 0, 900, 560)},
-        {"room below only, made lower", QRect(0, 0, 1024, 768), main, QSize(900, 560), QRect(0, 431, 900, 337)},
+         QSize(500, 300), QRect(317, 0, 900, 560)},
+        {"room below only, made lower", QRect(0, 0, 1024, 768), main, QSize(900, 560), QSize(500, 300),
+         QRect(0, 431, 900, 337)},
         {"a screen with a top bar", QRect(0, 30, 1920, 1050), main.translated(0, 30), QSize(900, 560),
-         QRect(703, 30, 900, 560)},
+         QSize(500, 300), QRect(703, 30, 900, 560)},
+        // The main window in the middle of the screen: above it, lower,
+        // rather than over it; beside it, narrower, for a window that cannot
+        // be that low.
+        {"main window centred", QRect(0, 0, 1600, 1000), QRect(450, 324, 701, 406), QSize(900, 560),
+         QSize(500, 300), QRect(0, 0, 900, 324)},
+        {"centred, a taller least size", QRect(0, 0, 1600, 1000), QRect(450, 324, 701, 406), QSize(900, 560),
+         QSize(440, 420), QRect(0, 0, 450, 560)},
     };
     for (const auto& c : cases) {
         const QRect goHere = go.translated(c.main.topLeft());
-        const QRect r = PlaceBeside(c.frame, c.main, goHere, c.screen);
+        const QRect r = PlaceBeside(c.frame, c.least, c.main, goHere, c.screen);
         QCOMPARE(r, c.expected);
         QVERIFY2(c.screen.contains(r) && !r.intersects(goHere), c.name);
     }
     // No room beside the main window: smaller, on screen, Go left clear.
     const QRect tiny(0, 0, 800, 480);
-    const QRect r = PlaceBeside(QSize(900, 560), main, go, tiny);
+    const QRect r = PlaceBeside(QSize(900, 560), QSize(500, 300), main, go, tiny);
     QVERIFY(tiny.contains(r) && !r.intersects(go) && r.width() >= 300 && r.height() >= 300);
 
     // The real window, on the test's screen.

@@ -22,15 +22,15 @@ long long Area(const QRect& r) { return r.isEmpty() ? 0 : static_cast<long long>
 
 }  // namespace
 
-QRect PlaceBeside(QSize frame, const QRect& mainFrame, const QRect& keepClear, const QRect& screen) {
+QRect PlaceBeside(QSize frame, QSize least, const QRect& mainFrame, const QRect& keepClear, const QRect& screen) {
     const QRect candidates[] = {
         QRect(QPoint(mainFrame.right() + 1, mainFrame.top()), frame),
         QRect(QPoint(mainFrame.left() - frame.width(), mainFrame.top()), frame),
         QRect(QPoint(mainFrame.left(), mainFrame.bottom() + 1), frame),
         QRect(QPoint(mainFrame.left(), mainFrame.top() - frame.height()), frame),
     };
-    // Wholly on screen and clear of the button: the one that covers least of
-    // the main window.
+    // Whole, on screen, clear of the button: the least cover of the main
+    // window, nothing of it at best.
     QRect best;
     long long bestCover = -1;
     for (const QRect& c : candidates) {
@@ -42,9 +42,9 @@ QRect PlaceBeside(QSize frame, const QRect& mainFrame, const QRect& keepClear, c
             bestCover = cover;
         }
     }
-    if (bestCover >= 0) return best;
-    // Smaller, in the largest part of the screen beside the main window,
-    // when that leaves a usable window.
+    if (bestCover == 0) return best;
+    // Smaller, in the part of the screen beside the main window that holds
+    // most of it, when that leaves a usable window.
     const QRect besideMain[] = {
         QRect(QPoint(mainFrame.right() + 1, screen.top()), screen.bottomRight()),
         QRect(screen.topLeft(), QPoint(mainFrame.left() - 1, screen.bottom())),
@@ -54,13 +54,16 @@ QRect PlaceBeside(QSize frame, const QRect& mainFrame, const QRect& keepClear, c
     QRect beside;
     for (const QRect& p : besideMain) {
         const QRect inside = p.intersected(screen);
-        if (!inside.intersects(keepClear) && Area(inside) > Area(beside)) beside = inside;
+        const QSize need = least.expandedTo(kUsable).boundedTo(frame);
+        if (inside.intersects(keepClear) || inside.width() < need.width() || inside.height() < need.height())
+            continue;
+        const QRect fitted(inside.topLeft(),
+                           QSize(std::min(frame.width(), inside.width()), std::min(frame.height(), inside.height())));
+        if (Area(fitted) > Area(beside)) beside = fitted;
     }
-    if (beside.width() >= std::min(frame.width(), kUsable.width()) &&
-        beside.height() >= std::min(frame.height(), kUsable.height()))
-        return QRect(beside.topLeft(),
-                     QSize(std::min(frame.width(), beside.width()), std::min(frame.height(), beside.height())));
-    // Else in the largest part of the screen beside the button.
+    if (!beside.isEmpty()) return beside;
+    if (bestCover > 0) return best;  // whole, over a part of the main window
+    // Else smaller, in the largest part of the screen beside the button.
     const QRect parts[] = {
         QRect(QPoint(keepClear.right() + 1, screen.top()), screen.bottomRight()),
         QRect(screen.topLeft(), QPoint(keepClear.left() - 1, screen.bottom())),
@@ -82,7 +85,8 @@ void OpenBeside(QWidget* window, QWidget* main, QWidget* keepClear) {
     const QRect frame = window->frameGeometry();
     const QSize extra = frame.size() - window->geometry().size();
     const QRect clear(keepClear->mapToGlobal(QPoint(0, 0)), keepClear->size());
-    const QRect r = PlaceBeside(frame.size(), main->frameGeometry(), clear, screen->availableGeometry());
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize()) + extra;
+    const QRect r = PlaceBeside(frame.size(), least, main->frameGeometry(), clear, screen->availableGeometry());
     if (r.size() != frame.size()) window->resize(r.size() - extra);
     window->move(r.topLeft());
 }
