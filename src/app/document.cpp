@@ -137,6 +137,9 @@ void Document::LoadStartState(const std::string& startFile) {
 }
 
 void Document::Open(const std::string& path) {
+    // A file opened from outside the menus (a drop, the command line) ends
+    // a preview: what is opened is shown.
+    EndPreview();
     Figure.SpiralMode = false;
     SetCommands(true, true);
     const std::string loadedName = CurrentFileName, loadedStart = StartLine;
@@ -255,17 +258,25 @@ void Document::Recording(F f, bool now) {
     Notify([&](DocumentListener& l) { l.RecordingChanged(now); });
 }
 
-void Document::StartRecording(const std::string& path, std::int64_t every) {
+void Document::StartRecording(const std::string& path, std::int64_t every, StartRule rule) {
     try {
         recorder_ = std::make_unique<HistoryRecorder>(path, every);
+        startRule_ = rule;
         // Switched on during a run: the state between two steps is the start.
-        if (Running()) recorder_->Start(Sim.StepCounter, Sim, Switches, StartRule::Refuse, Record);
+        if (Running()) StartRecordedRun();
     } catch (...) {
         recorder_.reset();
         Notify([](DocumentListener& l) { l.RecordingChanged(true); });
         throw;
     }
     Notify([](DocumentListener& l) { l.RecordingChanged(true); });
+}
+
+// The starting point is committed at once: it is kept even if the run's
+// first batch fails.
+void Document::StartRecordedRun() {
+    if (StartRun) recorder_ = StartRun(std::move(recorder_), Sim.StepCounter, Sim, Switches, Record);
+    else recorder_->Start(Sim.StepCounter, Sim, Switches, startRule_, Record);
 }
 
 std::string Document::StopRecording() {
@@ -306,13 +317,14 @@ RunOutcome Document::Run(const RunRequest& request) {
     // The run counts on from the step it started at, whatever is put in
     // place while it runs.
     std::int32_t count = Sim.StepCounter;
-    Recording(
-        [&](HistoryRecorder& r) {
-            // Committed at once: the starting point is kept even if the run's
-            // first batch fails. A history holding another run is refused.
-            r.Start(Sim.StepCounter, Sim, Switches, StartRule::Refuse, Record);
-        },
-        true);
+    if (recorder_) {
+        try {
+            StartRecordedRun();
+        } catch (const std::exception& e) {
+            RecordingFailed(e.what());
+        }
+        Notify([](DocumentListener& l) { l.RecordingChanged(true); });
+    }
     StepSwitches lastSw = Switches;  // those of the last completed step, for the history
     auto endRecording = [&] {
         Recording(

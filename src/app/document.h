@@ -23,9 +23,8 @@
 
 #include "core/sim_state.h"
 #include "figures/figures.h"
+#include "history/history_recorder.h"
 #include "persist/state_file.h"
-
-class HistoryRecorder;
 
 // What brought a new state into place; the window's drawing and boxes
 // follow from it (see StateChange).
@@ -132,8 +131,10 @@ public:
     // state, one that does not the easy square. Throws IoError (the state
     // is then the one the rules give; the message names the file).
     void StartUp(const std::string& startFile);
-    // Reads the state file: the file name changes first; a failed read
-    // keeps the state and the names of the state loaded before. Throws.
+    // Reads the state file: the one entry for File > Open, a file named on
+    // the command line or dropped. A preview ends first; the file name
+    // changes next; a failed read keeps the state and the names of the
+    // state loaded before. Throws IoError.
     void Open(const std::string& path);
     // The editor has written the state and saved it under CurrentFileName.
     void NewAccepted();
@@ -168,11 +169,22 @@ public:
 
     // ---- Recording ----
     // Opens or creates the history; during a run the state between two
-    // steps is its first snapshot. Throws HistoryError.
-    void StartRecording(const std::string& path, std::int64_t every);
+    // steps is its first snapshot. `rule` says what the start of each run
+    // does with a history that holds another run from its first step on;
+    // a refused start stops the recording (RecordingStopped). Throws
+    // HistoryError.
+    void StartRecording(const std::string& path, std::int64_t every, StartRule rule = StartRule::Refuse);
     // Commits and closes; the commit's failure text, if any.
     std::string StopRecording();
     HistoryRecorder* Recorder() const { return recorder_.get(); }
+    // Records the first state of a run (or of a recording switched on during
+    // a run) into the recorder's history and gives back the recorder to go
+    // on with, or null to end the recording quietly. A window sets it to ask
+    // the user when the history holds another run from that step on. Unset:
+    // the start follows the rule of StartRecording. Throws HistoryError.
+    std::function<std::unique_ptr<HistoryRecorder>(std::unique_ptr<HistoryRecorder>, std::int64_t step,
+                                                   const SimState&, const StepSwitches&, TaonFileRecord&)>
+        StartRun;
 
     // ---- Preview ----
     // Shows a snapshot instead of the live state; a run stops first.
@@ -195,6 +207,8 @@ private:
     void LoadStartState(const std::string& startFile);
     // Go and "0" on or off as the commands that set them say.
     void SetCommands(bool go, bool null);
+    // The start of a recorded run: StartRun or the rule.
+    void StartRecordedRun();
     // The commentary of CurrentFileName to the listeners, if there is one.
     void LoadComment();
     template <class F>
@@ -207,6 +221,7 @@ private:
     // place and disabled by Spiral; "0" also by the run control.
     bool goOn_ = false;
     bool nullOn_ = true;
+    StartRule startRule_ = StartRule::Refuse;
 };
 
 // The history named after the current state file (cube.mrv1 -> cube.mrvh),

@@ -6,6 +6,7 @@
 
 #include "cli/state_io.h"
 #include "core/number_text.h"
+#include "core/version.h"
 #include "figures/figures.h"
 
 namespace {
@@ -36,6 +37,7 @@ int CmdInfo(const std::string& file, bool json) {
     const Ext80 params[] = {s.A1, s.B1, s.A2, s.B2, s.C2, s.D2, s.A3, s.B3, s.C3, s.D3};
     if (json) {
         nlohmann::ordered_json j;
+        j["version"] = kProgramVersion;  // of the program that printed it
         j["dt"] = Text(s.dt);
         for (int k = 0; k < 10; ++k) j[names[k]] = Text(params[k]);
         j["taons"] = nlohmann::ordered_json::array();

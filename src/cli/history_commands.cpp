@@ -1,18 +1,21 @@
 // The history commands: list (text or JSON), extract (one snapshot as a
 // state file) and export (CSV with 21 significant digits per value, written
-// in pieces, with a progress bar on a terminal).
+// in pieces through the safe replace, with a progress bar on a terminal).
+// An output that is the history itself (or one of its companion files) is
+// refused before anything is read or written.
 #include "cli/history_commands.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_args.h"
 #include "cli/progress.h"
+#include "cli/same_file.h"
 #include "history/history_file.h"
+#include "history/history_switches.h"
 #include "history/snapshot_csv.h"
+#include "persist/atomic_write.h"
 #include "persist/io_error.h"
 #include "persist/state_file.h"
 
@@ -26,6 +29,15 @@ int Usage(const std::string& message) {
 int List(const std::string& file, bool json) {
     HistoryFile h(file, HistoryFile::Mode::Read);
     const auto rows = h.List();
+    // Only the written forms are printed, so the listing never carries
+    // terminal control bytes or text that is not UTF-8.
+    for (const auto& r : rows) {
+        try {
+            SwitchesFromText(r.switches);
+        } catch (const HistoryError& e) {
+            throw HistoryError(HistoryError::Kind::Other, file, "snapshot " + std::to_string(r.step) + ": " + e.what());
+        }
+    }
     if (json) {
         nlohmann::ordered_json j = nlohmann::ordered_json::array();
         for (const auto& r : rows) j.push_back({{"step", r.step}, {"switches", r.switches}, {"taken_at", r.takenAt}});
@@ -47,58 +59,30 @@ int Extract(const std::string& file, long long step, const std::string& out) {
     return 0;
 }
 
-// The CSV goes straight to the file in pieces of about 1 MB; a failed write
-// removes the partial file.
-class CsvOut {
-public:
-    explicit CsvOut(const std::string& path) : path_(path) {
-        f_ = std::fopen(path.c_str(), "wb");
-        if (!f_) throw AppError(path + ": " + IoErrorFromErrno(errno, path).what());
-    }
-    ~CsvOut() {
-        if (f_) {
-            std::fclose(f_);
-            std::remove(path_.c_str());
-        }
-    }
-    void Put(std::string& text, bool force) {
-        if (text.empty() || (!force && text.size() < (1u << 20))) return;
-        if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) Fail(errno);
-        text.clear();
-    }
-    void Close() {
-        const bool bad = std::fflush(f_) != 0;
-        const int err = errno;
-        const int rc = std::fclose(f_);
-        f_ = nullptr;
-        if (bad || rc != 0) {
-            std::remove(path_.c_str());
-            throw AppError(path_ + ": " + IoErrorFromErrno(bad ? err : errno).what());
-        }
-    }
-
-private:
-    [[noreturn]] void Fail(int err) { throw AppError(path_ + ": " + IoErrorFromErrno(err).what()); }
-    std::string path_;
-    std::FILE* f_ = nullptr;
-};
-
 int Export(const std::string& file, const std::string& out, long long from, long long to, const SlotSelection& wanted) {
     HistoryFile h(file, HistoryFile::Mode::Read);
     long long total = 0;
     for (std::int64_t s : h.Steps()) total += s >= from && s <= to;
-    CsvOut csv(out);
-    std::string text = kSnapshotCsvHeader;
-    Progress progress(total, "snapshots");
-    long long done = 0;
-    h.ForEach(from, to, [&](const HistorySnapshot& snap) {
-        AppendSnapshotCsv(snap, wanted, text);
-        csv.Put(text, false);
-        progress.Update(++done);
-    });
-    csv.Put(text, true);
-    csv.Close();
-    progress.Finish();
+    try {
+        ReplacingFile csv(out);
+        // Written in pieces of about 1 MB, so memory stays flat.
+        std::string text = kSnapshotCsvHeader;
+        Progress progress(total, "snapshots");
+        long long done = 0;
+        h.ForEach(from, to, [&](const HistorySnapshot& snap) {
+            AppendSnapshotCsv(snap, wanted, text);
+            if (text.size() >= (1u << 20)) {
+                csv.Write(text);
+                text.clear();
+            }
+            progress.Update(++done);
+        });
+        csv.Write(text);
+        csv.Commit();
+        progress.Finish();
+    } catch (const IoError& e) {
+        throw AppError(out + ": " + e.what());
+    }
     return 0;
 }
 
@@ -140,14 +124,14 @@ HistoryCommands::HistoryCommands(CLI::App& app) {
 
     extract_ = history_->add_subcommand("extract", "Write one snapshot as a state file.");
     extract_->add_option("HISTORY", file_, "History file")->required();
-    extract_->add_option("--step", step_, "Step of the snapshot")->required();
+    extract_->add_option("--step", stepText_, "Step of the snapshot")->required()->type_name("S");
     extract_->add_option("OUT", out_, "State file to write")->required();
 
     export_ = history_->add_subcommand("export", "Write positions and velocities of the snapshots as CSV.");
     export_->add_option("HISTORY", file_, "History file")->required();
     export_->add_option("OUT", out_, "CSV file to write")->required();
-    fromOpt_ = export_->add_option("--from", from_, "First step (default: the first snapshot)");
-    toOpt_ = export_->add_option("--to", to_, "Last step (default: the last snapshot)");
+    fromOpt_ = export_->add_option("--from", fromText_, "First step (default: the first snapshot)")->type_name("S");
+    toOpt_ = export_->add_option("--to", toText_, "Last step (default: the last snapshot)")->type_name("S");
     export_->add_option("--slots", slots_, "Slots to export, e.g. 1,5,41-60 (default: all)");
 
     continue_ = AddContinueCommand(*history_, continueOptions_);
@@ -155,23 +139,31 @@ HistoryCommands::HistoryCommands(CLI::App& app) {
 
 bool HistoryCommands::Chosen() const { return history_->parsed(); }
 
+bool HistoryCommands::StopsAtOnce() const { return *list_ || *extract_ || *export_; }
+
 int HistoryCommands::Run() {
+    constexpr long long kMaxStep = std::numeric_limits<std::int64_t>::max();
     if (*list_) return List(file_, json_);
     if (*continue_) return RunContinue(continueOptions_);
-    if (*extract_) {
+    if (*extract_ || *export_) {
         if (out_.empty()) return Usage("no output file named");
-        return Extract(file_, step_, out_);
+        if (const std::string clash = SameFileClash(out_, file_, true); !clash.empty()) return Usage(clash);
+    }
+    if (*extract_) {
+        long long step = 0;
+        if (!ReadWholeOption("--step", stepText_, 0, kMaxStep, step)) return 2;
+        return Extract(file_, step, out_);
     }
     if (*export_) {
-        if (out_.empty()) return Usage("no output file named");
+        long long from = std::numeric_limits<long long>::min(), to = kMaxStep;
+        if (*fromOpt_ && !ReadWholeOption("--from", fromText_, 0, kMaxStep, from)) return 2;
+        if (*toOpt_ && !ReadWholeOption("--to", toText_, 0, kMaxStep, to)) return 2;
         SlotSelection wanted;
         if (slots_.empty()) {
             wanted.fill(true);
         } else if (!ParseSlotList(slots_, wanted)) {
             return Usage("--slots: expected slot numbers from 1 to 60 and ranges like 41-60, separated by commas");
         }
-        const long long from = *fromOpt_ ? from_ : std::numeric_limits<long long>::min();
-        const long long to = *toOpt_ ? to_ : std::numeric_limits<long long>::max();
         if (from > to) return Usage("--from is after --to");
         return Export(file_, out_, from, to, wanted);
     }

@@ -1,7 +1,8 @@
 // The "history" commands of the command-line tool: list, extract and export
 // the snapshots of a history file. Registered on the tool's CLI11 App; the
 // returned object runs whichever was chosen. Exit codes: 0 done, 1 failure
-// (also no snapshot at the asked step), 2 usage error.
+// (also no snapshot at the asked step), 2 usage error (also an output that
+// is the history itself).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -16,6 +17,9 @@ public:
     explicit HistoryCommands(CLI::App& app);
     // True when one of the history commands was given.
     bool Chosen() const;
+    // True for the commands that stop at once on SIGINT/SIGTERM (list,
+    // extract, export): they run no steps, so nothing is lost by stopping.
+    bool StopsAtOnce() const;
     // Runs it; file failures throw (the caller prints them, exit 1).
     int Run();
 
@@ -28,7 +32,7 @@ private:
     ContinueOptions continueOptions_;
     std::string file_, out_, slots_;
     bool json_ = false;
-    long long step_ = 0, from_ = 0, to_ = 0;
+    std::string stepText_, fromText_, toText_;  // read by the one whole-number reader
     CLI::Option* fromOpt_ = nullptr;
     CLI::Option* toOpt_ = nullptr;
 };

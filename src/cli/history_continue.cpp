@@ -8,6 +8,7 @@
 #include "cli/cli_args.h"
 #include "cli/run_command.h"
 #include "cli/run_history.h"
+#include "cli/same_file.h"
 #include "cli/state_io.h"
 #include "history/history_switches.h"
 
@@ -16,17 +17,6 @@ namespace {
 int Usage(const std::string& message) {
     std::cerr << "morvane1-cli: " << message << "\n";
     return 2;
-}
-
-// Reads a whole-number option into value; false for a usage error (printed).
-bool Count(const std::string& option, const std::string& text, long long min, long long max, long long& value) {
-    const WholeNumber n = ParseWholeNumber(text, min, max);
-    if (n.fault == NumberFault::None) {
-        value = n.value;
-        return true;
-    }
-    Usage(option + ": expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
-    return false;
 }
 
 }  // namespace
@@ -53,12 +43,18 @@ int RunContinue(const ContinueOptions& c) {
     o.out = c.out;
     o.historyPath = c.file;
     long long from = 0, threads = 0;
-    if (!Count("--steps", c.stepsText, 0, kMaxSteps, o.steps)) return 2;
-    if (*c.everyOpt && !Count("--every", c.everyText, 1, kMaxSteps, o.every)) return 2;
-    if (*c.threadsOpt && !Count("--threads", c.threadsText, 1, std::numeric_limits<int>::max(), threads)) return 2;
-    if (*c.fromOpt && !Count("--from", c.fromText, 0, kMaxSteps, from)) return 2;
+    if (!ReadWholeOption("--steps", c.stepsText, 0, kMaxSteps, o.steps,
+                         " steps (the largest count of the 32-bit step counter)"))
+        return 2;
+    if (*c.everyOpt && !ReadWholeOption("--every", c.everyText, 1, kMaxSteps, o.every)) return 2;
+    if (*c.threadsOpt &&
+        !ReadWholeOption("--threads", c.threadsText, 1, std::numeric_limits<int>::max(), threads))
+        return 2;
+    if (*c.fromOpt && !ReadWholeOption("--from", c.fromText, 0, kMaxSteps, from)) return 2;
     o.threads = static_cast<int>(threads);
     if (c.file.empty()) return Usage("no history file named");
+    if (const std::string clash = SameFileClash(o.out, c.file, true); !o.out.empty() && !clash.empty())
+        return Usage(clash);
     if (!o.out.empty()) CheckOutput(o.out);
 
     // The snapshot continued from is the record of the run: its padding goes

@@ -1,8 +1,14 @@
-// The interrupt flag: one lock-free atomic written by the handler.
+// The interrupt handlers: one lock-free atomic written by the deferring
+// handler; the stopping handler uses only async-signal-safe calls (unlink,
+// write, _exit).
 #include "cli/interrupt.h"
+
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+
+#include "persist/pending_temp.h"
 
 namespace {
 
@@ -14,15 +20,25 @@ extern "C" void OnInterrupt(int sig) {
     g_signal.compare_exchange_strong(none, sig);
 }
 
+extern "C" void StopOnInterrupt(int sig) {
+    RemovePendingTemporaryFiles();
+    static const char kMessage[] = "morvane1-cli: interrupted\n";
+    (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(InterruptExitCode(sig));
+}
+
 }  // namespace
 
-void CatchInterrupts() {
+void CatchInterrupts(InterruptMode mode) {
     struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
+    sa.sa_handler = mode == InterruptMode::StopNow ? StopOnInterrupt : OnInterrupt;
     sigemptyset(&sa.sa_mask);
+    sigaddset(&sa.sa_mask, SIGINT);  // one handler at a time
+    sigaddset(&sa.sa_mask, SIGTERM);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    if (mode == InterruptMode::StopNow && g_signal.load() != 0) StopOnInterrupt(g_signal.load());
 }
 
 int InterruptSignal() { return g_signal.load(); }

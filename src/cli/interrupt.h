@@ -1,12 +1,23 @@
-// SIGINT and SIGTERM during a command: the handler only records the first
-// signal; the run loop reads it between two steps, finishes its file work
-// and exits with 128 + the signal number. Later signals change nothing, so a
-// second Ctrl+C cannot cut a write short. SIGKILL cannot be caught: a
-// temporary file beside the output may then remain.
+// SIGINT and SIGTERM during a command, in one of two ways:
+//  - FinishStep (commands that run steps): the handler only records the first
+//    signal; the run loop reads it between two steps, finishes its file work
+//    and exits with 128 + the signal number. Later signals change nothing, so
+//    a second Ctrl+C cannot cut a write short.
+//  - StopNow (commands that only read and write files): the handler removes
+//    the temporary file of a safe replace under way, prints
+//    "morvane1-cli: interrupted" and ends the process with 128 + the signal
+//    number at once, wherever it is (in SQLite, in a write): the output
+//    stays as it was. Nothing has to poll.
+// SIGKILL cannot be caught: a temporary file beside the output may then
+// remain.
 #pragma once
 
-// Installs the handlers (with SA_RESTART, so system calls are resumed).
-void CatchInterrupts();
+enum class InterruptMode { FinishStep, StopNow };
+
+// Installs the handlers (with SA_RESTART, so system calls are resumed). When
+// StopNow follows FinishStep and a signal was already recorded, the process
+// ends at once as the StopNow handler would.
+void CatchInterrupts(InterruptMode mode);
 
 // The first signal caught, or 0.
 int InterruptSignal();

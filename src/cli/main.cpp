@@ -5,7 +5,8 @@
 //   history list|extract|export|continue   read a history file, or continue
 //                              its run (history_commands.h)
 // Exit codes: 0 done, 1 failure, 2 usage error, 3 arithmetic fault in a run,
-// 130 / 143 after SIGINT / SIGTERM (the file work is finished first).
+// 130 / 143 after SIGINT / SIGTERM (a run finishes its step and writes its
+// output first; every other command stops at once, its output as it was).
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <limits>
@@ -15,6 +16,8 @@
 #include "cli/history_commands.h"
 #include "cli/interrupt.h"
 #include "cli/run_command.h"
+#include "cli/same_file.h"
+#include "core/version.h"
 
 namespace {
 
@@ -23,30 +26,16 @@ int Usage(const std::string& message) {
     return 2;
 }
 
-// Reads a whole-number option; false with the message printed when it is
-// not one in range.
-bool ReadCount(const std::string& option, const std::string& text, long long min, long long max,
-               const std::string& expected, const std::string& limit, long long& value) {
-    const WholeNumber n = ParseWholeNumber(text, min, max);
-    if (n.fault == NumberFault::NotWhole) {
-        Usage(option + ": expected " + expected);
-        return false;
-    }
-    if (n.fault == NumberFault::TooLarge) {
-        Usage(option + ": " + limit);
-        return false;
-    }
-    value = n.value;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    CatchInterrupts();
+    // Until the command is known, a signal is only recorded (see below).
+    CatchInterrupts(InterruptMode::FinishStep);
 
     CLI::App app{"Morvane1 command-line tool: runs the taon simulation without a window."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string(kProgramName) + "-cli " + kProgramVersion,
+                         "Print the program's name and version");
 
     std::string squareOut, dtText = "0";
     auto* square = app.add_subcommand("square", "Write the easy square as a state file.");
@@ -97,26 +86,34 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << "morvane1-cli: " << e.what() << " (see --help)\n";
         return 2;
     }
 
+    // A command that runs steps finishes its step and writes its output on a
+    // signal; the commands that only write files stop at once.
+    if (*square || *info || history.StopsAtOnce()) CatchInterrupts(InterruptMode::StopNow);
+
     if (*square && squareOut.empty()) return Usage("no output file named");
     if (*runCmd) {
         if (run.out.empty()) return Usage("no output file named");
-        if (!ReadCount("--steps", stepsText, 0, kMaxSteps, "a whole number from 0 to " + maxSteps,
-                       "at most " + maxSteps + " steps (the largest count of the 32-bit step counter)", run.steps))
+        if (!ReadWholeOption("--steps", stepsText, 0, kMaxSteps, run.steps,
+                             " steps (the largest count of the 32-bit step counter)"))
             return 2;
         long long threads = 0;
-        if (*threadsOpt && !ReadCount("--threads", threadsText, 1, std::numeric_limits<int>::max(),
-                                      "a whole number of at least 1",
-                                      "at most " + std::to_string(std::numeric_limits<int>::max()), threads))
+        if (*threadsOpt && !ReadWholeOption("--threads", threadsText, 1, std::numeric_limits<int>::max(), threads))
             return 2;
         run.threads = static_cast<int>(threads);
-        if (*everyOpt && !ReadCount("--every", everyText, 1, kMaxSteps, "a whole number of at least 1",
-                                    "at most " + maxSteps, run.every))
-            return 2;
+        if (*everyOpt && !ReadWholeOption("--every", everyText, 1, kMaxSteps, run.every)) return 2;
+        if (*historyOpt) {
+            if (run.historyPath.empty()) return Usage("--history: no file named");
+            for (const std::string* other : {&run.out, &run.in})
+                if (const std::string clash = SameFileClash(*other, run.historyPath, true); !clash.empty())
+                    return Usage(clash);
+        }
     }
 
     try {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/x87_encoding.h"
+
 namespace {
 
 constexpr int kDigits = 15;
@@ -41,6 +43,7 @@ locale_t CLocale() {
 }  // namespace
 
 std::string FloatToText(Ext80 value, char separator) {
+    value = ArithmeticValue(value);  // printf misreads pseudo-denormals
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0) return "0";  // negative zero too

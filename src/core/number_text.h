@@ -17,6 +17,7 @@ struct ConvertError : AppError {
 
 // General format, 15 significant digits, trailing zeros dropped; fixed
 // notation for decimal exponents -3..15, else d.dddE[-]x; "INF", "-INF", "NAN".
+// A pseudo-denormal shows the value the arithmetic reads it as.
 std::string FloatToText(Ext80 value, char separator);
 
 // Blanks around, an optional sign, digits with at most one separator, an

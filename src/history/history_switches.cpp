@@ -1,8 +1,6 @@
 // The switches column of a history snapshot, written and read as words.
 #include "history/history_switches.h"
 
-#include <sstream>
-
 #include "history/history_file.h"
 
 std::string SwitchesText(const StepSwitches& sw) {
@@ -17,28 +15,59 @@ std::string SwitchesText(const StepSwitches& sw) {
 
 StepSwitches SwitchesFromText(const std::string& text) {
     StepSwitches sw;
-    bool mode = false;
-    std::istringstream in(text);
-    std::string w;
-    while (in >> w) {
-        if (w == "Zazidovovi" || w == "Rovozivu") {
-            if (mode) throw HistoryError("The switches '" + text + "' name two modes");
-            mode = true;
-            sw.Rovozivu = w == "Rovozivu";
-        } else if (w == "cool") {
-            sw.Cool = true;
-        } else if (w == "blockade") {
-            sw.Blockade = true;
-        } else if (w == "pe-out") {
-            sw.PeOut = true;
-        } else if (w == "pes1-out") {
-            sw.Pes1Out = true;
-        } else if (w == "pes2-out") {
-            sw.Pes2Out = true;
-        } else {
-            throw HistoryError("Unknown switch '" + w + "' in '" + text + "'");
+    std::string rest;
+    if (text.rfind("Rovozivu", 0) == 0) {
+        sw.Rovozivu = true;
+        rest = text.substr(8);
+    } else if (text.rfind("Zazidovovi", 0) == 0) {
+        rest = text.substr(10);
+    } else {
+        throw HistoryError("The switches " + EscapedText(text) + " do not start with a mode");
+    }
+    // The switches in their written order, each at most once.
+    const struct {
+        const char* word;
+        bool StepSwitches::*flag;
+    } words[] = {{" cool", &StepSwitches::Cool},
+                 {" blockade", &StepSwitches::Blockade},
+                 {" pe-out", &StepSwitches::PeOut},
+                 {" pes1-out", &StepSwitches::Pes1Out},
+                 {" pes2-out", &StepSwitches::Pes2Out}};
+    std::string::size_type pos = 0;
+    for (const auto& w : words) {
+        const std::string word = w.word;
+        if (rest.compare(pos, word.size(), word) == 0 &&
+            (pos + word.size() == rest.size() || rest[pos + word.size()] == ' ')) {
+            sw.*w.flag = true;
+            pos += word.size();
         }
     }
-    if (!mode) throw HistoryError("The switches '" + text + "' name no mode");
+    if (pos != rest.size())
+        throw HistoryError("The switches " + EscapedText(text) + " are not one of the written forms");
     return sw;
+}
+
+std::string EscapedText(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += ch;
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out + "\"";
 }

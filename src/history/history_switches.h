@@ -1,6 +1,7 @@
 // The switches column of a history snapshot: the mode and the switches in
 // force for the step, as words: "Zazidovovi" or "Rovozivu", then any of
-// "cool", "blockade", "pe-out", "pes1-out", "pes2-out" in that order.
+// "cool", "blockade", "pe-out", "pes1-out", "pes2-out" in that order, one
+// space between words. Those 64 texts are the only written forms.
 #pragma once
 
 #include <string>
@@ -9,6 +10,12 @@
 
 std::string SwitchesText(const StepSwitches& sw);
 
-// Reads the words back in any order; an unknown word or a missing mode
-// throws HistoryError.
+// Reads one of the written forms; any other text (another order, other
+// spaces, unknown words, bytes that are not text) throws HistoryError, whose
+// message shows the text escaped (EscapedText).
 StepSwitches SwitchesFromText(const std::string& text);
+
+// The text in double quotes, safe to print on a terminal and valid UTF-8:
+// printable ASCII as it is, '"' and '\' with a backslash, \n \r \t, every
+// other byte as \xHH.
+std::string EscapedText(const std::string& text);

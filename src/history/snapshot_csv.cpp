@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/x87_encoding.h"
+
 std::string Decimal21(Ext80 v) {
+    v = ArithmeticValue(v);
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     char buf[64];

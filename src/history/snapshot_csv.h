@@ -3,7 +3,8 @@
 // digits, enough to give back the exact 80-bit value through a correctly
 // rounded reader such as strtold; '.' is the decimal point whatever the
 // locale; infinities are "inf" and "-inf", every NaN is "nan" (its sign and
-// payload are not kept, nor the non-canonical x87 encodings).
+// payload are not kept, nor the non-canonical x87 encodings). A
+// pseudo-denormal gives the value the arithmetic reads it as.
 #pragma once
 
 #include <array>

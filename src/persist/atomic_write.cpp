@@ -1,5 +1,6 @@
 // Whole-file writes through a temporary file in the target's folder, renamed
-// over the target only after every byte is written and the file is closed.
+// over the target only after every byte is written and the file is closed;
+// then the folder is synced so that the rename itself is on the disk.
 #include "persist/atomic_write.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <random>
 
 #include "persist/io_error.h"
+#include "persist/pending_temp.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ std::string BaseName(const std::string& path) {
 
 // Creates ".<name>.XXXXXX" next to the target. Opened with mode 0666 so that
 // the umask (and any default ACL of the folder) applies as to a new file.
-// Returns -1 with errno set when the folder does not allow it.
+// Returns -1 with errno set when the folder does not allow it. The caller
+// holds signals back until the path is recorded for the handlers.
 int CreateTempFile(const std::string& target, std::string& tempPath) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -117,31 +120,42 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
-// Truncates and writes an open file; a failure leaves it as far as written.
-void WriteInPlace(int fd, std::string_view bytes) {
-    try {
-        if (ftruncate(fd, 0) != 0) throw IoErrorFromErrno(errno);
-        WriteAll(fd, bytes);
-        if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) throw IoErrorFromErrno(errno);
-    } catch (...) {
+bool SyncFailed(int rc) { return rc != 0 && errno != EINVAL && errno != EROFS; }
+
+// Syncs the folder that holds target, so that a rename into it survives a
+// power cut. A folder the user may not read cannot be opened to be synced;
+// the rename then stands as the system keeps it.
+void SyncFolder(const std::string& target) {
+    int fd;
+    do fd = open(ParentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return;
+    if (SyncFailed(fsync(fd))) {
+        const int err = errno;
         close(fd);
-        throw;
+        throw IoErrorFromErrno(err);
     }
-    if (close(fd) != 0) throw IoErrorFromErrno(errno);
+    close(fd);
 }
 
 }  // namespace
 
+std::string ReplaceTarget(const std::string& path) { return ResolveLinks(path); }
+
 void CheckWritable(const std::string& path) {
     const Target t = Inspect(path);
     std::string tempPath;
-    int fd = CreateTempFile(t.path, tempPath);
-    if (fd >= 0) {
-        close(fd);
-        unlink(tempPath.c_str());
-        return;
+    int fd, err = 0;
+    {
+        SignalsHeld held;  // a handler that ends the process meanwhile would leave the file
+        fd = CreateTempFile(t.path, tempPath);
+        if (fd >= 0) {
+            close(fd);
+            unlink(tempPath.c_str());
+            return;
+        }
+        err = errno;
     }
-    const int err = errno;
     if (t.exists && FolderRefusesNewFiles(err) && (fd = OpenInPlace(t)) >= 0) {
         close(fd);
         return;
@@ -149,41 +163,83 @@ void CheckWritable(const std::string& path) {
     throw IoErrorFromErrno(err, t.path);
 }
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+ReplacingFile::ReplacingFile(const std::string& path) {
     const Target t = Inspect(path);
-    const std::string& target = t.path;
-    const struct stat& old = t.old;
-
-    std::string tempPath;
-    const int fd = CreateTempFile(target, tempPath);
-    if (fd < 0) {
-        const int err = errno;
-        if (t.exists && FolderRefusesNewFiles(err)) {
-            if (const int direct = OpenInPlace(t); direct >= 0) return WriteInPlace(direct, bytes);
-        }
-        throw IoErrorFromErrno(err, target);
+    target_ = t.path;
+    int err = 0;
+    {
+        SignalsHeld held;
+        fd_ = CreateTempFile(target_, temp_);
+        if (fd_ >= 0)
+            slot_ = RegisterPendingTemp(temp_.c_str());
+        else
+            err = errno;
+    }
+    if (fd_ < 0) {
+        temp_.clear();
+        if (t.exists && FolderRefusesNewFiles(err) && (fd_ = OpenInPlace(t)) >= 0) return;
+        throw IoErrorFromErrno(err, target_);
     }
     try {
         if (t.exists) {
-            if (old.st_uid != geteuid() || old.st_gid != getegid())
-                (void)!fchown(fd, old.st_uid, old.st_gid);  // kept when allowed
-            if (fchmod(fd, old.st_mode & 07777) != 0) throw IoErrorFromErrno(errno);
+            if (t.old.st_uid != geteuid() || t.old.st_gid != getegid())
+                (void)!fchown(fd_, t.old.st_uid, t.old.st_gid);  // kept when allowed
+            if (fchmod(fd_, t.old.st_mode & 07777) != 0) throw IoErrorFromErrno(errno);
         }
-        WriteAll(fd, bytes);
-        if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) throw IoErrorFromErrno(errno);
     } catch (...) {
-        close(fd);
-        unlink(tempPath.c_str());
+        Abandon();
         throw;
     }
-    if (close(fd) != 0) {
-        const int err = errno;
-        unlink(tempPath.c_str());
-        throw IoErrorFromErrno(err);
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+void ReplacingFile::Abandon() noexcept {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (temp_.empty()) return;
+    SignalsHeld held;
+    unlink(temp_.c_str());
+    ReleasePendingTemp(slot_);
+    slot_ = -1;
+    temp_.clear();
+}
+
+void ReplacingFile::Write(std::string_view bytes) {
+    if (fd_ < 0) throw IoErrorFromErrno(EBADF);
+    // In place, the old content goes only once there is something to write.
+    if (temp_.empty() && !truncated_) {
+        if (ftruncate(fd_, 0) != 0) throw IoErrorFromErrno(errno);
+        truncated_ = true;
     }
-    if (rename(tempPath.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        unlink(tempPath.c_str());
-        throw IoErrorFromErrno(err, target);
+    WriteAll(fd_, bytes);
+}
+
+void ReplacingFile::Commit() {
+    if (fd_ < 0) throw IoErrorFromErrno(EBADF);
+    if (temp_.empty() && !truncated_) Write({});
+    if (SyncFailed(fsync(fd_))) throw IoErrorFromErrno(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) throw IoErrorFromErrno(errno);
+    if (temp_.empty()) return;  // written in place: no rename, the folder is unchanged
+    int err = 0;
+    {
+        SignalsHeld held;  // renamed and forgotten together
+        if (rename(temp_.c_str(), target_.c_str()) != 0) {
+            err = errno;
+            unlink(temp_.c_str());
+        }
+        ReleasePendingTemp(slot_);
+        slot_ = -1;
+        temp_.clear();
     }
+    if (err != 0) throw IoErrorFromErrno(err, target_);
+    SyncFolder(target_);
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    ReplacingFile f(path);
+    f.Write(bytes);
+    f.Commit();
 }

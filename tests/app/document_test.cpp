@@ -296,6 +296,13 @@ TEST_F(DocumentTest, PreviewTouchesNothing) {
     EXPECT_TRUE(doc.NullVelocity());
     for (int k = 1; k <= 60; ++k) EXPECT_EQ(doc.Sim.VelX[k] + doc.Sim.NewVelZ[k], 0) << k;
     EXPECT_EQ(log.events, (std::vector<std::string>{"preview", "preview", "nulled"}));
+
+    // A file opened from outside the menus (a drop) ends the preview.
+    const std::string square = Write("square.mrv1", EasySquareState());
+    doc.BeginPreview(LatticeState(), sw, 3);
+    doc.Open(square);
+    EXPECT_EQ(doc.Previewed(), nullptr);
+    EXPECT_TRUE(SameStored(doc.Sim, EasySquareState()));
 }
 
 // "0" during a run does nothing; Open during a run turns "0" on again as

@@ -12,11 +12,14 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+#include <iostream>
 
 #include "cli_folder.h"
 #include "cli_process.h"
 #include "core/time_step.h"
+#include "history/history_file.h"
 #include "persist/state_file.h"
 #include "support/sample_states.h"
 
@@ -183,4 +186,132 @@ TEST_F(CliSignalTest, ProgressOnATerminalShowsTheEta) {
     ASSERT_FALSE(o.hung) << o.out;
     EXPECT_EQ(o.code, 0) << o.out;
     EXPECT_TRUE(std::regex_search(o.out, std::regex("20000/20000 +[0-9.]+ steps/s +ETA 0:00"))) << o.out;
+}
+
+namespace {
+
+// A history of 60-taon snapshots at steps 0 .. count-1.
+void MakeHistory(const std::string& path, int count) {
+    TaonFileRecord r;
+    PackTaonRecord(LatticeState(), r);
+    HistoryFile h(path, HistoryFile::Mode::Record);
+    for (int step = 0; step < count; ++step) h.Append(step, r, "Zazidovovi");
+}
+
+// Starts the tool with its stdout on a pipe that nobody reads (so a long
+// listing blocks in write) and its stderr on another; sends sig after
+// `after`, and collects stderr and the exit status within the deadline.
+clitest::Outcome RunWithBlockedStdout(const std::string& args, int sig, std::chrono::milliseconds after,
+                                      std::chrono::milliseconds deadline) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+        const std::string line = "exec " + std::string(MORVANE1_CLI) + " " + args;
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    std::this_thread::sleep_for(after);
+    kill(pid, sig);
+    clitest::Outcome o = clitest::Finish(clitest::Child{pid, err[0]}, deadline);
+    close(out[0]);
+    return o;
+}
+
+// The folder's names but the companions SQLite keeps beside a history that
+// was open when its reader was stopped (the next reader folds them back in).
+std::set<std::string> WithoutCompanions(std::set<std::string> names) {
+    names.erase("h.mrvh-wal");
+    names.erase("h.mrvh-shm");
+    return names;
+}
+
+}  // namespace
+
+// A listing whose reader has stopped reading, and an export of a few
+// thousand snapshots: a signal ends them at once with 130 / 143 and the
+// message; the old CSV stays and no temporary file is left.
+TEST_F(CliSignalTest, OtherCommandsStopAtOnce) {
+    MakeHistory(P("h.mrvh"), 3000);
+    for (const auto& [sig, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        for (const char* list : {"history list ", "history list --json "}) {
+            const clitest::Outcome o = RunWithBlockedStdout(list + P("h.mrvh"), sig, 300ms, 10s);
+            EXPECT_FALSE(o.hung) << list << "went on after the signal";
+            EXPECT_EQ(o.code, code) << list << o.out;
+            EXPECT_EQ(o.out, "morvane1-cli: interrupted\n") << list;
+        }
+
+        // The signal comes once the export has begun its output.
+        {
+            std::ofstream(P("o.csv"), std::ios::binary) << "old,csv\n";
+        }
+        bool sent = false;
+        const clitest::Outcome o = clitest::Finish(
+            clitest::Start(std::string(MORVANE1_CLI) + " history export " + P("h.mrvh") + " " + P("o.csv")), 20s,
+            [&](pid_t pid, std::chrono::microseconds) {
+                if (sent) return;
+                bool begun = fs::file_size(P("o.csv")) != 8;  // written in place
+                for (const std::string& name : Entries()) begun = begun || name.rfind(".o.csv.", 0) == 0;
+                if (begun) sent = kill(pid, sig) == 0;
+            });
+        ASSERT_TRUE(sent) << o.out;
+        ASSERT_FALSE(o.hung) << o.out;
+        EXPECT_EQ(o.code, code) << o.out;
+        EXPECT_EQ(o.out, "morvane1-cli: interrupted\n");
+        EXPECT_TRUE(ReadFile(P("o.csv")) == "old,csv\n") << "the old CSV is gone";
+        EXPECT_EQ(WithoutCompanions(Entries()), (std::set<std::string>{"h.mrvh", "o.csv"}));
+    }
+}
+
+// Signals at random moments of extracts and exports: never a temporary file
+// left; the output is the old file or the whole new one; the exit code is 0,
+// or 130 / 143 with the message, or the signal itself when it came before the
+// tool could catch it.
+TEST_F(CliSignalTest, SignalsAtRandomMomentsOfOtherCommandsLeaveNoLitter) {
+    MakeHistory(P("h.mrvh"), 40);
+    const std::string oldBytes = "old output\n";
+    std::mt19937 rng(54321);
+    std::string fresh[2];  // the whole new outputs, made without signals
+    const std::string commands[2] = {"history extract " + P("h.mrvh") + " --step 7 " + P("o.out"),
+                                     "history export " + P("h.mrvh") + " " + P("o.out")};
+    for (int k = 0; k < 2; ++k) {
+        fs::remove(P("o.out"));
+        ASSERT_EQ(clitest::Finish(clitest::Start(std::string(MORVANE1_CLI) + " " + commands[k])).code, 0);
+        fresh[k] = ReadFile(P("o.out"));
+    }
+    int stopped = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            std::ofstream(P("o.out"), std::ios::binary) << oldBytes;
+        }
+        const int k = round % 2;
+        const int sig = round % 4 < 2 ? SIGINT : SIGTERM;
+        const auto when = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(rng));
+        bool sent = false;
+        const clitest::Outcome o = clitest::Finish(
+            clitest::Start(std::string(MORVANE1_CLI) + " " + commands[k]), 20s,
+            [&](pid_t pid, std::chrono::microseconds t) {
+                if (!sent && t >= when) sent = kill(pid, sig) == 0;
+            });
+        ASSERT_FALSE(o.hung) << o.out;
+        EXPECT_EQ(WithoutCompanions(Entries()), (std::set<std::string>{"h.mrvh", "o.out"}));
+        const std::string now = ReadFile(P("o.out"));
+        EXPECT_TRUE(now == oldBytes || now == fresh[k]) << "a cut output";
+        if (o.signal != 0) {
+            EXPECT_EQ(o.signal, sig);
+            EXPECT_TRUE(now == oldBytes);
+        } else if (o.code != 0) {
+            ++stopped;
+            EXPECT_EQ(o.code, 128 + sig) << o.out;
+            EXPECT_EQ(o.out, "morvane1-cli: interrupted\n");
+        }
+    }
+    std::cout << stopped << " of 60 rounds stopped by the tool's handler\n";
 }

@@ -9,6 +9,7 @@
 
 #include "core/number_text.h"
 #include "core/time_step.h"
+#include "core/version.h"
 #include "persist/state_file.h"
 #include "cli_folder.h"
 #include "cli_process.h"
@@ -81,6 +82,19 @@ TEST_F(CliTest, SquareRunInfoMatchTheLiteralStep) {
     EXPECT_EQ(json.code, 0);
     EXPECT_NE(json.out.find("\"B1\": \"2.718\""), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"z\": \"-0.212\""), std::string::npos) << json.out;
+}
+
+// The version set once for the project: --version prints it after the
+// tool's name, and info --json carries it first.
+TEST_F(CliTest, VersionComesFromTheProject) {
+    const Result version = Cli("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("morvane1-cli ") + kProgramVersion + "\n");
+    ASSERT_EQ(Cli("square " + P("sq.mrv1")).code, 0);
+    const Result json = Cli("info --json " + P("sq.mrv1"));
+    EXPECT_EQ(json.code, 0);
+    EXPECT_EQ(json.out.rfind(std::string("{\n  \"version\": \"") + kProgramVersion + "\",\n  \"dt\": ", 0), 0u)
+        << json.out;
 }
 
 TEST_F(CliTest, FaultWritesTheLastCompletedStepAndExits3) {

@@ -231,7 +231,11 @@ TEST_F(HistoryCliTest, ExportGivesBackTheExactValues) {
 
 TEST_F(HistoryCliTest, BadInputGetsAMessageAndAnExitCode) {
     Write("sq.mrv1", EasySquareState());
+    Write("other.mrv1", EasySquareState());  // a state file named as a history
     ASSERT_EQ(Cli("run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history " + P("h.mrvh")).code, 0);
+    const std::string extract = "history extract " + P("h.mrvh") + " ";
+    const std::string exportTo = "history export " + P("h.mrvh") + " " + P("o.csv") + " ";
+    const std::string stepRange = ": expected a whole number from 0 to 9223372036854775807";
     struct Case {
         std::string args;
         int code;
@@ -246,12 +250,24 @@ TEST_F(HistoryCliTest, BadInputGetsAMessageAndAnExitCode) {
         {"history export " + P("h.mrvh") + " " + P("o.csv") + " --slots 3-1", 2, "--slots"},
         {"history export " + P("h.mrvh") + " " + P("o.csv") + " --from 5 --to 4", 2, "--from is after --to"},
         {"history export " + P("h.mrvh") + " " + P("nofolder/o.csv"), 1, "Path not found"},
-        {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history " + P("sq.mrv1"), 1,
-         P("sq.mrv1") + ": not a Morvane1 history file"},
+        {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history " + P("other.mrv1"), 1,
+         P("other.mrv1") + ": not a Morvane1 history file"},
         {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --every 2", 2, "--every"},
         {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history " + P("h.mrvh") + " --every 0", 2,
          "--every"},
         {"history", 2, ""},
+        // Steps go through the one whole-number reader of every option.
+        {extract + "--step '' " + P("x.mrv1"), 2, "morvane1-cli: --step" + stepRange},
+        {extract + "--step 0x5 " + P("x.mrv1"), 2, "morvane1-cli: --step" + stepRange},
+        {extract + "--step -1 " + P("x.mrv1"), 2, "morvane1-cli: --step" + stepRange},
+        {extract + "--step ' 2' " + P("x.mrv1"), 2, "morvane1-cli: --step" + stepRange},
+        {extract + "--step 9223372036854775808 " + P("x.mrv1"), 2,
+         "morvane1-cli: --step: at most 9223372036854775807"},
+        {exportTo + "--from 0x1", 2, "morvane1-cli: --from" + stepRange},
+        {exportTo + "--to ''", 2, "morvane1-cli: --to" + stepRange},
+        {exportTo + "--to 99999999999999999999", 2, "morvane1-cli: --to: at most 9223372036854775807"},
+        {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history ''", 2,
+         "morvane1-cli: --history: no file named"},
     };
     for (const Case& c : cases) {
         const Result r = Cli(c.args);
@@ -259,9 +275,43 @@ TEST_F(HistoryCliTest, BadInputGetsAMessageAndAnExitCode) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
     EXPECT_FALSE(std::filesystem::exists(P("x.mrv1")));
-    EXPECT_EQ(ptest::ReadBytes(P("sq.mrv1")).size(), kTaonRecordSize);  // the wrong history is left alone
+    EXPECT_FALSE(std::filesystem::exists(P("o.csv")));
+    EXPECT_EQ(ptest::ReadBytes(P("other.mrv1")), ptest::ReadBytes(P("sq.mrv1")));  // the wrong history is left alone
     for (const char* cmd : {"history --help", "history list --help", "history extract --help", "history export --help"})
         EXPECT_EQ(Cli(cmd).code, 0) << cmd;
+}
+
+// Switches text that is not one of the written forms (control bytes,
+// bytes that are not UTF-8, another order) is never printed raw: the listing,
+// text or JSON, refuses the history with a message that shows the text
+// escaped, and prints nothing else.
+TEST_F(HistoryCliTest, ListRefusesSwitchesThatAreNotWritten) {
+    struct Case {
+        std::string switches;
+        std::string shown;  // as the message shows it
+    };
+    const Case cases[] = {
+        {"Zazidovovi\n\x1b[31mred", R"("Zazidovovi\n\x1b[31mred")"},
+        {"Rovozivu \xff\xfe", R"("Rovozivu \xff\xfe")"},
+        {"Zazidovovi blockade cool", R"("Zazidovovi blockade cool")"},
+        {"Zazidovovi\tcool", R"("Zazidovovi\tcool")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        std::filesystem::remove(P("h.mrvh"));
+        {
+            HistoryFile h(P("h.mrvh"), HistoryFile::Mode::Record);
+            h.Append(0, RecordOf(Start()), "Zazidovovi");
+            h.Append(4, RecordOf(Start()), c.switches);
+        }
+        for (const char* json : {"", "--json "}) {
+            const Result r = Cli(std::string("history list ") + json + P("h.mrvh"));
+            EXPECT_EQ(r.code, 1) << json << r.out;
+            EXPECT_EQ(r.out, "morvane1-cli: " + P("h.mrvh") + ": snapshot 4: The switches " + c.shown +
+                                 " are not one of the written forms\n")
+                << json;
+        }
+    }
 }
 
 }  // namespace

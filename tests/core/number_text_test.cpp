@@ -1,10 +1,13 @@
 // Number text: the 15-digit general format and the strict reading of typed
 // reals and integers.
 #include "core/number_text.h"
+#include "core/x87_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -170,3 +173,36 @@ TEST(TextToInt, ReadsThirtyTwoBitDecimals) {
 }
 
 }  // namespace
+
+// Pseudo-denormals (exponent field 0, integer bit set) show the value the
+// arithmetic uses, not the one printf makes of their bits; every other
+// encoding is left as it is.
+TEST(FloatToText, PseudoDenormalsShowTheValueTheArithmeticUses) {
+    auto bits = [](std::uint16_t signExp, std::uint64_t significand) {
+        Ext80 v{};
+        std::memcpy(&v, &significand, 8);
+        std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &signExp, 2);
+        return v;
+    };
+    const struct {
+        Ext80 value;
+        Ext80 arithmetic;  // the normal number with exponent field 1
+    } cases[] = {
+        {bits(0x0000, 0x8000000000000001ull), bits(0x0001, 0x8000000000000001ull)},
+        {bits(0x8000, 0xc000000000000000ull), bits(0x8001, 0xc000000000000000ull)},
+        {bits(0x0000, 0xffffffffffffffffull), bits(0x0001, 0xffffffffffffffffull)},
+    };
+    for (const auto& c : cases) {
+        volatile Ext80 zero = 0, in = c.value;
+        const Ext80 computed = in + zero;
+        EXPECT_EQ(std::memcmp(&computed, &c.arithmetic, 10), 0);  // the fixture holds what the processor does
+        EXPECT_EQ(FloatToText(c.value, '.'), FloatToText(c.arithmetic, '.'));
+        const Ext80 same = ArithmeticValue(c.value);
+        EXPECT_EQ(std::memcmp(&same, &c.arithmetic, 10), 0);
+    }
+    for (const Ext80 v : {bits(0x0000, 0x7fffffffffffffffull), bits(0x0001, 0x8000000000000000ull), 1.5L, -0.0L}) {
+        const Ext80 same = ArithmeticValue(v);
+        EXPECT_EQ(std::memcmp(&same, &v, 10), 0);  // denormals and normal numbers as they are
+    }
+}
+

@@ -134,6 +134,33 @@ TEST_F(HistoryTest, SwitchesTextReadsBack) {
         EXPECT_THROW(SwitchesFromText(bad), HistoryError) << bad;
 }
 
+// Only the 64 written forms are read: any other text, even with the same
+// words, is refused, and the message shows the text escaped.
+TEST_F(HistoryTest, SwitchesOtherThanTheWrittenFormsAreRefused) {
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"Zazidovovi blockade cool", R"(The switches "Zazidovovi blockade cool" are not one of the written forms)"},
+        {"Zazidovovi  cool", R"(The switches "Zazidovovi  cool" are not one of the written forms)"},
+        {"Zazidovovi cool cool", R"(The switches "Zazidovovi cool cool" are not one of the written forms)"},
+        {"Rovozivu ", R"(The switches "Rovozivu " are not one of the written forms)"},
+        {"Rovozivucool", R"(The switches "Rovozivucool" are not one of the written forms)"},
+        {"Zazidovovi\tcool\r", R"(The switches "Zazidovovi\tcool\r" are not one of the written forms)"},
+        {"Zazidovovi\ncool\x1b[2J", R"(The switches "Zazidovovi\ncool\x1b[2J" are not one of the written forms)"},
+        {" Zazidovovi", R"(The switches " Zazidovovi" do not start with a mode)"},
+        {"\xc3\xa9t\xe9 \"cool\"", R"(The switches "\xc3\xa9t\xe9 \"cool\"" do not start with a mode)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            SwitchesFromText(c.text);
+            ADD_FAILURE() << "read: " << c.text;
+        } catch (const HistoryError& e) {
+            EXPECT_STREQ(e.what(), c.says);
+        }
+    }
+}
+
 // Recording every third step, then restarting from snapshots: K more steps
 // from snapshot S with its recorded switches give the bytes of snapshot S+K.
 TEST_F(HistoryTest, RestartFromASnapshotGivesTheUninterruptedRunsBytes) {

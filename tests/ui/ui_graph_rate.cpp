@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "support/sample_states.h"
@@ -74,10 +75,15 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point before;
     double handlerSeconds = 0;
-    QObject::connect(w.form.get(), &TMainForm::StepDone, [&] { before = Clock::now(); });
-    auto* g = new GraphsWindow(*w.form);
-    QObject::connect(w.form.get(), &TMainForm::StepDone,
-                     [&] { handlerSeconds += std::chrono::duration<double>(Clock::now() - before).count(); });
+    struct OnStep : DocumentListener {
+        std::function<void()> f;
+        void StepDone() override { f(); }
+    } first, last;
+    first.f = [&] { before = Clock::now(); };
+    last.f = [&] { handlerSeconds += std::chrono::duration<double>(Clock::now() - before).count(); };
+    w.g.AddListener(&first);
+    auto* g = new GraphsWindow(w.g, w.dialogs);
+    w.g.AddListener(&last);
     g->show();
     const std::vector<CurveSpec> four = {{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance},
                                          {QuantityKind::MaxPairDistance}, {QuantityKind::CentreDrift}};
@@ -148,5 +154,7 @@ int main(int argc, char** argv) {
                 100 * (Median(cpuStep) / Median(cpuNone) - 1));
     std::printf("median share of the graph's step handler in wall time: 10 ms %.2f %%, every step %.2f %%\n",
                 Median(share10ms), Median(shareStep));
+    w.g.RemoveListener(&first);
+    w.g.RemoveListener(&last);
     return 0;
 }

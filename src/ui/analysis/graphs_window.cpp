@@ -36,7 +36,6 @@
 #include "ui/common/dialog_seam.h"
 #include "ui/analysis/chart_legend.h"
 #include "ui/analysis/graph_series.h"
-#include "ui/main_window/main_form.h"
 
 // The chart's view: rubber-band zoom, wheel zoom about the pointer, the
 // step under the pointer for the readout, and the legend laid over its
@@ -114,7 +113,8 @@ const struct {
 
 }  // namespace
 
-GraphsWindow::GraphsWindow(TMainForm& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
+GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), doc_(doc), dialogs_(dialogs) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("GraphsWindow"));
     setWindowTitle(QStringLiteral("Graphs"));
@@ -238,11 +238,7 @@ GraphsWindow::GraphsWindow(TMainForm& form, QWidget* parent) : QWidget(parent, Q
     connect(SaveDataButton, &QPushButton::clicked, this, [this] { SaveDataClick(); });
     connect(ReloadButton, &QPushButton::clicked, this, [this] { LoadHistory(); });
 
-    connect(&form_, &TMainForm::StepDone, this, [this] { AfterStep(); });
-    connect(&form_, &TMainForm::RunEnded, this, [this] { AfterRun(); });
-    connect(&form_, &TMainForm::StateReplaced, this, [this] {
-        if (followsRuns_) Restart();
-    });
+    doc_.AddListener(this);  // its steps, the end of its runs, its new states
 
     // The chart follows a run once a second (drawing it costs a few
     // milliseconds); the end of a run, and any change made here, show at once.
@@ -257,7 +253,7 @@ GraphsWindow::GraphsWindow(TMainForm& form, QWidget* parent) : QWidget(parent, Q
     resize(900, 560);
 }
 
-GraphsWindow::~GraphsWindow() = default;
+GraphsWindow::~GraphsWindow() { doc_.RemoveListener(this); }
 
 QChart* GraphsWindow::Chart() const { return chart_; }
 
@@ -296,7 +292,7 @@ bool GraphsWindow::LoadHistory() {
     try {
         sampler_.samples = SamplesOfHistory(historyPath_.toLocal8Bit().toStdString(), sampler_.curves);
     } catch (const std::exception& e) {
-        form_.dialogs().showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
         ok = false;
     }
     dirty_ = true;
@@ -312,8 +308,8 @@ void GraphsWindow::Restart() {
     ClearSamples(sampler_);
     if (followsRuns_) {
         // The state as it is now: a graph opened between runs shows it at once.
-        const SimState& s = form_.global().Sim;
-        if (!form_.global().Figure.SpiralMode) TakeSample(sampler_, s, NowMs());
+        const SimState& s = doc_.Sim;
+        if (!doc_.Figure.SpiralMode) TakeSample(sampler_, s, NowMs());
     }
     dirty_ = true;
     Refresh();
@@ -321,12 +317,12 @@ void GraphsWindow::Restart() {
 
 void GraphsWindow::AfterStep() {
     if (!followsRuns_ || sampler_.curves.empty()) return;
-    if (SampleAfterStep(sampler_, form_.global().Sim, NowMs())) dirty_ = true;
+    if (SampleAfterStep(sampler_, doc_.Sim, NowMs())) dirty_ = true;
 }
 
 void GraphsWindow::AfterRun() {
     if (!followsRuns_ || sampler_.curves.empty()) return;
-    SampleRunEnd(sampler_, form_.global().Sim, NowMs());
+    SampleRunEnd(sampler_, doc_.Sim, NowMs());
     dirty_ = true;
     Refresh();
 }
@@ -608,7 +604,7 @@ bool GraphsWindow::SaveImage(const QString& path) {
         if (bytes.isEmpty()) throw std::runtime_error(error.toLocal8Bit().toStdString());
         WriteFileReplacing(path.toLocal8Bit().toStdString(), std::string_view(bytes.constData(), bytes.size()));
     } catch (const std::exception& e) {
-        form_.dialogs().showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
         return false;
     }
     return true;
@@ -619,7 +615,7 @@ bool GraphsWindow::SaveData(const QString& path) {
     try {
         WriteFileReplacing(path.toLocal8Bit().toStdString(), csv);
     } catch (const std::exception& e) {
-        form_.dialogs().showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
         return false;
     }
     return true;
@@ -628,13 +624,13 @@ bool GraphsWindow::SaveData(const QString& path) {
 void GraphsWindow::SaveImageClick() {
     FileDialogRequest r{QStringLiteral("Save Image"), QStringLiteral("PNG, SVG or PDF (*.png *.svg *.pdf)"),
                         QStringLiteral("png"), QString()};
-    const QString path = form_.dialogs().getSaveFileName(this, r);
+    const QString path = dialogs_.getSaveFileName(this, r);
     if (!path.isEmpty()) SaveImage(path);
 }
 
 void GraphsWindow::SaveDataClick() {
     FileDialogRequest r{QStringLiteral("Save Data"), QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"),
                         QString()};
-    const QString path = form_.dialogs().getSaveFileName(this, r);
+    const QString path = dialogs_.getSaveFileName(this, r);
     if (!path.isEmpty()) SaveData(path);
 }

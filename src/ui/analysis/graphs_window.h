@@ -7,7 +7,7 @@
 // wraps instead of cutting names; hovering shows each curve's value at the
 // nearest sample. Non-modal; several may be open,
 // each with its own curves and samples. Changing the curves, or a new state
-// in the main window (Open, New, Taons, Restore), starts the samples afresh.
+// in the document (Open, New, Taons, Restore), starts the samples afresh.
 // A window may instead show every snapshot of a run history file.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "analysis/sampler.h"
+#include "app/document.h"
 #include "ui/analysis/chart_axes.h"
 #include "ui/analysis/chart_export.h"
 
@@ -33,12 +34,13 @@ class QChart;
 class QAbstractAxis;
 class QLineSeries;
 class GraphChartView;
-class TMainForm;
+class DialogSeam;
 
-class GraphsWindow : public QWidget {
+class GraphsWindow : public QWidget, private DocumentListener {
     Q_OBJECT
 public:
-    explicit GraphsWindow(TMainForm& form, QWidget* parent = nullptr);
+    // Samples the runs of `doc`; its error and file dialogs go through dialogs.
+    GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent = nullptr);
     ~GraphsWindow() override;
 
     // The curves, in plotting order; replacing them starts the samples afresh.
@@ -85,6 +87,11 @@ public:
     QSpinBox* ImageDpi;
 
 private:
+    void StepDone() override { AfterStep(); }
+    void RunEnded() override { AfterRun(); }
+    void StateReplaced(const StateChange&) override {
+        if (followsRuns_) Restart();
+    }
     void AfterStep();
     void AfterRun();
     void Restart();
@@ -103,7 +110,8 @@ private:
     void ImageModeChanged();
     double NowMs() const;
 
-    TMainForm& form_;
+    Document& doc_;
+    DialogSeam& dialogs_;
     Sampler sampler_;
     bool followsRuns_ = true;
     QString source_;       // the history file's name, when one is shown

@@ -20,7 +20,7 @@
 #include "persist/state_file.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/common/file_dialog_folder.h"
-#include "ui/main_window/main_form.h"
+#include "app/document.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ std::string Local8(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
 }  // namespace
 
-THistoryWindow::THistoryWindow(TMainForm& form, DialogSeam& dialogs)
-    : QWidget(&form, Qt::Window), form_(form), dialogs_(dialogs) {
+THistoryWindow::THistoryWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), doc_(doc), dialogs_(dialogs) {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("History"));
     auto* top = new QHBoxLayout;
@@ -112,7 +112,7 @@ void THistoryWindow::OpenClick() {
     r.filter = QStringLiteral("Morvane1 history (*.mrvh)");
     r.defaultSuffix = QStringLiteral("mrvh");
     r.initialPath = file_ ? FilePath()
-                          : FileDialogFolder(form_.global().CurrentFileName, form_.global().StartLine);
+                          : FileDialogFolder(doc_.CurrentFileName, doc_.StartLine);
     const QString path = dialogs_.getOpenFileName(this, r);
     if (!path.isEmpty()) OpenFile(path);
 }
@@ -122,7 +122,7 @@ void THistoryWindow::OpenFile(const QString& path) {
         auto file = std::make_unique<HistoryFile>(Local8(path), HistoryFile::Mode::Read);
         auto steps = file->Steps();
         Playback->Pause();
-        form_.EndPreview();
+        doc_.EndPreview();
         file_ = std::move(file);
         steps_ = std::move(steps);
         selected_.reset();
@@ -166,7 +166,7 @@ void THistoryWindow::ShowList() {
 void THistoryWindow::ShowSelected() {
     RestoreButton->setEnabled(selected_.has_value());
     SaveAsButton->setEnabled(selected_.has_value());
-    BackButton->setEnabled(form_.previewing());
+    BackButton->setEnabled(doc_.Previewed() != nullptr);
     if (!selected_) {
         Info->setText(steps_.empty() ? QStringLiteral("No snapshots") : QStringLiteral("Choose a snapshot"));
         return;
@@ -193,7 +193,7 @@ bool THistoryWindow::eventFilter(QObject* watched, QEvent* e) {
 void THistoryWindow::SelectIndex(int i) {
     if (!file_ || i < 0 || i >= static_cast<int>(steps_.size())) return;
     // Chosen and shown already (a key and the value it changed both call).
-    if (selected_ && selected_->info.step == steps_[static_cast<std::size_t>(i)] && form_.previewing() &&
+    if (selected_ && selected_->info.step == steps_[static_cast<std::size_t>(i)] && doc_.Previewed() &&
         Slider->value() == i)
         return;
     try {
@@ -201,7 +201,7 @@ void THistoryWindow::SelectIndex(int i) {
         const StepSwitches sw = SwitchesFromText(snap.info.switches);
         const SimState s = StateFromRecord(snap.record);
         selected_ = std::move(snap);
-        form_.BeginPreview(s, sw, selected_->info.step);
+        doc_.BeginPreview(s, sw, selected_->info.step);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }
@@ -226,8 +226,7 @@ void THistoryWindow::RestoreClick() {
         const std::int64_t step = selected_->info.step;
         if (step < INT_MIN || step > INT_MAX)
             throw HistoryError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
-        form_.RestoreSnapshot(selected_->record, static_cast<std::int32_t>(step),
-                              SwitchesFromText(selected_->info.switches));
+        doc_.Restore(selected_->record, static_cast<std::int32_t>(step), SwitchesFromText(selected_->info.switches));
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }
@@ -240,7 +239,7 @@ void THistoryWindow::SaveAsClick() {
     r.title = QStringLiteral("Save Snapshot As");
     r.filter = QStringLiteral("Taons files (*.mrv1)");
     r.defaultSuffix = QStringLiteral("mrv1");
-    r.initialPath = FileDialogFolder(form_.global().CurrentFileName, form_.global().StartLine);
+    r.initialPath = FileDialogFolder(doc_.CurrentFileName, doc_.StartLine);
     const QString path = dialogs_.getSaveFileName(this, r);
     if (path.isEmpty()) return;
     try {
@@ -252,12 +251,12 @@ void THistoryWindow::SaveAsClick() {
 
 void THistoryWindow::BackClick() {
     Playback->Pause();
-    form_.EndPreview();
+    doc_.EndPreview();
     ShowSelected();
 }
 
 void THistoryWindow::closeEvent(QCloseEvent* e) {
     Playback->Pause();
-    form_.EndPreview();
+    doc_.EndPreview();
     QWidget::closeEvent(e);
 }

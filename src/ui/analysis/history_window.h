@@ -1,7 +1,7 @@
 // The History window: a non-modal window over the snapshots of a history
 // file. A slider and a step box choose a snapshot; its step, switches and
-// time are shown, and the main window previews it in the view and the
-// listing without touching the state. Restore makes it the current state,
+// time are shown, and the document previews it (the main window shows it in
+// the view and the listing) without touching the state. Restore makes it the current state,
 // Save As writes it as a state file, Back ends the preview, Open reads
 // another history file. The snapshots can be played in turn (see
 // history_playback.h). Failures go to the program's error box.
@@ -20,13 +20,14 @@ class QSlider;
 class QSpinBox;
 class QTimer;
 class DialogSeam;
+class Document;
 class HistoryPlayback;
-class TMainForm;
 
 class THistoryWindow : public QWidget {
     Q_OBJECT
 public:
-    THistoryWindow(TMainForm& form, DialogSeam& dialogs);
+    // A window of its own over parent (the main window).
+    THistoryWindow(Document& doc, DialogSeam& dialogs, QWidget* parent);
     ~THistoryWindow() override;
 
     QLabel* FileLabel;
@@ -65,7 +66,7 @@ private:
     void ShowList();
     void ShowSelected();
 
-    TMainForm& form_;
+    Document& doc_;
     DialogSeam& dialogs_;
     std::unique_ptr<HistoryFile> file_;
     std::vector<std::int64_t> steps_;

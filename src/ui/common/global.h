@@ -1,23 +1,11 @@
 // The program's shared state, one instance owned by the program entry and
-// referenced by every window: the simulation, the view, the figure flags,
-// the file names and the record every state file goes through.
+// referenced by every window: the document (the simulation, the file names,
+// the record, the run switches, the recording and the preview) and the view.
 #pragma once
 
-#include <string>
-
-#include "core/sim_state.h"
-#include "figures/figures.h"
-#include "persist/state_file.h"
+#include "app/document.h"
 #include "view/view_state.h"
 
-struct Global {
-    SimState Sim;
+struct Global : Document {
     ViewState View;
-    FigureState Figure;
-    std::string CurrentFileName;  // the path Save writes
-    std::string StartLine;        // the path last read from or written to the StartFile
-    std::string StartFile;        // where the StartFile lives, bound at start-up
-    // Zero at start; every load reads into it and every save and snapshot
-    // packs into it, so the padding of the last file read is written again.
-    TaonFileRecord Record;
 };

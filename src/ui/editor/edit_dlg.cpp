@@ -17,9 +17,8 @@
 #include <QTableWidget>
 #include <QWindow>
 
-#include "ui/common/global.h"
 #include "ui/editor/interaction_curves.h"
-#include "ui/main_window/main_form.h"
+#include "app/document.h"
 
 namespace {
 
@@ -47,8 +46,8 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, i
 
 }  // namespace
 
-TEditDlg::TEditDlg(Global& global, DialogSeam& dialogs, TMainForm* main)
-    : QDialog(main), g_(global), dialogs_(dialogs), main_(main) {
+TEditDlg::TEditDlg(Document& doc, DialogSeam& dialogs, QWidget* parent)
+    : QDialog(parent), g_(doc), dialogs_(dialogs) {
     setObjectName(QStringLiteral("EditDlg"));
     setWindowTitle(QStringLiteral(" Editing of gravon's or taon's values"));
     setModal(true);

@@ -10,9 +10,8 @@
 #include <QString>
 #include <exception>
 
-struct Global;
+class Document;
 class DialogSeam;
-class TMainForm;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -22,9 +21,8 @@ class QTableWidget;
 class TEditDlg : public QDialog {
     Q_OBJECT
 public:
-    // main: the main window, whose mode buttons name the table's header, and
-    // the parent of the dialog.
-    TEditDlg(Global& global, DialogSeam& dialogs, TMainForm* main);
+    // The document's mode names the table's header; parent: the main window.
+    TEditDlg(Document& doc, DialogSeam& dialogs, QWidget* parent);
 
     // The table of the 60 slots; row 0 and column 0 are fixed.
     QTableWidget* DaonsTable;
@@ -85,9 +83,8 @@ private:
     // first box that is not a number.
     void TakeParameters();
 
-    Global& g_;
+    Document& g_;
     DialogSeam& dialogs_;
-    TMainForm* main_;
     QString lastChosen_;          // proposed by the next save dialog
     bool exposeHooked_ = false;   // FormPaint follows the window's expose events
     qint64 ignoreExposeUntil_ = 0;  // uncovering by the dialog's own message boxes

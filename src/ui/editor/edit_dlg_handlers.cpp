@@ -16,8 +16,7 @@
 #include "ui/common/dialog_seam.h"
 #include "ui/editor/edit_dlg.h"
 #include "ui/common/file_dialog_folder.h"
-#include "ui/common/global.h"
-#include "ui/main_window/main_form.h"
+#include "app/document.h"
 
 namespace {
 
@@ -57,8 +56,7 @@ void TEditDlg::FormPaint() {
 void TEditDlg::FillEditTable() {
     const SimState& s = g_.Sim;
     if (!EditTableVelocities) {
-        if (main_ && main_->Rovozivu->isChecked()) SetCell(0, 0, QStringLiteral("Taons"));
-        if (main_ && main_->Zazidovovi->isChecked()) SetCell(0, 0, QStringLiteral("Gravons"));
+        SetCell(0, 0, g_.Switches.Rovozivu ? QStringLiteral("Taons") : QStringLiteral("Gravons"));
         SetCell(1, 0, QStringLiteral("X"));
         SetCell(2, 0, QStringLiteral("Y"));
         SetCell(3, 0, QStringLiteral("Z"));

@@ -39,6 +39,7 @@
 #include "ui/main_window/listing_delegate.h"
 #include "ui/main_window/listing_model.h"
 #include "ui/main_window/open_files.h"
+#include "ui/main_window/main_form_document.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui/canvas/view_widget.h"
 
@@ -116,6 +117,8 @@ TMainForm::TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent)
     BuildControls();
     ConnectHandlers();
     AcceptFileDrops(*this);
+    ConnectSwitches();
+    documentView_ = std::make_unique<DocumentView>(*this);
 
     setMinimumSize(MinimumOuterSize());
     resize(703, 431);
@@ -128,8 +131,6 @@ TMainForm::TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent)
     created_ = true;
     Timer->start();
 }
-
-TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildMenu() {
     File1 = menuBar()->addMenu(QStringLiteral("File"));
@@ -409,27 +410,10 @@ void TMainForm::BuildControls() {
 }
 
 void TMainForm::ConnectHandlers() {
-    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(Exit1, &QAction::triggered, this, [this] { close(); });  // Exit1Click
     connect(Daons1, &QAction::triggered, this, [this] { Daons1Click(); });
-    connect(Spiral1, &QAction::triggered, this, [this] { Spiral1Click(); });
-    connect(ShowSpin, &QAction::triggered, this, [this] { ShowSpinClick(); });
-    connect(ShowNumbersOfPoints, &QAction::triggered, this, [this] { ShowNumbersOfPointsClick(); });
-    connect(MoveToCenter, &QAction::triggered, this, [this] { MoveToCenterClick(); });
-    connect(Left1, &QAction::triggered, this, [this] { Left1Click(); });
-    connect(Right1, &QAction::triggered, this, [this] { Right1Click(); });
-    connect(Up1, &QAction::triggered, this, [this] { Up1Click(); });
-    connect(Down1, &QAction::triggered, this, [this] { Down1Click(); });
-
-    connect(DaoTeta, &QToolButton::clicked, this, [this] { DaoTetaClick(); });
-    connect(DaoTeta1, &QToolButton::clicked, this, [this] { DaoTeta1Click(); });
-    connect(DaoPsi, &QToolButton::clicked, this, [this] { DaoPsiClick(); });
-    connect(DaoPsi1, &QToolButton::clicked, this, [this] { DaoPsi1Click(); });
-    connect(DaoPhi, &QToolButton::clicked, this, [this] { DaoPhiClick(); });
-    connect(DaoPhi1, &QToolButton::clicked, this, [this] { DaoPhi1Click(); });
-    connect(DaoStop, &QToolButton::clicked, this, [this] { DaoStopClick(); });
-    connect(DaoForvard, &QToolButton::clicked, this, [this] { DaoForvardClick(); });
-    connect(DaoBack, &QToolButton::clicked, this, [this] { DaoBackClick(); });
-    connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
+    connect(Spiral1, &QAction::triggered, this, [this] { g_.Spiral(); });
+    ConnectCameraHandlers();  // main_form_camera.cpp
     connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
     // A double click anywhere on the grid, fixed cells included.
     for (QWidget* part : {DaonsTable->viewport(), DaonsTable->horizontalHeader()->viewport(),
@@ -447,7 +431,8 @@ void TMainForm::ConnectHandlers() {
         if (!on) CatchUpListing();
     });
     installEventFilter(this);  // a modal window opening over this one
-    connect(LTime, &ClickLabel::doubleClicked, this, [this] { LTimeDblClick(); });
+    // LTimeDblClick: the step count shown after each step of a run, or not.
+    connect(LTime, &ClickLabel::doubleClicked, this, [this] { ShowTime = !ShowTime; });
 
     view_->onSystemPaint = [this] { FormPaint(); };
     auto button = [](QMouseEvent* e) {

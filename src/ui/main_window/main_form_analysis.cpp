@@ -1,8 +1,8 @@
 // The Analysis menu: features beyond the original program. Today "Record
 // History" (snapshots of every K-th step of the runs into a history file,
 // with the recording's path and snapshot count shown over the view) and
-// "History..." (the History window, whose preview this file draws through
-// the main window). Further items are added in BuildAnalysisMenu.
+// "History..." (the History window, whose preview the document holds and
+// this window shows). Further items are added in BuildAnalysisMenu.
 #include <QAction>
 #include <QFontMetrics>
 #include <QCheckBox>
@@ -37,17 +37,6 @@ QAction* AnalysisItem(QMenu* menu, const char* name, const QString& caption) {
 
 std::string Local8(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
-// The history named after the current state file (cube.mrv1 -> cube.mrvh),
-// or an empty text when there is no state file.
-QString HistoryNameFor(const Global& g) {
-    const std::string& cur = g.CurrentFileName;
-    if (g.Figure.SpiralMode || cur.size() <= 5) return {};
-    std::string ext = cur.substr(cur.size() - 5);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext != ".mrv1") return {};
-    return QString::fromLocal8Bit((cur.substr(0, cur.size() - 5) + ".mrvh").c_str());
-}
-
 }  // namespace
 
 void TMainForm::BuildAnalysisMenu() {
@@ -58,6 +47,14 @@ void TMainForm::BuildAnalysisMenu() {
     History1 = AnalysisItem(Analysis1, "History1", QStringLiteral("History..."));
     connect(RecordHistory1, &QAction::triggered, this, [this] { RecordHistoryClick(); });
     connect(History1, &QAction::triggered, this, [this] { HistoryClick(); });
+    // A run recorded into a history that holds another run from its first
+    // step on asks whether to drop those snapshots, take a new file or
+    // cancel the recording (recording_start.h).
+    g_.StartRun = [this](std::unique_ptr<HistoryRecorder> rec, std::int64_t step, const SimState& s,
+                         const StepSwitches& sw, TaonFileRecord& buffer) {
+        return StartRecordingRun(this, dialogs_, std::move(rec), step, s, sw, buffer,
+                                 FileDialogFolder(g_.CurrentFileName, g_.StartLine));
+    };
     // Further analysis items are added here, below the history items.
     BuildGraphsItems();  // main_form_graphs.cpp
 }
@@ -66,17 +63,20 @@ void TMainForm::BuildAnalysisMenu() {
 
 void TMainForm::RecordHistoryClick() {
     if (!RecordHistory1->isChecked()) {
-        StopRecording(QString());
+        const std::string failure = g_.StopRecording();
+        RecordHistory1->setChecked(false);
+        if (!failure.empty())
+            dialogs_.showError(this, QStringLiteral("Recording stopped: ") + QString::fromLocal8Bit(failure.c_str()));
         return;
     }
-    const std::int64_t lastEvery = recorder_ ? recorder_->Every() : 1;
+    const std::int64_t lastEvery = g_.Recorder() ? g_.Recorder()->Every() : 1;
     int every = 1;
     if (!dialogs_.getInteger(this, QStringLiteral("Record History"), QStringLiteral("A snapshot every K steps, K ="),
                              static_cast<int>(lastEvery), 1, INT_MAX, every)) {
         RecordHistory1->setChecked(false);
         return;
     }
-    QString path = HistoryNameFor(g_);
+    QString path = QString::fromLocal8Bit(HistoryNameFor(g_).c_str());
     if (path.isEmpty()) {
         FileDialogRequest r;
         r.title = QStringLiteral("Record History");
@@ -90,81 +90,18 @@ void TMainForm::RecordHistoryClick() {
         return;
     }
     try {
-        recorder_ = std::make_unique<HistoryRecorder>(Local8(path), every);
-        // Switched on during a run: the state between two steps is the start.
-        if (runUnderWay())
-            recorder_ = StartRecordingRun(this, dialogs_, std::move(recorder_), g_.Sim.StepCounter, g_.Sim,
-                                          CurrentSwitches(), g_.Record,
-                                          FileDialogFolder(g_.CurrentFileName, g_.StartLine));
-        if (!recorder_) {
-            StopRecording(QString());
-            return;
-        }
+        g_.StartRecording(Local8(path), every);
     } catch (const std::exception& e) {
-        recorder_.reset();
         RecordHistory1->setChecked(false);
-        UpdateRecordingStatus(true);
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
-        return;
     }
-    UpdateRecordingStatus(true);
-}
-
-void TMainForm::StopRecording(const QString& message) {
-    QString text = message;
-    if (recorder_) {
-        try {
-            recorder_->Flush();
-        } catch (const std::exception& e) {
-            if (text.isEmpty()) text = QString::fromLocal8Bit(e.what());
-        }
-        recorder_.reset();
-    }
-    RecordHistory1->setChecked(false);
-    UpdateRecordingStatus(true);
-    if (!text.isEmpty()) dialogs_.showError(this, QStringLiteral("Recording stopped: ") + text);
-}
-
-void TMainForm::RecordingRunStarts() {
-    if (!recorder_) return;
-    try {
-        // The starting point is committed at once, kept even if the run's
-        // first batch fails.
-        recorder_ = StartRecordingRun(this, dialogs_, std::move(recorder_), g_.Sim.StepCounter, g_.Sim,
-                                      CurrentSwitches(), g_.Record,
-                                          FileDialogFolder(g_.CurrentFileName, g_.StartLine));
-        if (!recorder_) StopRecording(QString());
-    } catch (const std::exception& e) {
-        StopRecording(QString::fromLocal8Bit(e.what()));
-    }
-    UpdateRecordingStatus(true);
-}
-
-void TMainForm::RecordingAfterStep(std::int32_t step, const StepSwitches& sw) {
-    if (!recorder_) return;
-    try {
-        recorder_->AfterStep(step, g_.Sim, sw, g_.Record);
-    } catch (const std::exception& e) {
-        StopRecording(QString::fromLocal8Bit(e.what()));
-    }
-    UpdateRecordingStatus(false);
-}
-
-void TMainForm::RecordingRunEnds(const StepSwitches& lastSw) {
-    if (!recorder_) return;
-    try {
-        recorder_->Mark(g_.Sim.StepCounter, g_.Sim, lastSw, g_.Record);
-        recorder_->Flush();
-    } catch (const std::exception& e) {
-        StopRecording(QString::fromLocal8Bit(e.what()));
-    }
-    UpdateRecordingStatus(true);
 }
 
 // The label over the view's top right corner: the recording's path and
 // snapshot count, and the step previewed.
 void TMainForm::UpdateRecordingStatus(bool now) {
-    if (!recorder_ && !preview_) {
+    const Preview* preview = g_.Previewed();
+    if (!g_.Recorder() && !preview) {
         if (HistoryStatus) HistoryStatus->hide();
         return;
     }
@@ -182,10 +119,10 @@ void TMainForm::UpdateRecordingStatus(bool now) {
         });
     }
     QStringList lines;
-    if (recorder_) {
+    if (g_.Recorder()) {
         // A long path is shortened in the middle so that the label keeps
         // clear of the Blockade box; the whole path is its tool tip.
-        const HistoryFile& h = recorder_->File();
+        const HistoryFile& h = g_.Recorder()->File();
         const QString path = QString::fromLocal8Bit(h.Path().c_str());
         const QString count = QStringLiteral(": %1 snapshots").arg(h.Count());
         const QFontMetrics fm(HistoryStatus->font());
@@ -193,7 +130,7 @@ void TMainForm::UpdateRecordingStatus(bool now) {
         lines << QStringLiteral("Recording ") + fm.elidedText(path, Qt::ElideMiddle, qMax(room, 40)) + count;
         HistoryStatus->setToolTip(path);
     }
-    if (preview_) lines << QStringLiteral("Preview of step %1 (Back in the History window ends it)").arg(previewStep_);
+    if (preview) lines << QStringLiteral("Preview of step %1 (Back in the History window ends it)").arg(preview->step);
     HistoryStatus->setText(lines.join(QLatin1Char('\n')));
     HistoryStatus->adjustSize();
     HistoryStatus->move(qMax(0, view_->width() - HistoryStatus->width()), 0);
@@ -203,10 +140,11 @@ void TMainForm::UpdateRecordingStatus(bool now) {
 // ---- History window and preview ----
 
 void TMainForm::HistoryClick() {
-    if (!historyWindow_) historyWindow_ = new THistoryWindow(*this, dialogs_);
+    if (!historyWindow_) historyWindow_ = new THistoryWindow(g_, dialogs_, this);
     QString path;
-    if (recorder_) path = QString::fromLocal8Bit(recorder_->File().Path().c_str());
-    else if (const QString named = HistoryNameFor(g_); !named.isEmpty() && CanOpenForReading(Local8(named)))
+    if (g_.Recorder()) path = QString::fromLocal8Bit(g_.Recorder()->File().Path().c_str());
+    else if (const QString named = QString::fromLocal8Bit(HistoryNameFor(g_).c_str());
+             !named.isEmpty() && CanOpenForReading(Local8(named)))
         path = named;
     historyWindow_->show();
     historyWindow_->raise();
@@ -215,70 +153,6 @@ void TMainForm::HistoryClick() {
     else historyWindow_->Reload();
 }
 
-void TMainForm::BeginPreview(const SimState& s, const StepSwitches& sw, std::int64_t step) {
-    // A run stops as with the Stop click: after the step under way.
-    if (runUnderWay()) GoClick();
-    if (!preview_) {
-        live_.go = Go->isEnabled();
-        live_.null = Null00->isEnabled();
-        live_.switches = CurrentSwitches();
-    }
-    preview_ = std::make_unique<SimState>(s);
-    previewRovozivu_ = sw.Rovozivu;
-    previewStep_ = step;
-    ShowSwitches(sw);
-    ApplyPreviewLock();
-    UpdateRecordingStatus(true);
-    DrawTaonsNow();
-    FillListingNow();
-}
-
-void TMainForm::EndPreview() {
-    if (!preview_) return;
-    preview_.reset();
-    ShowSwitches(live_.switches);
-    ApplyPreviewLock();
-    UpdateRecordingStatus(true);
-    RedrawViewNow();
-    FillListingNow();
-}
-
-void TMainForm::ShowSwitches(const StepSwitches& sw) {
-    (sw.Rovozivu ? Rovozivu : Zazidovovi)->setChecked(true);
-    CheckBox1->setChecked(sw.PeOut);
-    CheckBox2->setChecked(sw.Pes1Out);
-    CheckBox3->setChecked(sw.Pes2Out);
-    Cool->setChecked(sw.Cool);
-    Blockade->setChecked(sw.Blockade);
-}
-
-// While a snapshot is shown, nothing may change or save the live state
-// hidden behind it: Go, "0", the file and figure commands, the dt box and
-// the switches are off. Afterwards Go and "0" are as they were before.
-void TMainForm::ApplyPreviewLock() {
-    const bool live = !preview_;
-    Go->setEnabled(live && live_.go);
-    Null00->setEnabled(live && live_.null);
-    for (QAction* a : {New1, Open1, Save1, Saveas1}) a->setEnabled(live);
-    for (QAction* a : {Daons1, Spiral1}) a->setEnabled(live && !runUnderWay());  // off during a run too
-    for (QWidget* w : std::initializer_list<QWidget*>{EditDT, Zazidovovi, Rovozivu, CheckBox1, CheckBox2, CheckBox3,
-                                                      Cool, Blockade})
-        w->setEnabled(live);
-}
-
 void TMainForm::RestoreSnapshot(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
-    EndPreview();
-    // As Open does with a record read from a file.
-    g_.Record = r;
-    UnpackTaonRecord(g_.Sim, g_.Record);
-    g_.Figure.SpiralMode = false;
-    Go->setEnabled(true);
-    Null00->setEnabled(true);
-    g_.Sim.StepCounter = step;
-    LTime->setText(QString::number(step));
-    ShowSwitches(sw);
-    ShowParameters();
-    NewStateInPlace();
-    DrawTaonsNow();
-    FillListingNow();
+    g_.Restore(r, step, sw);
 }

@@ -8,6 +8,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
+#include <utility>
 
 #include "ui/main_window/main_form.h"
 #include "ui/canvas/qt_canvas.h"
@@ -21,13 +23,13 @@ namespace {
 
 // Draws the simulation's state, or the previewed snapshot in its own mode.
 template <class F>
-void DrawInto(TMainForm& f, Global& g, ViewWidget& view, F&& what, SimState* preview = nullptr,
-              bool previewRovozivu = false) {
+void DrawInto(TMainForm& f, Global& g, ViewWidget& view, F&& what) {
     QtCanvas canvas = view.DrawingCanvas(f.font());
     static const FigureState taonsShown{};  // a previewed snapshot is never the spiral
-    Scene sc{preview ? *preview : g.Sim, g.View, preview ? taonsShown : g.Figure, canvas,
+    Preview* preview = g.Previewed();
+    Scene sc{preview ? preview->state : g.Sim, g.View, preview ? taonsShown : g.Figure, canvas,
              ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
-             preview ? previewRovozivu : f.Rovozivu->isChecked()};
+             preview ? preview->switches.Rovozivu : f.Rovozivu->isChecked()};
     sc.trails = preview ? nullptr : f.ShownTrails();
     what(sc);
 }
@@ -35,7 +37,7 @@ void DrawInto(TMainForm& f, Global& g, ViewWidget& view, F&& what, SimState* pre
 }  // namespace
 
 void TMainForm::Draw(const std::function<void(Scene&)>& what) {
-    DrawInto(*this, g_, *view_, what, preview_.get(), previewRovozivu_);
+    DrawInto(*this, g_, *view_, what);
     view_->ShowDrawing();
 }
 
@@ -59,15 +61,14 @@ void TMainForm::UpdateCentre() { SetViewCentre(g_.View, frameGeometry().width(),
 
 void TMainForm::FormPaint() {
     UpdateCentre();
-    if (g_.Figure.SpiralMode && !preview_) {
+    if (g_.Figure.SpiralMode && !previewing()) {
         DrawInto(*this, g_, *view_,
                  [](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
         return;
     }
     g_.CurrentFileName = g_.StartLine;
     DrawInto(*this, g_, *view_,
-             [](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails); }, preview_.get(),
-             previewRovozivu_);
+             [](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails); });
     FillListingNow();
 }
 
@@ -94,33 +95,46 @@ void TMainForm::FormMouseUp(int button, int x, int y) {
     Draw([&](Scene& sc) { MouseUp(sc, b, x, y, spin); });
 }
 
-void TMainForm::DaoTetaClick() { Draw([](Scene& sc) { RotationButton(sc, Axis::Teta, -1); }); }
-void TMainForm::DaoTeta1Click() { Draw([](Scene& sc) { RotationButton(sc, Axis::Teta, +1); }); }
-void TMainForm::DaoPsiClick() { Draw([](Scene& sc) { RotationButton(sc, Axis::Psi, -1); }); }
-void TMainForm::DaoPsi1Click() { Draw([](Scene& sc) { RotationButton(sc, Axis::Psi, +1); }); }
-void TMainForm::DaoPhiClick() { Draw([](Scene& sc) { RotationButton(sc, Axis::Phi, +1); }); }
-void TMainForm::DaoPhi1Click() { Draw([](Scene& sc) { RotationButton(sc, Axis::Phi, -1); }); }
-void TMainForm::DaoStopClick() { Draw([](Scene& sc) { StopButton(sc); }); }
-void TMainForm::DaoForvardClick() { Draw([](Scene& sc) { ZoomIn(sc); }); }
-void TMainForm::DaoBackClick() { Draw([](Scene& sc) { ZoomOut(sc); }); }
-void TMainForm::Left1Click() { Draw([](Scene& sc) { ::Pan(sc, PanDirection::Left); }); }
-void TMainForm::Right1Click() { Draw([](Scene& sc) { ::Pan(sc, PanDirection::Right); }); }
-void TMainForm::Up1Click() { Draw([](Scene& sc) { ::Pan(sc, PanDirection::Up); }); }
-void TMainForm::Down1Click() { Draw([](Scene& sc) { ::Pan(sc, PanDirection::Down); }); }
-void TMainForm::MoveToCenterClick() { Draw([](Scene& sc) { ::MoveToCenter(sc); }); }
+// The control pad's buttons (DaoTetaClick ... DaoBackClick) and the pan
+// and centre items (Left1Click ... MoveToCenterClick): each draws the view
+// after its camera move.
+void TMainForm::ConnectCameraHandlers() {
+    using Move = void (*)(Scene&);
+    const std::pair<QToolButton*, Move> pad[] = {
+        {DaoTeta, [](Scene& sc) { RotationButton(sc, Axis::Teta, -1); }},
+        {DaoTeta1, [](Scene& sc) { RotationButton(sc, Axis::Teta, +1); }},
+        {DaoPsi, [](Scene& sc) { RotationButton(sc, Axis::Psi, -1); }},
+        {DaoPsi1, [](Scene& sc) { RotationButton(sc, Axis::Psi, +1); }},
+        {DaoPhi, [](Scene& sc) { RotationButton(sc, Axis::Phi, +1); }},
+        {DaoPhi1, [](Scene& sc) { RotationButton(sc, Axis::Phi, -1); }},
+        {DaoStop, [](Scene& sc) { StopButton(sc); }},
+        {DaoForvard, [](Scene& sc) { ZoomIn(sc); }},
+        {DaoBack, [](Scene& sc) { ZoomOut(sc); }},
+    };
+    for (const auto& [button, move] : pad) connect(button, &QToolButton::clicked, this, [this, m = move] { Draw(m); });
+    const std::pair<QAction*, Move> items[] = {
+        {Left1, [](Scene& sc) { ::Pan(sc, PanDirection::Left); }},
+        {Right1, [](Scene& sc) { ::Pan(sc, PanDirection::Right); }},
+        {Up1, [](Scene& sc) { ::Pan(sc, PanDirection::Up); }},
+        {Down1, [](Scene& sc) { ::Pan(sc, PanDirection::Down); }},
+        {MoveToCenter, [](Scene& sc) { ::MoveToCenter(sc); }},
+    };
+    for (const auto& [item, move] : items) connect(item, &QAction::triggered, this, [this, m = move] { Draw(m); });
 
-void TMainForm::TrackBarChange() { SetTrackBarSteps(g_.View, TrackBar->value()); }
-
-void TMainForm::ShowSpinClick() {
-    // The action is checkable: the trigger has already inverted the mark.
-    g_.View.SpinOn = ShowSpin->isChecked();
+    // TrackBarChange: the pad's step.
+    connect(TrackBar, &QSlider::valueChanged, this, [this] { SetTrackBarSteps(g_.View, TrackBar->value()); });
+    // ShowSpinClick: the action is checkable, the trigger has already
+    // inverted the mark; no redraw.
+    connect(ShowSpin, &QAction::triggered, this, [this] { g_.View.SpinOn = ShowSpin->isChecked(); });
+    // ShowNumbersOfPointsClick.
+    connect(ShowNumbersOfPoints, &QAction::triggered, this, [this] {
+        g_.View.ShowNumbers = ShowNumbersOfPoints->isChecked();
+        RedrawViewNow();
+    });
 }
 
 void TMainForm::TimerTimer() {
     if (g_.View.SpinOn) RedrawViewNow();
 }
 
-void TMainForm::ShowNumbersOfPointsClick() {
-    g_.View.ShowNumbers = ShowNumbersOfPoints->isChecked();
-    RedrawViewNow();
-}
+

@@ -30,17 +30,11 @@ FileDialogRequest TaonsFileRequest(const QString& title, const Global& g) {
 // File names are kept as bytes in the local 8-bit encoding.
 std::string Local8(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
-// StartLine := CurrentFileName, then the StartFile holds that path.
-void RememberInStartFile(Global& g) {
-    g.StartLine = g.CurrentFileName;
-    WriteStartFile(g.StartFile, g.StartLine);
-}
-
 }  // namespace
 
 void TMainForm::ConnectFileHandlers() {
     connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
-    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    connect(Save1, &QAction::triggered, this, [this] { Guard([this] { g_.Save(); }); });
     connect(Saveas1, &QAction::triggered, this, [this] { Saveas1Click(); });
     commentSeen_ = Comment->toPlainText();
     connect(Comment, &QPlainTextEdit::textChanged, this, [this] { CommentChange(); });
@@ -57,40 +51,7 @@ void TMainForm::Open1Click() {
 }
 
 void TMainForm::OpenStateFile(const QString& path) {
-    Guard([&] {
-        g_.Figure.SpiralMode = false;
-        Go->setEnabled(true);
-        Null00->setEnabled(true);
-        const std::string loadedName = g_.CurrentFileName, loadedStart = g_.StartLine;
-        g_.CurrentFileName = Local8(path);
-        ShowBoxText(FName, path);
-        try {
-            ReadStateFile(g_.CurrentFileName, g_.Record);
-            RememberInStartFile(g_);
-        } catch (...) {
-            // The state is still the one loaded before: Save must go on
-            // writing its file, not replace the file that failed to load.
-            g_.CurrentFileName = loadedName;
-            g_.StartLine = loadedStart;
-            throw;
-        }
-        UnpackTaonRecord(g_.Sim, g_.Record);
-        g_.Sim.StepCounter = 0;
-        LTime->setText(QStringLiteral("0"));
-        NewStateInPlace();
-        DrawTaonsNow();
-        FillListingNow();
-        ShowParameters();
-        LoadComment();
-    });
-}
-
-void TMainForm::Save1Click() {
-    if (g_.Figure.SpiralMode) return;
-    Guard([this] {
-        PackTaonRecord(g_.Sim, g_.Record);
-        WriteStateFile(g_.CurrentFileName, g_.Record);
-    });
+    Guard([&] { g_.Open(Local8(path)); });
 }
 
 void TMainForm::Saveas1Click() {
@@ -105,13 +66,7 @@ QString TMainForm::AskSaveAsName() {
 }
 
 void TMainForm::SaveUnderNewName(const QString& path) {
-    Guard([&] {
-        g_.CurrentFileName = Local8(path);
-        ShowBoxText(FName, path);
-        PackTaonRecord(g_.Sim, g_.Record);
-        WriteStateFile(g_.CurrentFileName, g_.Record);
-        RememberInStartFile(g_);
-    });
+    Guard([&] { g_.SaveAs(Local8(path)); });
 }
 
 void TMainForm::CommentChange() {

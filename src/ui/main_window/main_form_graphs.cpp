@@ -56,7 +56,7 @@ void TMainForm::BuildGraphsItems() {
 }
 
 void TMainForm::Graphs1Click() {
-    auto* w = new GraphsWindow(*this, this);  // closes with the main window
+    auto* w = new GraphsWindow(g_, dialogs_, this);  // closes with the main window
     w->show();
     OpenBeside(w, this, Go);
 }
@@ -71,7 +71,7 @@ void TMainForm::HistoryGraphs1Click() {
         path = dialogs_.getOpenFileName(this, r);
     }
     if (path.isEmpty()) return;
-    auto* w = new GraphsWindow(*this, this);  // closes with the main window
+    auto* w = new GraphsWindow(g_, dialogs_, this);  // closes with the main window
     if (!w->ShowHistory(path)) {
         delete w;
         return;
@@ -82,7 +82,7 @@ void TMainForm::HistoryGraphs1Click() {
 
 Trails* TMainForm::ShownTrails() {
     // Not over a previewed history snapshot: the trails belong to the run.
-    return Trails1 && Trails1->isChecked() && !preview_ ? &ViewTrails : nullptr;
+    return Trails1 && Trails1->isChecked() && !previewing() ? &ViewTrails : nullptr;
 }
 
 void TMainForm::Trails1Click() {
@@ -103,10 +103,7 @@ void TMainForm::SetTrailLength(int length) {
     if (ShownTrails()) RedrawViewNow();
 }
 
-void TMainForm::NewStateInPlace() {
-    ClearTrails(ViewTrails);
-    emit StateReplaced();
-}
+void TMainForm::NewStateInPlace() { ClearTrails(ViewTrails); }
 
 QImage TMainForm::PictureAtScale(int scale) {
     if (scale <= 1) return view_->Picture().copy();
@@ -116,14 +113,15 @@ QImage TMainForm::PictureAtScale(int scale) {
     // Copies, so that drawing again changes nothing: the spiral is not turned
     // once more and the trails record nothing.
     // A previewed history snapshot is drawn as the view shows it.
-    SimState sim = preview_ ? *preview_ : g_.Sim;
+    const Preview* preview = g_.Previewed();
+    SimState sim = g_.ShownState();
     ViewState view = g_.View;
     view.DeltaTeta = view.DeltaPsi = view.DeltaPhi = 0;
     Trails trails = ViewTrails;
     const FigureState taonsShown{};
     ScaledCanvas canvas(out, font(), scale);
-    Scene sc{sim, view, preview_ ? taonsShown : g_.Figure, canvas, ViewArea{frameGeometry().width(), view_->height()},
-             preview_ ? previewRovozivu_ : Rovozivu->isChecked()};
+    Scene sc{sim, view, preview ? taonsShown : g_.Figure, canvas, ViewArea{frameGeometry().width(), view_->height()},
+             preview ? preview->switches.Rovozivu : Rovozivu->isChecked()};
     sc.trails = ShownTrails() ? &trails : nullptr;
     RedrawView(sc);
     return out;

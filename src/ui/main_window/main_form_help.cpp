@@ -7,17 +7,11 @@
 #include "ui/main_window/main_form.h"
 
 void TMainForm::ConnectHelpHandlers() {
-    connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
-    connect(RusHelp, &QAction::triggered, this, [this] { RusHelpClick(); });
-    connect(PolHelp, &QAction::triggered, this, [this] { PolHelpClick(); });
+    // Help1 ("English Help", F1) is there and does nothing.
+    connect(RusHelp, &QAction::triggered, this, [this] { ShowHelpFile(QStringLiteral("VivIraZi.hlp")); });
+    connect(PolHelp, &QAction::triggered, this, [this] { ShowHelpFile(QStringLiteral("HlpArtPl.hlp")); });
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
 }
-
-void TMainForm::Help1Click() {}
-
-void TMainForm::RusHelpClick() { ShowHelpFile(QStringLiteral("VivIraZi.hlp")); }
-
-void TMainForm::PolHelpClick() { ShowHelpFile(QStringLiteral("HlpArtPl.hlp")); }
 
 void TMainForm::ShowHelpFile(const QString& fileName) {
     // One help window for both files and both modes; it does not block

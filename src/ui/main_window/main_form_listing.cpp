@@ -14,7 +14,7 @@
 #include "view/listing.h"
 
 void TMainForm::FillListingNow() {
-    FillListing(preview_ ? *preview_ : g_.Sim, g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
+    FillListing(g_.ShownState(), g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
     listingBehind_ = false;
     listing_->Changed();
 }

@@ -11,20 +11,11 @@
 #include "ui/main_window/small_widgets.h"
 
 void TMainForm::SetEditDlg(TEditDlg* dlg) {
-    if (!EditDlg) connect(New1, &QAction::triggered, this, [this] { New1Click(); });
-    EditDlg = dlg;
+    if (!editDlg_) connect(New1, &QAction::triggered, this, [this] { New1Click(); });
+    editDlg_ = dlg;
 }
 
 void TMainForm::New1Click() {
-    if (!EditDlg || EditDlg->exec() != QDialog::Accepted) return;
-    g_.Figure.SpiralMode = false;
-    Go->setEnabled(true);
-    Null00->setEnabled(true);
-    ShowBoxText(FName, QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
-    g_.Sim.StepCounter = 0;
-    LTime->setText(QStringLiteral("0"));
-    NewStateInPlace();
-    DrawTaonsNow();
-    FillListingNow();
-    ShowParameters();
+    if (!editDlg_ || editDlg_->exec() != QDialog::Accepted) return;
+    g_.NewAccepted();
 }

@@ -7,17 +7,8 @@
 #include "ui/main_window/main_form.h"
 
 void TMainForm::Null00Click() {
-    // A preview shows a snapshot: the live state behind it stays as it is.
-    if (g_.Figure.SpiralMode || !g_.Sim.StopFlag || previewing()) return;
-    SimState& s = g_.Sim;
-    const int n = std::clamp(s.TaonCount, 0, kMaxTaons);
-    for (int k = 1; k <= n; ++k) {
-        s.VelX[k] = s.VelY[k] = s.VelZ[k] = 0;
-        s.NewVelX[k] = s.NewVelY[k] = s.NewVelZ[k] = 0;
-    }
-    SetNull00Caption(QStringLiteral("Yes Null"), QColor(128, 0, 0));
-    FillListingNow();  // no position changed: nothing to redraw
-
+    // Nothing in spiral mode, during a run or over a previewed snapshot.
+    if (!g_.NullVelocity()) return;
     const QString path = AskSaveAsName();
     if (path.isEmpty()) return;
     SaveUnderNewName(path);

@@ -44,14 +44,13 @@ void TMainForm::ConnectPanelHandlers() {
                 if (!IsTypedCharacter(c) || EditDTKeyPress(c.unicode()) != kEscape) kept += c;
             if (kept != im->commitString()) im->setCommitString(kept, im->replacementStart(), im->replacementLength());
         } else if (IsControlExit(e)) {
-            EditDTExit();
+            TakeTimeStep();  // EditDTExit
         }
         return false;
     });
     connect(Null00, &QToolButton::clicked, this, [this] { Null00Click(); });
 }
 
-void TMainForm::EditDTExit() { TakeTimeStep(); }
 
 bool TMainForm::TakeTimeStep() {
     bool taken = false;

@@ -48,7 +48,7 @@ void OpenGivenFile(TMainForm& form, const QString& given) {
 }
 
 void TMainForm::ShowHistoryFile(const QString& path) {
-    if (!historyWindow_) historyWindow_ = new THistoryWindow(*this, dialogs_);
+    if (!historyWindow_) historyWindow_ = new THistoryWindow(g_, dialogs_, this);
     const bool wasShown = historyWindow_->isVisible();
     if (historyWindow_->FilePath() != path) historyWindow_->OpenFile(path);
     else historyWindow_->Reload();
