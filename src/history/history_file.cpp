@@ -123,6 +123,16 @@ HistoryFile::~HistoryFile() {
 
 void HistoryFile::Fail(int rc, const std::string& doing) const { throw HistorySqlError(db_, rc, path_, doing); }
 
+// A reader opens the file for writing where it may (it never writes
+// itself), so that, as the last connection to close, it folds the log back
+// into the file and removes -wal and -shm as SQLite does; read-only where
+// the file or its folder may not be written. While a recorder has the file,
+// the recorder's locks keep a reader's close from touching the log.
+static int ReaderOpenFlags(const std::string& path) {
+    const bool writable = access(path.c_str(), W_OK) == 0 && access(ParentFolder(path).c_str(), W_OK) == 0;
+    return writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+}
+
 void HistoryFile::OpenForReading() {
     struct stat st;
     if (stat(path_.c_str(), &st) != 0) throw IoErrorFromErrno(errno, path_);
@@ -136,7 +146,7 @@ void HistoryFile::OpenForReading() {
     const bool immutable = !shm && walSize == 0 && access(ParentFolder(path_).c_str(), W_OK) != 0;
     const int rc = immutable ? sqlite3_open_v2(FileUri(path_, "immutable=1").c_str(), &db_,
                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-                             : sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+                             : sqlite3_open_v2(path_.c_str(), &db_, ReaderOpenFlags(path_), nullptr);
     if (rc != SQLITE_OK) Fail(rc, "open the file");
     Configure(db_);
     try {

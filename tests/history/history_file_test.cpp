@@ -425,3 +425,21 @@ TEST_F(HistoryTest, AFileLockedByAnotherProgramIsReportedAsLocked) {
 }
 
 }  // namespace
+
+// A reader of a history nobody records into leaves the folder as it found
+// it: no log (-wal) or log index (-shm) beside the file after it closes.
+TEST_F(HistoryTest, AReaderLeavesNoLogFilesBehind) {
+    {
+        HistoryRecorder rec(H(), 1);
+        TaonFileRecord buf;
+        rec.Mark(0, LatticeState(), StepSwitches{}, buf);
+    }
+    ASSERT_FALSE(std::filesystem::exists(H() + "-wal"));
+    {
+        HistoryFile h(H(), HistoryFile::Mode::Read);
+        EXPECT_EQ(h.Steps(), (std::vector<std::int64_t>{0}));
+        h.Read(0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(H() + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(H() + "-shm"));
+}
