@@ -20,9 +20,9 @@ EXAMPLE = ROOT / "examples" / "scan_dask.py"
 
 
 def load_example():
-    spec = importlib.util.spec_from_file_location("scan_dask", EXAMPLE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader_info = importlib.util.spec_from_file_location("scan_dask", EXAMPLE)
+    module = importlib.util.module_from_spec(loader_info)
+    loader_info.loader.exec_module(module)
     return module
 
 
