@@ -659,6 +659,15 @@ void AnalysisTest::hoverReadsTheNearestSample() {
 
 void AnalysisTest::graphsOpenBesideTheMainWindow() {
     const QRect main(0, 0, 703, 431), go(620, 300, 60, 25);
+    // The graphs window's own least size.
+    QSize graphsLeast, graphsSize;
+    {
+        Document doc;
+        ScriptedDialogs dialogs;
+        GraphsWindow probe(doc, dialogs);
+        graphsLeast = probe.minimumSizeHint().expandedTo(probe.minimumSize());
+        graphsSize = probe.size().expandedTo(graphsLeast);
+    }
     const struct {
         const char* name;
         QRect screen, main;
@@ -679,11 +688,20 @@ void AnalysisTest::graphsOpenBesideTheMainWindow() {
          QSize(500, 300), QRect(0, 0, 900, 324)},
         {"centred, a taller least size", QRect(0, 0, 1600, 1000), QRect(450, 324, 701, 406), QSize(900, 560),
          QSize(440, 420), QRect(0, 0, 450, 560)},
+        // The graphs window as it is: small enough to go beside a centred
+        // main window (where exactly depends on its controls' sizes).
+        {"centred, the graphs window", QRect(0, 0, 1600, 1000), QRect(450, 324, 701, 406), graphsSize,
+         graphsLeast, QRect()},
     };
     for (const auto& c : cases) {
         const QRect goHere = go.translated(c.main.topLeft());
         const QRect r = PlaceBeside(c.frame, c.least, c.main, goHere, c.screen);
-        QCOMPARE(r, c.expected);
+        if (c.expected.isValid()) QCOMPARE(r, c.expected);
+        else  // beside, not over the main window, and no smaller than it can be
+            QVERIFY2(!r.intersects(c.main) && r.width() >= c.least.width() && r.height() >= c.least.height(),
+                     qPrintable(QStringLiteral("%1: least %2x%3, placed at %4,%5 %6x%7")
+                                    .arg(QLatin1String(c.name)).arg(c.least.width()).arg(c.least.height())
+                                    .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
         QVERIFY2(c.screen.contains(r) && !r.intersects(goHere), c.name);
     }
     // No room beside the main window: smaller, on screen, Go left clear.

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSvgGenerator>
 #include <QTimer>
@@ -48,6 +50,8 @@ public:
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
     }
+    // The chart takes the room first; the curve list beside it yields.
+    QSize sizeHint() const override { return QSize(640, 420); }
     std::function<void(double step)> hovered;
     std::function<void()> resized;
 
@@ -134,7 +138,8 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     AddCurve = new QPushButton(QStringLiteral("Add Curve"), this);
     RemoveCurve = new QPushButton(QStringLiteral("Remove Curve"), this);
     CurveList = new QListWidget(this);
-    CurveList->setMaximumWidth(220);
+    CurveList->setMaximumWidth(200);
+    CurveList->setMinimumWidth(90);
 
     ByTime = new QRadioButton(QStringLiteral("Sample every 10 ms"), this);
     BySteps = new QRadioButton(QStringLiteral("every"), this);
@@ -175,7 +180,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     chart_ = new QChart();
     chart_->legend()->hide();  // the legend below wraps instead of cutting names
     view_ = new GraphChartView(chart_, this);
-    view_->setMinimumSize(480, 320);
+    view_->setMinimumSize(300, 320);
     legendWidget_ = new ChartLegend(view_);
     view_->resized = [this] { PlaceLegend(); };
     view_->hovered = [this](double step) { ShowReadoutAt(step); };
@@ -207,10 +212,24 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     auto* middle = new QHBoxLayout;
     middle->addWidget(CurveList);
     middle->addWidget(view_, 1);
+    // The rows of controls scroll sideways in a narrow window, so that the
+    // window can be made small enough to stand beside the main window.
+    auto* controls = new QWidget;
+    auto* rows = new QVBoxLayout(controls);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(choose);
+    rows->addLayout(sampling);
+    rows->addLayout(image);
+    auto* strip = new QScrollArea(this);
+    strip->setWidget(controls);
+    strip->setWidgetResizable(true);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    strip->setFixedHeight(controls->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height());
     auto* all = new QVBoxLayout(this);
-    all->addLayout(choose);
-    all->addLayout(sampling);
-    all->addLayout(image);
+    all->addWidget(strip);
     all->addLayout(middle, 1);
     all->addWidget(Readout);
     all->addWidget(Note);
@@ -544,6 +563,8 @@ void GraphsWindow::PlaceLegend() {
         m.setBottom(h + 4);
         chart_->setMargins(m);
     }
+    // Room above the legend for the plot and its axis titles whole.
+    if (view_->minimumHeight() != 280 + h) view_->setMinimumHeight(280 + h);
     legendWidget_->setGeometry(0, view_->height() - h, w, h);
     legendWidget_->setVisible(h > 0);
     legendWidget_->raise();
