@@ -103,6 +103,7 @@ private slots:
     void aLoneSampleAndTheNote();
     void hoverReadsTheNearestSample();
     void graphsOpenBesideTheMainWindow();
+    void stackedPanelsShareTheSteps();
     void cleanup() {
         for (GraphsWindow* g : GraphWindows()) delete g;
     }
@@ -719,6 +720,75 @@ void AnalysisTest::graphsOpenBesideTheMainWindow() {
     const QRect goRect(w.form->Go->mapToGlobal(QPoint(0, 0)), w.form->Go->size());
     QVERIFY(!g->frameGeometry().intersects(goRect));
     QVERIFY(w.form->screen()->availableGeometry().contains(g->frameGeometry()));
+}
+
+void AnalysisTest::stackedPanelsShareTheSteps() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    w.form->Graphs1->trigger();
+    GraphsWindow* g = GraphWindows().value(0);
+    QVERIFY(g);
+    g->SetRule({SampleEvery::Steps, 0, 1});
+    g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance}});
+    RunSteps(*w.form, 12);
+    g->Panels->setCurrentIndex(1);
+    g->Refresh();
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    QTest::qWait(50);
+
+    // Each kind in a panel of its own, one above the other, its curves there.
+    QChart *kinetic = g->ChartOf(AxisGroup::Kinetic), *lengths = g->ChartOf(AxisGroup::Length);
+    QVERIFY(kinetic && lengths && kinetic != lengths);
+    QVERIFY(kinetic->geometry().bottom() <= lengths->geometry().top());
+    QVERIFY(lengths->geometry().height() > 100);
+    const struct {
+        QChart* chart;
+        AxisGroup group;
+        QStringList names;
+    } panels[] = {{kinetic, AxisGroup::Kinetic, {g->LegendText(0)}},
+                  {lengths, AxisGroup::Length, {g->LegendText(1), g->LegendText(2)}}};
+    for (const auto& p : panels) {
+        QStringList names;
+        for (QAbstractSeries* s : p.chart->series()) {
+            QVERIFY(s->attachedAxes().contains(g->AxisOf(p.group)));
+            QVERIFY(s->attachedAxes().contains(g->StepAxisOf(p.group)));
+            QVERIFY(static_cast<QLineSeries*>(s)->count() > 0);
+            if (!names.contains(s->name())) names << s->name();
+        }
+        QCOMPARE(names, p.names);
+        QCOMPARE(p.chart->axes(Qt::Vertical), QList<QAbstractAxis*>{g->AxisOf(p.group)});
+    }
+
+    // One step range for both, also after a zoom on the top panel.
+    auto range = [](QAbstractAxis* a) {
+        auto* v = qobject_cast<QValueAxis*>(a);
+        return v ? QPair<double, double>(v->min(), v->max()) : QPair<double, double>(0, -1);
+    };
+    QCOMPARE(range(g->StepAxisOf(AxisGroup::Length)), range(g->StepAxisOf(AxisGroup::Kinetic)));
+    const QRectF plot = kinetic->plotArea();
+    kinetic->zoomIn(QRectF(plot.left() + plot.width() / 4, plot.top(), plot.width() / 2, plot.height()));
+    const auto zoomed = range(g->StepAxisOf(AxisGroup::Kinetic));
+    QVERIFY(zoomed.second - zoomed.first < 12);
+    QCOMPARE(range(g->StepAxisOf(AxisGroup::Length)), zoomed);
+    QCOMPARE(static_cast<QValueAxis*>(g->StepAxisOf(AxisGroup::Length))->tickInterval(),
+             static_cast<QValueAxis*>(g->StepAxisOf(AxisGroup::Kinetic))->tickInterval());
+
+    // The picture as drawn: both panels' titles and every legend name whole.
+    const QString svg = home.path(QStringLiteral("stacked.svg"));
+    QVERIFY(g->SaveImage(svg));
+    const QString texts = SvgTexts(svg);
+    for (int i = 0; i < 3; ++i) QVERIFY2(texts.contains(g->LegendText(i)), qPrintable(g->LegendText(i) + "\n" + texts));
+    for (const char* title : {"step", "distance", "kinetic measure (unit mass)"})
+        QVERIFY2(texts.contains(QString::fromLatin1(title)), title);
+    QVERIFY(!texts.contains(QChar(0x2026)));
+
+    // Back to one chart, the kinds left and right.
+    g->Panels->setCurrentIndex(0);
+    QCOMPARE(g->ChartOf(AxisGroup::Kinetic), g->Chart());
+    QCOMPARE(g->ChartOf(AxisGroup::Length), g->Chart());
+    QVERIFY(g->AxisOf(AxisGroup::Kinetic)->alignment() != g->AxisOf(AxisGroup::Length)->alignment());
 }
 
 QTEST_MAIN(AnalysisTest)

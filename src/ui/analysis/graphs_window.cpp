@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -152,6 +153,9 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     group->addButton(BySteps);
     ByTime->setChecked(true);
     LogY = new QCheckBox(QStringLiteral("Log y"), this);
+    Panels = new QComboBox(this);
+    Panels->addItems({QStringLiteral("Axes left and right"), QStringLiteral("Stacked panels")});
+    Panels->setToolTip(QStringLiteral("One y axis per kind of quantity, or one panel per kind over the same steps"));
     ResetZoom = new QPushButton(QStringLiteral("Reset Zoom"), this);
     SaveImageButton = new QPushButton(QStringLiteral("Save Image..."), this);
     SaveDataButton = new QPushButton(QStringLiteral("Save Data..."), this);
@@ -189,7 +193,10 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     x->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(x, Qt::AlignBottom);
     xAxis_ = x;
-    connect(x, &QValueAxis::rangeChanged, this, [this] { SetStepTicks(); });
+    connect(x, &QValueAxis::rangeChanged, this, [this] {
+        SetStepTicks();
+        FollowSteps();
+    });
     SetStepTicks();
 
     auto* choose = new QHBoxLayout;
@@ -197,7 +204,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
         choose->addWidget(w);
     choose->addStretch(1);
     auto* sampling = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps, LogY, ResetZoom, SaveImageButton,
+    for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps, LogY, Panels, ResetZoom, SaveImageButton,
                                                       SaveDataButton, ReloadButton})
         sampling->addWidget(w);
     sampling->addStretch(1);
@@ -252,6 +259,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     connect(ByTime, &QRadioButton::toggled, this, [this] { RuleChanged(); });
     connect(EverySteps, &QSpinBox::valueChanged, this, [this] { RuleChanged(); });
     connect(LogY, &QCheckBox::toggled, this, [this] { LogYChanged(); });
+    connect(Panels, &QComboBox::currentIndexChanged, this, [this](int i) { SetStacked(i == 1); });
     connect(ResetZoom, &QPushButton::clicked, this, [this] { ResetZoomClick(); });
     connect(SaveImageButton, &QPushButton::clicked, this, [this] { SaveImageClick(); });
     connect(SaveDataButton, &QPushButton::clicked, this, [this] { SaveDataClick(); });
@@ -272,7 +280,10 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     resize(900, 560);
 }
 
-GraphsWindow::~GraphsWindow() { doc_.RemoveListener(this); }
+GraphsWindow::~GraphsWindow() {
+    doc_.RemoveListener(this);
+    RemovePanels();
+}
 
 QChart* GraphsWindow::Chart() const { return chart_; }
 
@@ -380,40 +391,108 @@ void GraphsWindow::RuleChanged() {
 }
 
 // One y axis per kind of quantity among the curves, in the order of their
-// first curves, alternately left and right. The series go with the axes and
-// are made again by Refresh.
+// first curves: alternately left and right in the one chart, or each in a
+// panel of its own (the first kind in the top chart). The series go with
+// the axes and are made again by Refresh.
 void GraphsWindow::MakeYAxes() {
     for (auto& segs : series_)
         for (QLineSeries* s : segs) {
-            chart_->removeSeries(s);
+            if (s->chart()) s->chart()->removeSeries(s);
             delete s;
         }
     series_.clear();
-    for (QAbstractAxis*& a : yAxes_) {
-        if (!a) continue;
-        chart_->removeAxis(a);
-        delete a;
-        a = nullptr;
+    for (int g = 0; g < kAxisGroups; ++g) {
+        if (yAxes_[g]) {
+            chartOf_[g]->removeAxis(yAxes_[g]);
+            delete yAxes_[g];
+        }
+        yAxes_[g] = nullptr;
+        chartOf_[g] = nullptr;
+        xOf_[g] = nullptr;
     }
+    RemovePanels();
+    const bool stacked = Panels && Panels->currentIndex() == 1;
     int used = 0;
     for (const CurveSpec& c : sampler_.curves) {
-        const AxisGroup g = GroupOf(c.kind);
-        QAbstractAxis*& axis = yAxes_[static_cast<int>(g)];
-        if (axis) continue;
+        const int g = static_cast<int>(GroupOf(c.kind));
+        if (yAxes_[g]) continue;
+        QChart* chart = chart_;
+        QAbstractAxis* x = xAxis_;
+        if (stacked && used > 0) {
+            chart = new QChart();
+            chart->legend()->hide();
+            view_->scene()->addItem(chart);
+            auto* px = new QValueAxis(chart);
+            px->setLabelFormat(QStringLiteral("%.0f"));
+            chart->addAxis(px, Qt::AlignBottom);
+            panels_.push_back(chart);
+            x = px;
+        }
+        QAbstractAxis* axis;
         if (LogY && LogY->isChecked()) {
-            auto* y = new QLogValueAxis(chart_);
+            auto* y = new QLogValueAxis(chart);
             y->setLabelFormat(QStringLiteral("%.3g"));
             y->setBase(10);
             axis = y;
         } else {
-            auto* y = new QValueAxis(chart_);
+            auto* y = new QValueAxis(chart);
             y->setLabelFormat(QStringLiteral("%.6g"));
             axis = y;
         }
-        axis->setTitleText(GroupTitle(g));
-        chart_->addAxis(axis, used++ % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        axis->setTitleText(GroupTitle(static_cast<AxisGroup>(g)));
+        chart->addAxis(axis, stacked || used % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        ++used;
+        yAxes_[g] = axis;
+        chartOf_[g] = chart;
+        xOf_[g] = x;
     }
+    // The step labels and title under the bottom panel only; the panels
+    // close together.
+    const qreal pad = panels_.empty() ? 9 : 2;
+    chart_->layout()->setContentsMargins(pad, pad, pad, pad);
+    xAxis_->setTitleVisible(panels_.empty());
+    xAxis_->setLabelsVisible(panels_.empty());
+    for (QChart* p : panels_) {
+        auto* px = static_cast<QValueAxis*>(p->axes(Qt::Horizontal).value(0));
+        px->setTitleText(QStringLiteral("step"));
+        px->setTitleVisible(p == panels_.back());
+        px->setLabelsVisible(p == panels_.back());
+        p->layout()->setContentsMargins(pad, pad, pad, pad);
+    }
+    FollowSteps();
+    PlaceLegend();
     dirty_ = true;
+}
+
+void GraphsWindow::RemovePanels() {
+    for (QChart* p : panels_) {
+        if (p->scene()) p->scene()->removeItem(p);
+        delete p;
+    }
+    panels_.clear();
+}
+
+// The stacked panels show the top chart's steps, with its ticks.
+void GraphsWindow::FollowSteps() {
+    auto* top = static_cast<QValueAxis*>(xAxis_);
+    for (QChart* p : panels_) {
+        auto* px = static_cast<QValueAxis*>(p->axes(Qt::Horizontal).value(0));
+        px->setTickType(QValueAxis::TicksDynamic);
+        px->setTickAnchor(top->tickAnchor());
+        px->setTickInterval(top->tickInterval());
+        px->setRange(top->min(), top->max());
+    }
+}
+
+void GraphsWindow::SetStacked(bool stacked) {
+    if (Panels->currentIndex() != (stacked ? 1 : 0)) {
+        Panels->setCurrentIndex(stacked ? 1 : 0);  // comes back here
+        return;
+    }
+    MakeYAxes();
+    chart_->zoomReset();
+    dirty_ = true;
+    Refresh();
 }
 
 void GraphsWindow::LogYChanged() {
@@ -426,6 +505,7 @@ void GraphsWindow::LogYChanged() {
 
 void GraphsWindow::ResetZoomClick() {
     chart_->zoomReset();
+    for (QChart* p : panels_) p->zoomReset();
     dirty_ = true;
     Refresh();
 }
@@ -450,7 +530,7 @@ void GraphsWindow::Refresh() {
     // Series of curves that are gone.
     while (series_.size() > nc) {
         for (QLineSeries* s : series_.back()) {
-            chart_->removeSeries(s);
+            if (s->chart()) s->chart()->removeSeries(s);
             delete s;
         }
         series_.pop_back();
@@ -484,21 +564,22 @@ void GraphsWindow::Refresh() {
         }
         const QColor colour = kCurveColours[i % std::size(kCurveColours)];
         QString side;
-        if (groupsUsed > 1 && yAxis)
+        if (groupsUsed > 1 && yAxis && panels_.empty())
             side = yAxis->alignment() == Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("left");
         entries.push_back({colour, name, side});
         auto& segs = series_[i];
         const std::size_t need = std::max<std::size_t>(1, pts.segments.size());
         while (segs.size() > need) {
-            chart_->removeSeries(segs.back());
+            if (segs.back()->chart()) segs.back()->chart()->removeSeries(segs.back());
             delete segs.back();
             segs.pop_back();
         }
         while (segs.size() < need) {
             auto* s = new QLineSeries();
             s->setPen(QPen(colour, 1.5));
-            chart_->addSeries(s);
-            s->attachAxis(xAxis_);
+            QChart* in = chartOf_[group] ? chartOf_[group] : chart_;
+            in->addSeries(s);
+            s->attachAxis(xOf_[group] ? xOf_[group] : xAxis_);
             if (yAxis) s->attachAxis(yAxis);
             segs.push_back(s);
         }
@@ -512,6 +593,7 @@ void GraphsWindow::Refresh() {
         const StepRange r = sampler_.samples.empty() ? StepRange{0, 1}
                                                      : StepRangeOf(sampler_.samples.front().step, sampler_.samples.back().step);
         xAxis_->setRange(r.lo, r.hi);
+        FollowSteps();
         for (int g = 0; g < kAxisGroups; ++g) {
             QAbstractAxis* yAxis = yAxes_[g];
             if (!yAxis) continue;
@@ -558,13 +640,32 @@ void GraphsWindow::SetStepTicks() {
 void GraphsWindow::PlaceLegend() {
     const int w = view_->width();
     const int h = legendWidget_->heightForWidth(w);
+    const int n = 1 + static_cast<int>(panels_.size());
+    // One chart: the legend over its bottom margin. Stacked panels: the
+    // panels one above the other, over the legend.
     QMargins m = chart_->margins();
-    if (m.bottom() != h + 4) {
-        m.setBottom(h + 4);
+    const int bottom = n == 1 ? h + 4 : 4;
+    if (m.bottom() != bottom) {
+        m.setBottom(bottom);
         chart_->setMargins(m);
     }
-    // Room above the legend for the plot and its axis titles whole.
-    if (view_->minimumHeight() != 280 + h) view_->setMinimumHeight(280 + h);
+    // Room above the legend for the plots and their axis titles whole.
+    const int least = (n == 1 ? 280 : 240 * n) + h;
+    if (view_->minimumHeight() != least) view_->setMinimumHeight(least);
+    const QRectF whole(QPointF(0, 0), QSizeF(view_->size()));
+    if (n > 1) {
+        const qreal each = std::max(1, view_->height() - h - 4) / qreal(n);
+        const QRectF top(0, 0, w, each);
+        if (chart_->geometry() != top) chart_->setGeometry(top);
+        for (int i = 1; i < n; ++i) {
+            QChart* p = panels_[i - 1];
+            if (p->margins() != m) p->setMargins(m);
+            const QRectF r(0, each * i, w, each);
+            if (p->geometry() != r) p->setGeometry(r);
+        }
+    } else if (chart_->geometry() != whole) {
+        chart_->setGeometry(whole);
+    }
     legendWidget_->setGeometry(0, view_->height() - h, w, h);
     legendWidget_->setVisible(h > 0);
     legendWidget_->raise();

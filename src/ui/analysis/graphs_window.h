@@ -3,7 +3,9 @@
 // by wheel and rubber band, a log scale for y, and export of the picture
 // (PNG, SVG or PDF, at a chosen size; see chart_export.h) and of the
 // samples (CSV). Quantities of one kind share a y axis, the kinds alternate
-// left and right; the step axis ticks whole steps; the legend under the plot
+// left and right, or, as the user chooses, each kind has a panel of its own,
+// the panels stacked over one step range (zoom by the pointer acts on the top
+// panel, the others follow its steps); the step axis ticks whole steps; the legend under the plot
 // wraps instead of cutting names; hovering shows each curve's value at the
 // nearest sample. Non-modal; several may be open,
 // each with its own curves and samples. Changing the curves, or a new state
@@ -70,10 +72,16 @@ public:
     ChartLegend* Legend() const { return legendWidget_; }
     // The chart's y axis of a group, if a curve uses it.
     QAbstractAxis* AxisOf(AxisGroup g) const { return yAxes_[static_cast<int>(g)]; }
+    // The chart (panel) and step axis the curves of a group are drawn in.
+    QChart* ChartOf(AxisGroup g) const { return chartOf_[static_cast<int>(g)]; }
+    QAbstractAxis* StepAxisOf(AxisGroup g) const { return xOf_[static_cast<int>(g)]; }
+    // Stacked panels, one per kind of quantity, instead of axes left and right.
+    void SetStacked(bool stacked);
     bool SaveData(const QString& path);
 
     // Controls, public for tests.
     QComboBox *Quantity, *Axis;
+    QComboBox* Panels;  // y axes left and right, or stacked panels
     QSpinBox *SlotA, *SlotB, *EverySteps;
     QPushButton *AddCurve, *RemoveCurve, *ResetZoom, *SaveImageButton, *SaveDataButton, *ReloadButton;
     QListWidget* CurveList;
@@ -106,6 +114,8 @@ private:
     void FillCurveList();
     void MakeYAxes();
     void SetStepTicks();
+    void FollowSteps();
+    void RemovePanels();
     void PlaceLegend();
     void ImageModeChanged();
     double NowMs() const;
@@ -123,6 +133,9 @@ private:
     QChart* chart_;
     QAbstractAxis* xAxis_ = nullptr;
     QAbstractAxis* yAxes_[kAxisGroups] = {};
+    QChart* chartOf_[kAxisGroups] = {};
+    QAbstractAxis* xOf_[kAxisGroups] = {};
+    std::vector<QChart*> panels_;  // the stacked panels below the top one
     ChartLegend* legendWidget_;
     double readoutStep_ = 0;
     bool readoutShown_ = false;
