@@ -784,7 +784,16 @@ void AnalysisTest::stackedPanelsShareTheSteps() {
         QVERIFY2(texts.contains(QString::fromLatin1(title)), title);
     QVERIFY(!texts.contains(QChar(0x2026)));
 
+    // A log scale keeps the panels, each with its own log axis.
+    g->LogY->setChecked(true);
+    QVERIFY(g->ChartOf(AxisGroup::Kinetic) != g->ChartOf(AxisGroup::Length));
+    for (AxisGroup k : {AxisGroup::Kinetic, AxisGroup::Length}) {
+        QVERIFY(qobject_cast<QLogValueAxis*>(g->AxisOf(k)));
+        QCOMPARE(g->ChartOf(k)->axes(Qt::Vertical), QList<QAbstractAxis*>{g->AxisOf(k)});
+    }
+
     // Back to one chart, the kinds left and right.
+    g->LogY->setChecked(false);
     g->Panels->setCurrentIndex(0);
     QCOMPARE(g->ChartOf(AxisGroup::Kinetic), g->Chart());
     QCOMPARE(g->ChartOf(AxisGroup::Length), g->Chart());
