@@ -761,6 +761,14 @@ void AnalysisTest::stackedPanelsShareTheSteps() {
         QCOMPARE(p.chart->axes(Qt::Vertical), QList<QAbstractAxis*>{g->AxisOf(p.group)});
     }
 
+    // Hovering the lower panel reads out the step under the pointer.
+    g->Readout->clear();
+    auto* chartView = g->Chart()->scene()->views().value(0);
+    QVERIFY(chartView);
+    const QRectF lower = lengths->mapRectToScene(lengths->plotArea());
+    QTest::mouseMove(chartView->viewport(), chartView->mapFromScene(QPointF(lower.right() - 2, lower.center().y())));
+    QVERIFY2(g->Readout->text().startsWith(QStringLiteral("step 12")), qPrintable(g->Readout->text()));
+
     // One step range for both, also after a zoom on the top panel.
     auto range = [](QAbstractAxis* a) {
         auto* v = qobject_cast<QValueAxis*>(a);

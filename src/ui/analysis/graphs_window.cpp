@@ -69,10 +69,16 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         QChartView::mouseMoveEvent(e);
-        const QPointF at = chart()->mapFromScene(mapToScene(e->position().toPoint()));
-        const auto all = chart()->series();
-        if (hovered && !all.isEmpty() && chart()->plotArea().contains(at))
-            hovered(chart()->mapToValue(at, all.front()).x());
+        // Over the plot of any panel: they share the steps.
+        const QPointF inScene = mapToScene(e->position().toPoint());
+        for (QGraphicsItem* item : scene()->items(inScene)) {
+            auto* c = dynamic_cast<QChart*>(item);
+            if (!c) continue;
+            const QPointF at = c->mapFromScene(inScene);
+            const auto all = c->series();
+            if (hovered && !all.isEmpty() && c->plotArea().contains(at)) hovered(c->mapToValue(at, all.front()).x());
+            return;
+        }
     }
     void resizeEvent(QResizeEvent* e) override {
         QChartView::resizeEvent(e);

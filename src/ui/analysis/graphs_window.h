@@ -5,7 +5,8 @@
 // samples (CSV). Quantities of one kind share a y axis, the kinds alternate
 // left and right, or, as the user chooses, each kind has a panel of its own,
 // the panels stacked over one step range (zoom by the pointer acts on the top
-// panel, the others follow its steps); the step axis ticks whole steps; the legend under the plot
+// panel, the others follow its steps; hovering reads out over any panel);
+// the step axis ticks whole steps; the legend under the plot
 // wraps instead of cutting names; hovering shows each curve's value at the
 // nearest sample. Non-modal; several may be open,
 // each with its own curves and samples. Changing the curves, or a new state
