@@ -104,15 +104,9 @@ void TMainForm::TrailLength1Click() {
     if (!dialogs_.getInteger(this, QStringLiteral("Trail Length"), QStringLiteral("Positions kept per taon (steps):"),
                              ViewTrails.length, 2, 100000, length))
         return;
-    SetTrailLength(length);
-}
-
-void TMainForm::SetTrailLength(int length) {
     ::SetTrailLength(ViewTrails, length);
     if (ShownTrails()) RedrawViewNow();
 }
-
-void TMainForm::NewStateInPlace() { ClearTrails(ViewTrails); }
 
 QImage TMainForm::PictureAtScale(int scale) {
     if (scale <= 1) return view_->Picture().copy();
