@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -97,5 +99,20 @@ inline Outcome Finish(Child c, std::chrono::milliseconds deadline = std::chrono:
     if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
     return o;
 }
+
+// The tool run with stdout captured and stderr folded into it; a run that
+// does not end within 30 s is killed and fails the test.
+struct CliResult {
+    int code;
+    std::string out;
+};
+
+#ifdef MORVANE1_CLI
+inline CliResult Cli(const std::string& args, bool asNobody = false) {
+    const Outcome o = Finish(Start(std::string(MORVANE1_CLI) + " " + args, asNobody), std::chrono::seconds(30));
+    EXPECT_FALSE(o.hung) << args;
+    return {o.code, o.out};
+}
+#endif
 
 }  // namespace clitest

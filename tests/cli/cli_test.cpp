@@ -19,19 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-};
-
-// Runs the tool with stdout captured and stderr folded into it; a run that
-// does not end within 30 s is killed and fails the test.
-Result Cli(const std::string& args, bool asNobody = false) {
-    const clitest::Outcome o =
-        clitest::Finish(clitest::Start(std::string(MORVANE1_CLI) + " " + args, asNobody), std::chrono::seconds(30));
-    EXPECT_FALSE(o.hung) << args;
-    return {o.code, o.out};
-}
+using clitest::Cli;
+using Result = clitest::CliResult;
 
 class CliTest : public CliFolderTest {
 protected:

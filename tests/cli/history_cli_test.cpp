@@ -18,25 +18,13 @@
 #include "history/history_file.h"
 #include "persist/persist_test_util.h"
 #include "persist/state_file.h"
+#include "support/record_of.h"
 #include "support/sample_states.h"
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-};
-
-// Runs the tool with stdout captured and stderr folded into it.
-Result Cli(const std::string& args) {
-    const std::string cmd = std::string(MORVANE1_CLI) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using clitest::Cli;
+using Result = clitest::CliResult;
 
 // The easy square, moving.
 SimState Start() {
@@ -45,11 +33,6 @@ SimState Start() {
     return s;
 }
 
-TaonFileRecord RecordOf(const SimState& s) {
-    TaonFileRecord r;
-    PackTaonRecord(s, r);
-    return r;
-}
 
 class HistoryCliTest : public ::testing::Test {
 protected:

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <string>
 
+#include "cli_process.h"
 #include "history/history_file.h"
 #include "history/history_recorder.h"
 #include "history/history_test_util.h"
 #include "persist/persist_test_util.h"
 #include "persist/state_file.h"
+#include "support/record_of.h"
 #include "support/sample_states.h"
 
 namespace {
@@ -21,21 +23,8 @@ namespace {
 // The record the recorders of these tests pack their snapshots into.
 TaonFileRecord scratch;
 
-struct Result {
-    int code;
-    std::string out;
-};
-
-// Runs the tool with stdout captured and stderr folded into it.
-Result Cli(const std::string& args) {
-    const std::string cmd = std::string(MORVANE1_CLI) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using clitest::Cli;
+using Result = clitest::CliResult;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -45,11 +34,6 @@ SimState Moving() {
     return s;
 }
 
-TaonFileRecord RecordOf(const SimState& s) {
-    TaonFileRecord r;
-    PackTaonRecord(s, r);
-    return r;
-}
 
 // Step and record of every snapshot.
 std::vector<std::pair<std::int64_t, std::string>> Snapshots(const std::string& path) {

@@ -15,17 +15,13 @@
 #include "history/history_switches.h"
 #include "history/history_test_util.h"
 #include "persist/persist_test_util.h"
+#include "support/record_of.h"
 #include "support/sample_states.h"
 
 namespace {
 
 using ptest::X87;
 
-TaonFileRecord RecordOf(const SimState& s) {
-    TaonFileRecord r;
-    PackTaonRecord(s, r);
-    return r;
-}
 
 // A state full of values a careless copy would change: NaNs with payloads
 // (quiet and signalling), denormals, pseudo-denormals, -0, infinities, a

@@ -13,6 +13,7 @@
 #include "history/history_switches.h"
 #include "history/history_test_util.h"
 #include "persist/persist_test_util.h"
+#include "support/record_of.h"
 #include "support/sample_states.h"
 
 namespace {
@@ -20,11 +21,6 @@ namespace {
 // The record the recorders of these tests pack their snapshots into.
 TaonFileRecord scratch;
 
-TaonFileRecord RecordOf(const SimState& s) {
-    TaonFileRecord r;
-    PackTaonRecord(s, r);
-    return r;
-}
 
 std::string OpenMessage(const std::string& path, HistoryFile::Mode mode) {
     try {

@@ -18,6 +18,7 @@
 #include "history/history_file.h"
 #include "history/history_recorder.h"
 #include "history/history_test_util.h"
+#include "support/record_of.h"
 #include "support/sample_states.h"
 #include "ui/analysis/history_playback.h"
 #include "ui/analysis/history_window.h"
@@ -34,11 +35,6 @@ SimState Start() {
     return s;
 }
 
-TaonFileRecord RecordOf(const SimState& s) {
-    TaonFileRecord r;
-    PackTaonRecord(s, r);
-    return r;
-}
 
 // The state after n literal steps from the start with the given switches.
 TaonFileRecord After(int n, const StepSwitches& sw) {

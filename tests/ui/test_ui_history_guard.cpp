@@ -15,6 +15,7 @@
 #include "core/time_step.h"
 #include "history/history_file.h"
 #include "history/history_recorder.h"
+#include "support/record_of.h"
 #include "support/sample_states.h"
 #include "ui/common/dialog_seam.h"
 #include "ui_fixture.h"
@@ -30,11 +31,6 @@ SimState Start() {
     return s;
 }
 
-TaonFileRecord RecordOf(const SimState& s) {
-    TaonFileRecord r;
-    PackTaonRecord(s, r);
-    return r;
-}
 
 TaonFileRecord After(int n, const StepSwitches& sw) {
     SimState s = Start();
