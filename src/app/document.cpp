@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/state_io.h"
 #include "core/time_step.h"
 #include "history/history_recorder.h"
 #include "persist/comment_file.h"
@@ -123,7 +124,7 @@ void Document::LoadStartState(const std::string& startFile) {
         return;
     }
     try {
-        ReadStateFile(CurrentFileName, Record);
+        LoadStateFile(CurrentFileName, Sim, Record);
     } catch (const IoError& e) {
         // A pipe, device or folder in its place is reported; the start is
         // that of a state file that cannot be opened.
@@ -132,7 +133,6 @@ void Document::LoadStartState(const std::string& startFile) {
         Notify([](DocumentListener& l) { l.FileNameChanged(kSquareShown); });
         throw Naming(CurrentFileName, e);
     }
-    UnpackTaonRecord(Sim, Record);
     LoadComment();
 }
 
@@ -185,8 +185,7 @@ bool Document::Taons() {
         PutInPlace({StateSource::Taons, false, false, false, false, true});
         return true;
     }
-    ReadStateFile(CurrentFileName, Record);
-    UnpackTaonRecord(Sim, Record);
+    LoadStateFile(CurrentFileName, Sim, Record);
     PutInPlace({StateSource::Taons, false, false, false, false, false});
     return true;
 }
@@ -211,14 +210,12 @@ void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwi
 
 void Document::Save() {
     if (Figure.SpiralMode || preview_) return;
-    PackTaonRecord(Sim, Record);
-    WriteStateFile(CurrentFileName, Record);
+    SaveStateFile(CurrentFileName, Sim, Record);
 }
 
 void Document::SaveAs(const std::string& path) {
     SetFileName(path, path);
-    PackTaonRecord(Sim, Record);
-    WriteStateFile(CurrentFileName, Record);
+    SaveStateFile(CurrentFileName, Sim, Record);
     RememberInStartFile();
 }
 

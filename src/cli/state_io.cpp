@@ -1,6 +1,7 @@
 // State files of the command-line tool, through the record the caller keeps.
 #include "cli/state_io.h"
 
+#include "app/state_io.h"
 #include "persist/atomic_write.h"
 #include "persist/state_file.h"
 
@@ -13,11 +14,10 @@ SimState FreshState() {
 
 void LoadState(const std::string& path, SimState& s, TaonFileRecord& record) {
     try {
-        ReadStateFile(path, record);
+        LoadStateFile(path, s, record);
     } catch (const AppError& e) {
         throw FileError(path, e);
     }
-    UnpackTaonRecord(s, record);
 }
 
 void CheckOutput(const std::string& path) {
@@ -29,9 +29,8 @@ void CheckOutput(const std::string& path) {
 }
 
 void SaveState(const std::string& path, const SimState& s, TaonFileRecord& record) {
-    PackTaonRecord(s, record);
     try {
-        WriteStateFile(path, record);
+        SaveStateFile(path, s, record);
     } catch (const AppError& e) {
         throw FileError(path, e);
     }

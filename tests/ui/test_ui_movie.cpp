@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kSnapshots = 6;
 
+// The view as the main window shows it.
+MovieView ViewOf(TMainForm& f) { return MovieViewOf(f, *f.viewArea(), f.global().View); }
+
 // Taons far apart and moving fast: each frame differs and trails show.
 SimState Movers() {
     SimState s = EasySquareState(0.02L);
@@ -97,7 +100,7 @@ private slots:
 
 void MovieTest::moviesHoldEveryFrameAtTheirSize() {
     Setup s;
-    const QSize picture = MovieViewOf(*s.w.form).picture;
+    const QSize picture = ViewOf(*s.w.form).picture;
     const struct {
         MovieKind kind;
         const char* name;
@@ -108,7 +111,7 @@ void MovieTest::moviesHoldEveryFrameAtTheirSize() {
     for (const auto& c : cases) {
         const MovieOptions o = s.options(c.kind, QString::fromLatin1(c.name), c.scale);
         QList<int> calls;
-        const MovieResult r = ExportMovie(o, MovieViewOf(*s.w.form), [&](int done, int) {
+        const MovieResult r = ExportMovie(o, ViewOf(*s.w.form), [&](int done, int) {
             calls << done;
             return true;
         });
@@ -134,7 +137,7 @@ void MovieTest::framesAreTheViewAsShown() {
     o.firstStep = 4;  // a range: steps 4 to 16, four snapshots
     o.lastStep = 17;
     o.ffmpeg.clear();
-    QVERIFY(ExportMovie(o, MovieViewOf(f), nullptr).ok);
+    QVERIFY(ExportMovie(o, ViewOf(f), nullptr).ok);
     const QStringList names = QDir(o.output).entryList(QDir::Files, QDir::Name);
     QCOMPARE(names, (QStringList{QStringLiteral("frame_00001.png"), QStringLiteral("frame_00002.png"),
                                  QStringLiteral("frame_00003.png"), QStringLiteral("frame_00004.png")}));
@@ -159,7 +162,7 @@ void MovieTest::framesAreTheViewAsShown() {
     MovieOptions withTrails = o;
     withTrails.output = s.home.path(QStringLiteral("trails"));
     withTrails.trails = true;
-    QVERIFY(ExportMovie(withTrails, MovieViewOf(f), nullptr).ok);
+    QVERIFY(ExportMovie(withTrails, ViewOf(f), nullptr).ok);
     const QImage plain(QDir(o.output).filePath(names.last())),
         trails(QDir(withTrails.output).filePath(names.last()));
     QVERIFY2(NonBlack(trails) > NonBlack(plain) + 20, qPrintable(QStringLiteral("%1 %2").arg(NonBlack(trails)).arg(NonBlack(plain))));
@@ -167,7 +170,7 @@ void MovieTest::framesAreTheViewAsShown() {
 
 void MovieTest::cancelledOrFailedLeavesNoFile() {
     Setup s;
-    const MovieView mv = MovieViewOf(*s.w.form);
+    const MovieView mv = ViewOf(*s.w.form);
     // Cancelled after two frames.
     MovieOptions o = s.options(MovieKind::Mp4, QStringLiteral("cut.mp4"));
     const MovieResult r = ExportMovie(o, mv, [](int done, int) { return done < 2; });

@@ -24,7 +24,6 @@
 #include "ui/canvas/scaled_canvas.h"
 #include "ui/canvas/view_widget.h"
 #include "ui/common/dialog_seam.h"
-#include "ui/main_window/main_form.h"
 #include "view/scene_drawing.h"
 
 namespace {
@@ -53,13 +52,13 @@ QStringList FfmpegArguments(const MovieOptions& o, QSize size, const QString& ou
 
 }  // namespace
 
-MovieView MovieViewOf(TMainForm& form) {
+MovieView MovieViewOf(const QWidget& window, const ViewWidget& area, const ViewState& view) {
     MovieView mv;
-    mv.picture = form.viewArea()->Picture().size();
-    mv.area = ViewArea{form.frameGeometry().width(), form.viewArea()->height()};
-    mv.view = form.global().View;
+    mv.picture = area.Picture().size();
+    mv.area = ViewArea{window.frameGeometry().width(), area.height()};
+    mv.view = view;
     mv.view.DeltaTeta = mv.view.DeltaPsi = mv.view.DeltaPhi = 0;
-    mv.font = form.font();
+    mv.font = window.font();
     return mv;
 }
 
@@ -192,29 +191,30 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
     return r;
 }
 
-void ExportMovieClick(TMainForm& form, THistoryWindow* window) {
-    DialogSeam& dialogs = form.dialogs();
+void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
+    DialogSeam& dialogs = *c.dialogs;
+    QWidget* const parent = c.parent;
     QString path = window && window->HasFile() ? window->FilePath() : QString();
     if (path.isEmpty()) {
         FileDialogRequest r{QStringLiteral("Export Movie of History"), QStringLiteral("Morvane1 history (*.mrvh)"),
                             QStringLiteral("mrvh"), QString()};
-        path = dialogs.getOpenFileName(&form, r);
+        path = dialogs.getOpenFileName(parent, r);
         if (path.isEmpty()) return;
     }
     std::vector<std::int64_t> steps;
     try {
         steps = HistoryFile(Local8(path), HistoryFile::Mode::Read).Steps();
     } catch (const std::exception& e) {
-        dialogs.showError(&form, QString::fromLocal8Bit(e.what()));
+        dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
         return;
     }
     if (steps.empty()) {
-        dialogs.showError(&form, QStringLiteral("The history %1 holds no snapshots.").arg(path));
+        dialogs.showError(parent, QStringLiteral("The history %1 holds no snapshots.").arg(path));
         return;
     }
     const QString ffmpeg = FindFfmpeg();
 
-    QDialog dlg(&form);
+    QDialog dlg(parent);
     dlg.setWindowTitle(QStringLiteral("Export Movie"));
     auto* first = new QSpinBox(&dlg);
     auto* last = new QSpinBox(&dlg);
@@ -223,9 +223,9 @@ void ExportMovieClick(TMainForm& form, THistoryWindow* window) {
     last->setValue(static_cast<int>(steps.back()));
     auto* scale = new QComboBox(&dlg);
     scale->addItems({QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("4x")});
-    scale->setCurrentIndex(form.PictureScale == 4 ? 2 : form.PictureScale == 2 ? 1 : 0);
+    scale->setCurrentIndex(c.pictureScale == 4 ? 2 : c.pictureScale == 2 ? 1 : 0);
     auto* trails = new QCheckBox(QStringLiteral("Trails"), &dlg);
-    trails->setChecked(form.Trails1 && form.Trails1->isChecked());
+    trails->setChecked(c.trails);
     auto* fps = new QSpinBox(&dlg);
     fps->setRange(1, 60);
     fps->setValue(window ? std::clamp(static_cast<int>(window->Playback->Speed->value() + 0.5), 1, 60) : 10);
@@ -256,7 +256,7 @@ void ExportMovieClick(TMainForm& form, THistoryWindow* window) {
     o.lastStep = std::max(first->value(), last->value());
     o.scale = 1 << scale->currentIndex();
     o.trails = trails->isChecked();
-    o.trailLength = form.ViewTrails.length;
+    o.trailLength = c.trailLength;
     o.framesPerSecond = fps->value();
     o.ffmpeg = ffmpeg;
     o.kind = ffmpeg.isEmpty() || kind->currentIndex() == 2 ? MovieKind::Frames
@@ -270,17 +270,17 @@ void ExportMovieClick(TMainForm& form, THistoryWindow* window) {
     } else {
         r = {QStringLiteral("Export Movie"), QStringLiteral("MP4 movies (*.mp4)"), QStringLiteral("mp4"), QString()};
     }
-    o.output = dialogs.getSaveFileName(&form, r);
+    o.output = dialogs.getSaveFileName(parent, r);
     if (o.output.isEmpty()) return;
 
-    QProgressDialog progress(QStringLiteral("Writing the movie..."), QStringLiteral("Cancel"), 0, 1, &form);
+    QProgressDialog progress(QStringLiteral("Writing the movie..."), QStringLiteral("Cancel"), 0, 1, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
-    const MovieResult res = ExportMovie(o, MovieViewOf(form), [&progress](int done, int total) {
+    const MovieResult res = ExportMovie(o, c.view(), [&progress](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         return !progress.wasCanceled();
     });
     progress.reset();
-    if (!res.ok && !res.cancelled) dialogs.showError(&form, res.error);
+    if (!res.ok && !res.cancelled) dialogs.showError(parent, res.error);
 }

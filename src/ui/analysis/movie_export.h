@@ -21,8 +21,10 @@
 #include "view/view_area.h"
 #include "view/view_state.h"
 
-class TMainForm;
+class DialogSeam;
+class QWidget;
 class THistoryWindow;
+class ViewWidget;
 
 // What fixes the frames' pictures: the view as the main window shows it.
 struct MovieView {
@@ -32,7 +34,9 @@ struct MovieView {
     QFont font;
 };
 
-MovieView MovieViewOf(TMainForm& form);
+// The view as shown by a window (its frame's width and font) whose view
+// area is given, with the turning stopped.
+MovieView MovieViewOf(const QWidget& window, const ViewWidget& area, const ViewState& view);
 
 enum class MovieKind { Mp4, WebM, Frames };
 
@@ -66,7 +70,19 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
 // The ffmpeg program on the PATH, or an empty text.
 QString FindFfmpeg();
 
+// What the command takes from the window that asks: the dialogs' parent,
+// the dialog seam, the view as it stands when the frames are drawn, and the
+// picture scale and trails the window uses (the dialog's first choices).
+struct MovieExportContext {
+    QWidget* parent = nullptr;
+    DialogSeam* dialogs = nullptr;
+    std::function<MovieView()> view;
+    int pictureScale = 1;
+    bool trails = false;
+    int trailLength = kDefaultTrailLength;
+};
+
 // The Analysis menu's command: asks for the range, scale, trails, speed and
 // file (of the History window's history, else of one chosen), and writes
 // with a progress dialog that can be cancelled.
-void ExportMovieClick(TMainForm& form, THistoryWindow* window);
+void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window);

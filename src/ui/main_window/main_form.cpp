@@ -104,7 +104,7 @@ QAction* Item(QMenu* menu, const char* name, const QString& caption, const QKeyS
 }  // namespace
 
 TMainForm::TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent)
-    : QMainWindow(parent), g_(global), dialogs_(dialogs) {
+    : QMainWindow(parent), MainFormParts(global, dialogs) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" << Morvane1 >>"));
     setWindowIcon(ProgramIcon());

@@ -1,8 +1,7 @@
-// The main window: a view and controller over the document. It builds the
-// widgets, draws, and turns user actions into document calls; the document
-// tells it what to show (main_form_document.cpp). Handlers are split over
-// main_form_*.cpp by concern; the controls (main_form_layout.h) keep the
-// names of the window's layout:
+// The main window: a view and controller over the document (what it shows
+// on the document's news: main_form_document.cpp). Handlers are split over
+// main_form_*.cpp by concern, the shared pieces are in main_form_parts.h,
+// and the controls (main_form_layout.h) keep the names of the layout:
 //
 //   File1 New1 Open1 Save1   "File": New (the editor), Open..., Save, Save As
 //   Saveas1 N1 Exit1         ... (Saveas1), a separator (N1), Exit
@@ -35,28 +34,17 @@
 //   Timer                    300 ms: spin
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QColor>
 #include <functional>
 #include <memory>
-#include <optional>
 
-#include "ui/common/global.h"
-#include "ui/main_window/main_form_layout.h"
+#include "ui/main_window/main_form_parts.h"
 #include "view/trails.h"
 
-class DialogSeam;
-class THelpWindow;
-class THistoryWindow;
-class HistoryRecorder;
-class TEditDlg;
-class ListingModel;
-class ViewWidget;
 class DocumentView;
 struct Scene;
 
-class TMainForm : public QMainWindow, public MainFormLayout {
+class TMainForm : public QMainWindow, public MainFormParts {
     Q_OBJECT
 public:
     TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent = nullptr);
@@ -71,7 +59,6 @@ public:
     HistoryRecorder* Recorder() const { return g_.Recorder(); }
     THelpWindow* HelpWindow() const { return helpWindow_; }
     THistoryWindow* HistoryWindow() const { return historyWindow_; }
-    StepSwitches CurrentSwitches() const;
     Trails* ShownTrails();  // the trails to draw, or none when they are off
 
     bool ShowTime = false;        // the run shows StepCounter in LTime after each step
@@ -130,7 +117,6 @@ private:
     void FormResize();
     void FormMouseDown(int button, int x, int y);
     void FormMouseUp(int button, int x, int y);
-    void DaonsTableDblClick();
     void GoClick();
     void Daons1Click();
     void New1Click();
@@ -151,42 +137,11 @@ private:
     QString AskSaveAsName();                    // the Save As dialog; empty when cancelled
     void SaveUnderNewName(const QString& path);  // Save As after its dialog
     bool TakeTimeStep();  // EditDT into dt; false, with the error shown, when no number
-    void SetNull00Caption(const QString& caption, std::optional<QColor> colour = std::nullopt);
     void ShowHelpFile(const QString& fileName);
-    void RunSteps();       // until Stop, a fault or the window closing
-    void SetRunLook(bool running);
-    void ApplyCommands();  // the one place that turns commands on and off, from Enabled()
-    void ShowSwitches(const StepSwitches& sw);  // the mode buttons and switches show sw
-    void UpdateRecordingStatus(bool now);
-    void SetTrailLength(int length);
-    void NewStateInPlace();
     void Draw(const std::function<void(Scene&)>& what);  // through the view's picture, shown once
-    void DrawTaonsNow();
-    void DrawTaonsAfterStep();  // the trails record the new pixels
-    void DrawSpiralNow();
-    void FillListingNow();
-    void ListAfterStep();   // the listing refilled when the grid's repaint is due
-    void CatchUpListing();  // a listing left behind by a run refilled now
-    void CopyListingSelection();
-    void SetListingColumnWidth(int width);
-    void ShowParameters();
     void UpdateCentre();  // CentreX, CentreY from the outer width and the top of Pan
     void Guard(const std::function<void()>& body);  // an error raised goes to the error box
 
     friend class DocumentView;  // the document's news shown (main_form_document.cpp)
     std::unique_ptr<DocumentView> documentView_;
-    Global& g_;
-    DialogSeam& dialogs_;
-    TEditDlg* editDlg_ = nullptr;
-    QWidget* client_ = nullptr;
-    ViewWidget* view_ = nullptr;
-    ListingModel* listing_ = nullptr;
-    THelpWindow* helpWindow_ = nullptr;
-    THistoryWindow* historyWindow_ = nullptr;
-    QString commentSeen_;  // the memo's text at its last change
-    QElapsedTimer recordingShown_;
-    bool created_ = false, goCancelKind_ = false, closing_ = false;
-    bool showingSwitches_ = false;  // ShowSwitches is setting the buttons
-    bool listingBehind_ = false;    // the last steps of a run are not yet in the listing
-    bool windowHooked_ = false, outerSized_ = false;
 };

@@ -99,7 +99,7 @@ void TMainForm::RecordHistoryClick() {
 
 // The label over the view's top right corner: the recording's path and
 // snapshot count, and the step previewed.
-void TMainForm::UpdateRecordingStatus(bool now) {
+void MainFormParts::UpdateRecordingStatus(bool now) {
     const Preview* preview = g_.Previewed();
     if (!g_.Recorder() && !preview) {
         if (HistoryStatus) HistoryStatus->hide();

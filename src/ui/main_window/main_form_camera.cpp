@@ -45,18 +45,6 @@ void TMainForm::RedrawViewNow() {
     Draw([](Scene& sc) { RedrawView(sc); });
 }
 
-void TMainForm::DrawTaonsNow() {
-    Draw([](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails); });
-}
-
-void TMainForm::DrawTaonsAfterStep() {
-    Draw([](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails, true); });
-}
-
-void TMainForm::DrawSpiralNow() {
-    Draw([](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
-}
-
 void TMainForm::UpdateCentre() { SetViewCentre(g_.View, frameGeometry().width(), view_->height()); }
 
 void TMainForm::FormPaint() {

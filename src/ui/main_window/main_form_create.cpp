@@ -31,7 +31,7 @@ void TMainForm::FormCreate() {
     g_.View.AngleStep = 0.01L;
 }
 
-void TMainForm::ShowParameters() {
+void MainFormParts::ShowParameters() {
     const char sep = DecimalSeparator();
     const SimState& s = g_.Sim;
     const std::pair<QLineEdit*, Ext80> boxes[] = {

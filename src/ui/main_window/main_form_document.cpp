@@ -18,6 +18,10 @@
 #include "ui/main_window/main_form_document.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui/canvas/view_widget.h"
+#include "view/camera.h"
+#include "view/scene_drawing.h"
+#include "view/spiral_drawing.h"
+#include "view/trails.h"
 
 namespace {
 
@@ -28,9 +32,21 @@ QString Local8(const std::string& s) { return QString::fromLocal8Bit(s.data(), s
 DocumentView::DocumentView(TMainForm& f) : f_(f) { f_.g_.AddListener(this); }
 DocumentView::~DocumentView() { f_.g_.RemoveListener(this); }
 
+void DocumentView::DrawTaonsNow() {
+    f_.Draw([](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails); });
+}
+
+void DocumentView::DrawTaonsAfterStep() {
+    f_.Draw([](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails, true); });
+}
+
+void DocumentView::DrawSpiralNow() {
+    f_.Draw([](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
+}
+
 TMainForm::~TMainForm() { g_.StartRun = nullptr; }
 
-void TMainForm::ApplyCommands() {
+void MainFormParts::ApplyCommands() {
     const EnabledCommands e = g_.Enabled();
     Go->setEnabled(e.go);
     Null00->setEnabled(e.nullVelocity);
@@ -47,7 +63,7 @@ void TMainForm::ApplyCommands() {
         w->setEnabled(e.editState);
 }
 
-void TMainForm::ShowSwitches(const StepSwitches& shown) {
+void MainFormParts::ShowSwitches(const StepSwitches& shown) {
     const StepSwitches sw = shown;  // may be the document's own, which the buttons' changes write
     showingSwitches_ = true;
     (sw.Rovozivu ? Rovozivu : Zazidovovi)->setChecked(true);
@@ -57,7 +73,7 @@ void TMainForm::ShowSwitches(const StepSwitches& shown) {
     Cool->setChecked(sw.Cool);
     Blockade->setChecked(sw.Blockade);
     showingSwitches_ = false;
-    if (!previewing()) g_.Switches = sw;
+    if (!g_.Previewed()) g_.Switches = sw;
 }
 
 void TMainForm::ConnectSwitches() {
@@ -85,14 +101,14 @@ void DocumentView::StateReplaced(const StateChange& c) {
         f_.ShowParameters();
         return;
     }
-    f_.NewStateInPlace();
+    ClearTrails(f_.ViewTrails);
     if (c.spiral) {
-        f_.DrawSpiralNow();
+        DrawSpiralNow();
     } else if (c.drawLater) {
         // The repaint of the window that follows draws it and refills the listing.
         f_.view_->RequestFullPaint();
     } else {
-        f_.DrawTaonsNow();
+        DrawTaonsNow();
         f_.FillListingNow();
     }
     if (c.parameters) f_.ShowParameters();
@@ -113,7 +129,7 @@ void DocumentView::RunningChanged(bool running) {
 
 void DocumentView::StepDone() {
     if (f_.ShowTime) f_.LTime->setText(QString::number(f_.g_.Sim.StepCounter));
-    f_.DrawTaonsAfterStep();
+    DrawTaonsAfterStep();
     if (f_.ShowList->isChecked()) f_.ListAfterStep();
     emit f_.StepDone();
 }
@@ -143,7 +159,7 @@ void DocumentView::PreviewChanged() {
     f_.ApplyCommands();
     f_.UpdateRecordingStatus(true);
     if (f_.previewing()) {
-        f_.DrawTaonsNow();
+        DrawTaonsNow();
     } else {
         f_.RedrawViewNow();
     }

@@ -25,5 +25,8 @@ public:
     void VelocitiesNulled() override;
 
 private:
+    void DrawTaonsNow();
+    void DrawTaonsAfterStep();  // the trails record the new pixels
+    void DrawSpiralNow();
     TMainForm& f_;
 };

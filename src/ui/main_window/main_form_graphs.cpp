@@ -32,7 +32,16 @@ void TMainForm::BuildGraphsItems() {
     ExportMovie1 = m->addAction(FindFfmpeg().isEmpty() ? QStringLiteral("Export Movie Frames (ffmpeg not found)...")
                                                        : QStringLiteral("Export Movie..."));
     ExportMovie1->setObjectName(QStringLiteral("ExportMovie1"));
-    connect(ExportMovie1, &QAction::triggered, this, [this] { ExportMovieClick(*this, HistoryWindow()); });
+    connect(ExportMovie1, &QAction::triggered, this, [this] {
+        MovieExportContext c;
+        c.parent = this;
+        c.dialogs = &dialogs_;
+        c.view = [this] { return MovieViewOf(*this, *view_, g_.View); };
+        c.pictureScale = PictureScale;
+        c.trails = Trails1 && Trails1->isChecked();
+        c.trailLength = ViewTrails.length;
+        ExportMovieClick(c, HistoryWindow());
+    });
     PictureScale1 = m->addMenu(QStringLiteral("Picture Scale"));
     PictureScale1->setObjectName(QStringLiteral("PictureScale1"));
     auto* scales = new QActionGroup(this);
@@ -95,15 +104,9 @@ void TMainForm::TrailLength1Click() {
     if (!dialogs_.getInteger(this, QStringLiteral("Trail Length"), QStringLiteral("Positions kept per taon (steps):"),
                              ViewTrails.length, 2, 100000, length))
         return;
-    SetTrailLength(length);
-}
-
-void TMainForm::SetTrailLength(int length) {
     ::SetTrailLength(ViewTrails, length);
     if (ShownTrails()) RedrawViewNow();
 }
-
-void TMainForm::NewStateInPlace() { ClearTrails(ViewTrails); }
 
 QImage TMainForm::PictureAtScale(int scale) {
     if (scale <= 1) return view_->Picture().copy();

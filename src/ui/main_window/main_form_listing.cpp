@@ -13,29 +13,29 @@
 #include "ui/main_window/main_form.h"
 #include "view/listing.h"
 
-void TMainForm::FillListingNow() {
+void MainFormParts::FillListingNow() {
     FillListing(g_.ShownState(), g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
     listingBehind_ = false;
     listing_->Changed();
 }
 
-void TMainForm::ListAfterStep() {
+void MainFormParts::ListAfterStep() {
     // The texts are written only for a repaint of the grid; a step whose
     // listing would not reach the screen leaves it to a later one.
     if (listing_->RepaintDue()) FillListingNow();
     else listingBehind_ = true;
 }
 
-void TMainForm::CatchUpListing() {
+void MainFormParts::CatchUpListing() {
     if (listingBehind_) FillListingNow();
 }
 
-void TMainForm::DaonsTableDblClick() {
+void MainFormParts::DaonsTableDblClick() {
     g_.View.ListVelocities = !g_.View.ListVelocities;
     FillListingNow();
 }
 
-void TMainForm::SetListingColumnWidth(int width) {
+void MainFormParts::SetListingColumnWidth(int width) {
     QHeaderView* h = DaonsTable->horizontalHeader();
     h->setDefaultSectionSize(width);
     // Columns the user dragged wider take the width again too.
@@ -43,7 +43,7 @@ void TMainForm::SetListingColumnWidth(int width) {
     DaonsTable->verticalHeader()->setFixedWidth(width);  // column 0, the fixed one
 }
 
-void TMainForm::CopyListingSelection() {
+void MainFormParts::CopyListingSelection() {
     CatchUpListing();
     const QModelIndexList picked = DaonsTable->selectionModel()->selectedIndexes();
     if (picked.isEmpty()) return;

@@ -14,7 +14,7 @@ void TMainForm::Null00Click() {
     SaveUnderNewName(path);
 }
 
-void TMainForm::SetNull00Caption(const QString& caption, std::optional<QColor> colour) {
+void MainFormParts::SetNull00Caption(const QString& caption, std::optional<QColor> colour) {
     Null00->setText(caption);
     const QString hint = QStringLiteral("Make null of velocity");
     // The caption may be drawn small in its button: the tool tip gives it whole.

@@ -15,7 +15,7 @@
 #include "ui/main_window/small_widgets.h"
 #include "ui/canvas/view_widget.h"
 
-StepSwitches TMainForm::CurrentSwitches() const {
+StepSwitches MainFormParts::CurrentSwitches() const {
     StepSwitches sw;
     sw.Rovozivu = Rovozivu->isChecked();
     sw.PeOut = CheckBox1->isChecked();
@@ -26,7 +26,7 @@ StepSwitches TMainForm::CurrentSwitches() const {
     return sw;
 }
 
-void TMainForm::SetRunLook(bool running) {
+void MainFormParts::SetRunLook(bool running) {
     goCancelKind_ = running;
     Go->setText(running ? QStringLiteral("Stop") : QStringLiteral("Go"));
     Go->setIcon(GoGlyph(running));
@@ -39,18 +39,15 @@ void TMainForm::SetRunLook(bool running) {
 void TMainForm::GoClick() {
     if (!g_.Running()) {
         if (previewing()) return;  // Go is disabled while a snapshot is previewed
-        RunSteps();
+        // Until Stop, a fault or the window closing.
+        view_->SetPaced(true);
+        RunRequest r;
+        // Pending events (Stop, the view's controls, the switches) between two
+        // steps; the window closing ends the run after the step under way.
+        r.betweenSteps = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+        r.abandon = [this] { return closing_; };
+        g_.Run(r);
     } else {
         g_.Stop();
     }
-}
-
-void TMainForm::RunSteps() {
-    view_->SetPaced(true);
-    RunRequest r;
-    // Pending events (Stop, the view's controls, the switches) between two
-    // steps; the window closing ends the run after the step under way.
-    r.betweenSteps = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
-    r.abandon = [this] { return closing_; };
-    g_.Run(r);
 }
