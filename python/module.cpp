@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/state_io.h"
 #include "core/number_text.h"
 #include "core/version.h"
 #include "figures/figures.h"
@@ -20,14 +21,14 @@ namespace {
 PyState Load(const py::object& path) {
     const py::object shown = py::module_::import("os").attr("fspath")(path);
     const std::string p = FsPath(shown);
-    TaonFileRecord r;
+    PyState st = EmptyState();
     try {
         py::gil_scoped_release nogil;
-        ReadStateFile(p, r);
+        LoadStateFile(p, st.s, st.record);
     } catch (const IoError& e) {
         RaiseIoError(e, shown);
     }
-    return PyStateFromRecord(r);
+    return st;
 }
 
 PyState Square(const py::object& dt) {

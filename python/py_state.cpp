@@ -13,6 +13,7 @@
 #include <vector>
 #include <string>
 
+#include "app/state_io.h"
 #include "analysis/quantities.h"
 #include "core/law.h"
 #include "core/number_text.h"
@@ -93,14 +94,17 @@ void Save(PyState& st, const py::object& path) {
     CheckIdle(st);
     const py::object shown = py::module_::import("os").attr("fspath")(path);
     const std::string p = FsPath(shown);
-    PackTaonRecord(st.s, st.record);
-    const TaonFileRecord r = st.record;
+    // Copies, written without the interpreter lock while other threads may
+    // change the state; the record keeps its padding bytes.
+    const SimState s = st.s;
+    TaonFileRecord r = st.record;
     try {
         py::gil_scoped_release nogil;
-        WriteStateFile(p, r);
+        SaveStateFile(p, s, r);
     } catch (const IoError& e) {
         RaiseIoError(e, shown);
     }
+    st.record = r;
 }
 
 }  // namespace
