@@ -24,15 +24,7 @@ namespace {
 TaonFileRecord scratch;
 
 
-// The message a refused open gives, or "opened".
-std::string OpenMessage(const std::string& path, HistoryFile::Mode mode) {
-    try {
-        HistoryFile h(path, mode);
-        return "opened";
-    } catch (const HistoryError& e) {
-        return e.what();
-    }
-}
+using htest::OpenMessage;
 
 class HistoryGuardTest : public ::testing::Test {
 protected:

@@ -22,14 +22,7 @@ namespace {
 TaonFileRecord scratch;
 
 
-std::string OpenMessage(const std::string& path, HistoryFile::Mode mode) {
-    try {
-        HistoryFile h(path, mode);
-        return "opened";
-    } catch (const HistoryError& e) {
-        return e.what();
-    }
-}
+using htest::OpenMessage;
 
 // Every snapshot of a history read back, or the error of the first read
 // that fails.

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "history/history_file.h"
+
 namespace htest {
 
 // A plain connection, as another SQLite client would open the file.
@@ -42,5 +44,15 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// The message a refused open gives, or "opened".
+inline std::string OpenMessage(const std::string& path, HistoryFile::Mode mode) {
+    try {
+        HistoryFile h(path, mode);
+        return "opened";
+    } catch (const HistoryError& e) {
+        return e.what();
+    }
+}
 
 }  // namespace htest

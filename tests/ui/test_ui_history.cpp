@@ -43,12 +43,6 @@ TaonFileRecord After(int n, const StepSwitches& sw) {
     return RecordOf(s);
 }
 
-// Runs the window's simulation until StepCounter reaches `steps`.
-void RunTo(TMainForm& f, int steps) {
-    AtStep(f, steps, [&f] { QTest::mouseClick(f.Go, Qt::LeftButton); });
-    QTest::mouseClick(f.Go, Qt::LeftButton);
-}
-
 QString Cell(TMainForm& f, int col, int row) { return f.DaonsTable->model()->index(row, col).data().toString(); }
 
 struct Setup {

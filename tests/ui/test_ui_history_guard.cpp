@@ -38,11 +38,6 @@ TaonFileRecord After(int n, const StepSwitches& sw) {
     return RecordOf(s);
 }
 
-void RunTo(TMainForm& f, int steps) {
-    AtStep(f, steps, [&f] { QTest::mouseClick(f.Go, Qt::LeftButton); });
-    QTest::mouseClick(f.Go, Qt::LeftButton);
-}
-
 std::vector<std::int64_t> Steps(const QString& path) {
     return HistoryFile(path.toStdString(), HistoryFile::Mode::Read).Steps();
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +98,12 @@ inline void AtStep(TMainForm& f, int steps, std::function<void()> action) {
         action();
     });
     t->start();
+}
+
+// Runs the window's simulation until StepCounter reaches `steps`.
+inline void RunTo(TMainForm& f, int steps) {
+    AtStep(f, steps, [&f] { QTest::mouseClick(f.Go, Qt::LeftButton); });
+    QTest::mouseClick(f.Go, Qt::LeftButton);
 }
 
 // The texts of the dt box and the ten parameter boxes, in that order.
