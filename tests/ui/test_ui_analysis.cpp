@@ -47,17 +47,6 @@ void RunSteps(TMainForm& f, int steps) {
     f.Go->click();
 }
 
-// Three taons far apart, moving fast enough to leave trails of several
-// pixels per step: slots 1, 2 and 21 (two groups).
-SimState Movers() {
-    SimState s = EasySquareState(0.02L);
-    for (int k = 1; k <= 60; ++k) s.Present[k] = 0;
-    SetTaon(s, 1, -1.5L, 0, -1, 1, 0, 0);
-    SetTaon(s, 2, 1.5L, 0, 0, 0, 0, 1);
-    SetTaon(s, 21, 0, 0, 1.2L, -1, 0, 0.5L);
-    return s;
-}
-
 QList<GraphsWindow*> GraphWindows() {
     QList<GraphsWindow*> out;
     for (QWidget* w : QApplication::topLevelWidgets())

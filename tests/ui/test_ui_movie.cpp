@@ -21,16 +21,6 @@ constexpr int kSnapshots = 6;
 // The view as the main window shows it.
 MovieView ViewOf(TMainForm& f) { return MovieViewOf(f, *f.viewArea(), f.global().View); }
 
-// Taons far apart and moving fast: each frame differs and trails show.
-SimState Movers() {
-    SimState s = EasySquareState(0.02L);
-    for (int k = 1; k <= 60; ++k) s.Present[k] = 0;
-    SetTaon(s, 1, -1.5L, 0, -1, 1, 0, 0);
-    SetTaon(s, 2, 1.5L, 0, 0, 0, 0, 1);
-    SetTaon(s, 21, 0, 0, 1.2L, -1, 0, 0.5L);
-    return s;
-}
-
 // A history of kSnapshots snapshots, every 4 steps.
 void RecordMovers(const QString& path) {
     SimState s = Movers();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "persist/state_file.h"
+#include "support/sample_states.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/common/global.h"
 #include "ui/main_window/main_form.h"
@@ -104,6 +105,18 @@ inline void AtStep(TMainForm& f, int steps, std::function<void()> action) {
 inline void RunTo(TMainForm& f, int steps) {
     AtStep(f, steps, [&f] { QTest::mouseClick(f.Go, Qt::LeftButton); });
     QTest::mouseClick(f.Go, Qt::LeftButton);
+}
+
+// Three taons far apart, moving fast enough to leave trails of several
+// pixels per step, so that every frame differs: slots 1, 2 and 21 (two
+// groups).
+inline SimState Movers() {
+    SimState s = EasySquareState(0.02L);
+    for (int k = 1; k <= 60; ++k) s.Present[k] = 0;
+    SetTaon(s, 1, -1.5L, 0, -1, 1, 0, 0);
+    SetTaon(s, 2, 1.5L, 0, 0, 0, 0, 1);
+    SetTaon(s, 21, 0, 0, 1.2L, -1, 0, 0.5L);
+    return s;
 }
 
 // The texts of the dt box and the ten parameter boxes, in that order.
