@@ -46,14 +46,42 @@ void Run(benchmark::State& st, const std::vector<Ext80>& xs) {
     st.SetItemsProcessed(st.iterations() * static_cast<std::int64_t>(xs.size()));
 }
 
+// Many arguments at once, as the step calls them.
+template <void (*F)(const Ext80*, Ext80*, std::size_t)>
+void RunMany(benchmark::State& st, const std::vector<Ext80>& xs) {
+    std::vector<Ext80> ys(xs.size());
+    for (auto _ : st) {
+        F(xs.data(), ys.data(), xs.size());
+        benchmark::DoNotOptimize(ys.data());
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(st.iterations() * static_cast<std::int64_t>(xs.size()));
+}
+
+// The integer tier alone, as on a processor without AVX2 and FMA.
+struct IntegerTierOnly {
+    IntegerTierOnly() { crmath::UseWideTier(false); }
+    ~IntegerTierOnly() { crmath::UseWideTier(true); }
+};
+
 Ext80 Ours_Ln(Ext80 x) { return crmath::Ln(x); }
 Ext80 Ours_Exp(Ext80 x) { return crmath::Exp(x); }
 Ext80 Libm_Ln(Ext80 x) { return std::log(x); }
 Ext80 Libm_Exp(Ext80 x) { return std::exp(x); }
 
 void BM_Ln_Ours(benchmark::State& st) { Run<Ours_Ln>(st, Args().ln); }
+void BM_Ln_OursMany(benchmark::State& st) { RunMany<crmath::Ln>(st, Args().ln); }
+void BM_Ln_OursIntegerTier(benchmark::State& st) {
+    IntegerTierOnly only;
+    Run<Ours_Ln>(st, Args().ln);
+}
 void BM_Ln_Libm(benchmark::State& st) { Run<Libm_Ln>(st, Args().ln); }
 void BM_Exp_Ours(benchmark::State& st) { Run<Ours_Exp>(st, Args().exp); }
+void BM_Exp_OursMany(benchmark::State& st) { RunMany<crmath::Exp>(st, Args().exp); }
+void BM_Exp_OursIntegerTier(benchmark::State& st) {
+    IntegerTierOnly only;
+    Run<Ours_Exp>(st, Args().exp);
+}
 void BM_Exp_Libm(benchmark::State& st) { Run<Libm_Exp>(st, Args().exp); }
 
 void BM_Fast_Lattice60_Libm(benchmark::State& st) {
@@ -69,7 +97,11 @@ void BM_Fast_Lattice60_Libm(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_Ln_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ln_OursMany)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ln_OursIntegerTier)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_Libm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exp_OursMany)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exp_OursIntegerTier)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_Libm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fast_Lattice60_Libm)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
-// Correctly rounded Ln and Exp of Ext80 values: a fast path in 128-bit
-// fixed-point integer arithmetic with a proven error bound and a rounding
-// test, and the exact MPFR slow path (core/ln_exp_slow.cpp) for the rare
-// arguments the test cannot decide (about one in 2^34 at most).
+// Correctly rounded Ln and Exp of Ext80 values: the double-double tier
+// (core/ln_exp_wide.cpp) where the processor has AVX2 and FMA; then a fast
+// path in 128-bit fixed-point integer arithmetic with a proven error bound
+// and a rounding test, which takes every argument on other processors; and
+// the exact MPFR slow path (core/ln_exp_slow.cpp) for the rare arguments
+// the test cannot decide (about one in 2^34 at most).
 //
 // Fixed point: "Qn" is a signed or unsigned integer scaled by 2^-n; every
 // product is rounded down, an error below one unit of its format.
@@ -43,9 +45,11 @@
 // grain with the same test.
 #include "core/ln_exp.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/ln_exp_tables.h"
+#include "core/ln_exp_wide.h"
 
 namespace crmath {
 namespace {
@@ -317,20 +321,76 @@ inline Ext80 LnImpl(Ext80 x, Tracker& path) {
     return Join(out.m, out.sh - 112 + 63 + kBias, neg);
 }
 
-}  // namespace
+std::atomic<bool> wideOn{detail::WideAvailable()};
 
-Ext80 Ln(Ext80 x, Path& path) { return LnImpl(x, path); }
-Ext80 Exp(Ext80 x, Path& path) { return ExpImpl(x, path); }
+template <class Tracker>
+inline Ext80 LnChain(Ext80 x, Tracker& path) {
+    Ext80 y;
+    if (wideOn.load(std::memory_order_relaxed) && detail::WideLn1(x, y)) {
+        path = Path::Wide;
+        return y;
+    }
+    return LnImpl(x, path);
+}
 
-Ext80 Ln(Ext80 x) {
+template <class Tracker>
+inline Ext80 ExpChain(Ext80 x, Tracker& path) {
+    Ext80 y;
+    if (wideOn.load(std::memory_order_relaxed) && detail::WideExp1(x, y)) {
+        path = Path::Wide;
+        return y;
+    }
+    return ExpImpl(x, path);
+}
+
+// A block at a time through the double-double tier, the rest one by one.
+template <unsigned (*WideBlock)(const Ext80*, Ext80*, int), Ext80 (*One)(Ext80)>
+void Many(const Ext80* x, Ext80* y, std::size_t n) {
+    constexpr std::size_t B = detail::kWideBlock;
+    std::size_t k = 0;
+    if (wideOn.load(std::memory_order_relaxed)) {
+        for (; k < n; k += B) {
+            const int w = static_cast<int>(n - k < B ? n - k : B);
+            const unsigned done = WideBlock(x + k, y + k, w);
+            if (done == (1u << w) - 1) continue;
+            for (int a = 0; a < w; ++a)
+                if (!((done >> a) & 1)) y[k + a] = One(x[k + a]);
+        }
+        return;
+    }
+    for (; k < n; ++k) y[k] = One(x[k]);
+}
+
+Ext80 LnInteger(Ext80 x) {
     NoTracker path;
     return LnImpl(x, path);
 }
 
-Ext80 Exp(Ext80 x) {
+Ext80 ExpInteger(Ext80 x) {
     NoTracker path;
     return ExpImpl(x, path);
 }
+
+}  // namespace
+
+Ext80 Ln(Ext80 x, Path& path) { return LnChain(x, path); }
+Ext80 Exp(Ext80 x, Path& path) { return ExpChain(x, path); }
+
+Ext80 Ln(Ext80 x) {
+    NoTracker path;
+    return LnChain(x, path);
+}
+
+Ext80 Exp(Ext80 x) {
+    NoTracker path;
+    return ExpChain(x, path);
+}
+
+void Ln(const Ext80* x, Ext80* y, std::size_t n) { Many<detail::WideLnBlock, LnInteger>(x, y, n); }
+void Exp(const Ext80* x, Ext80* y, std::size_t n) { Many<detail::WideExpBlock, ExpInteger>(x, y, n); }
+
+void UseWideTier(bool on) { wideOn.store(on && detail::WideAvailable()); }
+bool WideTierInUse() { return wideOn.load(); }
 
 Ext80 SlowLn(Ext80 x) { return detail::SlowLn(x); }
 Ext80 SlowExp(Ext80 x) { return detail::SlowExp(x); }

@@ -51,6 +51,19 @@ void Truncated176(const mpfr_t v, u128& hi, u64& lo) {
     mpz_clear(z);
 }
 
+// v split into doubles: the first with `bits` significant bits, then
+// nearest doubles of what remains.
+void SplitDoubles(const mpfr_t v, int bits, double* out, int count) {
+    Big rest(mpfr_get_prec(v)), part(bits);
+    mpfr_set(rest.v, v, MPFR_RNDN);
+    for (int k = 0; k < count; ++k) {
+        mpfr_set_prec(part.v, k == 0 ? bits : 53);
+        mpfr_set(part.v, rest.v, MPFR_RNDN);
+        out[k] = mpfr_get_d(part.v, MPFR_RNDN);  // exact
+        mpfr_sub_d(rest.v, rest.v, out[k], MPFR_RNDN);
+    }
+}
+
 Tables Build() {
     static_assert(sizeof(mp_limb_t) == 8, "64-bit GMP limbs");
     Tables t{};
@@ -61,6 +74,27 @@ Tables Build() {
         mpfr_set_si_2exp(a.v, j, -8, MPFR_RNDN);
         mpfr_exp2(a.v, a.v, MPFR_RNDN);
         t.expT[j] = Scaled(a.v, 124, MPFR_RNDN);
+        double hl[2];
+        SplitDoubles(a.v, 53, hl, 2);
+        t.expHi[j] = hl[0];
+        t.expLo[j] = hl[1];
+    }
+    for (int i = 0; i < 256; ++i) {
+        if (i == 0 || i == 255) {
+            t.lnCd[i] = i == 0 ? 1.0 : 0.5;
+            t.lnHi[i] = t.lnLo[i] = 0.0;
+            continue;
+        }
+        mpfr_set_ui(a.v, 512 + 2 * i + 1, MPFR_RNDN);
+        mpfr_ui_div(a.v, 512, a.v, MPFR_RNDN);
+        t.lnCd[i] = mpfr_get_d(a.v, MPFR_RNDN);
+        mpfr_set_d(a.v, t.lnCd[i], MPFR_RNDN);
+        mpfr_log(a.v, a.v, MPFR_RNDN);
+        mpfr_neg(a.v, a.v, MPFR_RNDN);
+        double hl[2];
+        SplitDoubles(a.v, 53, hl, 2);
+        t.lnHi[i] = hl[0];
+        t.lnLo[i] = hl[1];
     }
     for (int i = 1; i < 255; ++i) {
         const u64 d = 512 + 2 * i + 1;  // 2^16 / ((512 + 2i + 1) / 512), nearest
@@ -75,6 +109,17 @@ Tables Build() {
     Truncated176(a.v, t.l256Hi, t.l256Lo);
     mpfr_ui_div(a.v, 256, ln2.v, MPFR_RNDN);
     t.inv256 = static_cast<u64>(Scaled(a.v, 54, MPFR_RNDN));
+    t.inv256d = mpfr_get_d(a.v, MPFR_RNDN);
+    double parts[3];
+    SplitDoubles(ln2.v, 38, parts, 3);
+    t.ln2H = parts[0];
+    t.ln2M = parts[1];
+    t.ln2L = parts[2];
+    mpfr_div_2si(a.v, ln2.v, 8, MPFR_RNDN);
+    SplitDoubles(a.v, 28, parts, 3);
+    t.l256A = parts[0];
+    t.l256B = parts[1];
+    t.l256C = parts[2];
     mpfr_free_cache();
     return t;
 }

@@ -21,6 +21,14 @@ struct Tables {
     u128 l256Hi;      // (ln 2 / 256) * 2^112, truncated
     u64 l256Lo;       // the next 64 bits
     u64 inv256;       // (256 / ln 2) * 2^54, nearest
+
+    // The double-double tier (core/ln_exp_wide.cpp).
+    double expHi[256], expLo[256];  // 2^(j/256) = hi + lo, each nearest
+    double lnCd[256];               // nearest to 1 / (1 + (i + 1/2)/256); 1 for i = 0, 1/2 for i = 255
+    double lnHi[256], lnLo[256];    // -ln lnCd[i] = hi + lo; 0 for i = 0, 255
+    double ln2H, ln2M, ln2L;        // ln 2 = H + M + L, H with 38 significant bits
+    double l256A, l256B, l256C;     // ln 2 / 256 = A + B + C, A with 28 significant bits
+    double inv256d;                 // 256 / ln 2, nearest
 };
 
 const Tables& GetTables();

@@ -23,21 +23,41 @@
 
 namespace {
 
-// Every argument against MPFR; the first few mismatches are listed. By
-// default the functions themselves, or the law's checked operations.
+// Takes the integer tier first for one scope, as a processor without AVX2
+// and FMA does.
+struct IntegerTierFirst {
+    IntegerTierFirst() { crmath::UseWideTier(false); }
+    ~IntegerTierFirst() { crmath::UseWideTier(true); }
+};
+
+using Many = void (*)(const Ext80*, Ext80*, std::size_t);
+
+// Every argument against MPFR, one call each (by default the functions
+// themselves, or the law's checked operations) and all at once, the latter
+// also with the integer tier first; the first few mismatches are listed.
 void ExpectAllMatch(const std::vector<Ext80>& lnArgs, const std::vector<Ext80>& expArgs, const char* what,
                     Ext80 (*ln)(Ext80) = crmath::Ln, Ext80 (*exp)(Ext80) = crmath::Exp) {
     int shown = 0;
-    for (Ext80 x : lnArgs) {
-        const Ext80 got = ln(x), want = MpfrLn(x);
-        if (!SameBits(got, want) && shown++ < 5)
-            ADD_FAILURE() << what << ": Ln(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
-    }
-    for (Ext80 x : expArgs) {
-        const Ext80 got = exp(x), want = MpfrExp(x);
-        if (!SameBits(got, want) && shown++ < 5)
-            ADD_FAILURE() << what << ": Exp(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
-    }
+    auto check = [&](const std::vector<Ext80>& args, Ext80 (*one)(Ext80), Many many, Ext80 (*mpfr)(Ext80),
+                     const char* name) {
+        std::vector<Ext80> batch(args.size()), integerFirst(args.size());
+        many(args.data(), batch.data(), args.size());
+        {
+            IntegerTierFirst only;
+            many(args.data(), integerFirst.data(), args.size());
+        }
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            const Ext80 want = mpfr(args[k]);
+            const Ext80 got[3] = {one(args[k]), batch[k], integerFirst[k]};
+            const char* how[3] = {"one call", "all at once", "integer tier first"};
+            for (int w = 0; w < 3; ++w)
+                if (!SameBits(got[w], want) && shown++ < 5)
+                    ADD_FAILURE() << what << ", " << how[w] << ": " << name << "(" << std::hexfloat << args[k]
+                                  << ") = " << got[w] << ", MPFR " << want;
+        }
+    };
+    check(lnArgs, ln, crmath::Ln, MpfrLn, "Ln");
+    check(expArgs, exp, crmath::Exp, MpfrExp, "Exp");
 }
 
 // x and its k nearest neighbours on each side.
@@ -119,23 +139,31 @@ TEST(LnExp, ArgumentsOfTheLawOnRealRunsMatchMpfr) {
     ExpectAllMatch(ln, exp, "law", chk::Ln, chk::Exp);
 }
 
-// Where the fast path's bound cannot decide: ln(1 + z) and exp(x) for z and
-// x with few significant bits, whose first two or three series terms land
-// exactly on a midpoint between Ext80 values.
-TEST(LnExp, ArgumentsTheFastPathCannotDecideMatchMpfr) {
+// Where a tier's bound cannot decide: ln(1 + z) and exp(x) for z and x with
+// few significant bits, whose first two or three series terms land exactly
+// on a midpoint between Ext80 values. Those the double-double tier leaves
+// to the integer tier, and those that reach MPFR, are both found.
+TEST(LnExp, ArgumentsTheFastTiersCannotDecideMatchMpfr) {
     std::vector<Ext80> ln, exp;
+    int lnSlow = 0, expSlow = 0;
     for (int b = 20; b <= 70; ++b)
         for (long a = 1; a < 400; a += 2)
             for (int sign : {1, -1}) {
                 const Ext80 x = sign * std::ldexp(static_cast<Ext80>(a), -b);
                 crmath::Path path;
                 crmath::Ln(1 + x, path);
-                if (path == crmath::Path::Slow) ln.push_back(1 + x);
+                if (path == crmath::Path::Slow || path == crmath::Path::Fast) ln.push_back(1 + x);
+                lnSlow += path == crmath::Path::Slow;
                 crmath::Exp(x, path);
-                if (path == crmath::Path::Slow) exp.push_back(x);
+                if (path == crmath::Path::Slow || path == crmath::Path::Fast) exp.push_back(x);
+                expSlow += path == crmath::Path::Slow;
             }
-    ASSERT_FALSE(ln.empty()) << "the search found no undecided Ln argument";
-    ASSERT_FALSE(exp.empty()) << "the search found no undecided Exp argument";
+    if (crmath::WideTierInUse()) {
+        EXPECT_GT(ln.size(), static_cast<std::size_t>(lnSlow)) << "no Ln argument left by the double-double tier";
+        EXPECT_GT(exp.size(), static_cast<std::size_t>(expSlow)) << "no Exp argument left by the double-double tier";
+    }
+    ASSERT_GT(lnSlow, 0) << "the search found no undecided Ln argument";
+    ASSERT_GT(expSlow, 0) << "the search found no undecided Exp argument";
     ExpectAllMatch(ln, exp, "undecided");
 }
 
@@ -192,12 +220,24 @@ TEST(LnExp, SpecialValuesRaiseTheIeeeFlags) {
     };
     const int faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
     for (const Case& c : cases) {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        const Ext80 y = c.f(c.x);
-        EXPECT_EQ(std::fetestexcept(faults), c.flag) << c.name;
-        const std::string is = std::isnan(y) ? "nan" : y == -inf ? "-inf" : y == inf ? "+inf"
-                               : SameBits(y, 0.0L) ? "+0" : "finite";
-        EXPECT_EQ(is, c.is) << c.name;
+        // One call, and all at once with the case among ordinary arguments.
+        const Many many = c.name[0] == 'l' ? Many(crmath::Ln) : Many(crmath::Exp);  // "ln ..." or "exp ..."
+        std::vector<Ext80> xs(21, 0.75L), ys(21);
+        xs[6] = c.x;
+        for (bool together : {false, true}) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            Ext80 y;
+            if (together) {
+                many(xs.data(), ys.data(), xs.size());
+                y = ys[6];
+            } else {
+                y = c.f(c.x);
+            }
+            EXPECT_EQ(std::fetestexcept(faults), c.flag) << c.name << (together ? ", all at once" : "");
+            const std::string is = std::isnan(y) ? "nan" : y == -inf ? "-inf" : y == inf ? "+inf"
+                                   : SameBits(y, 0.0L) ? "+0" : "finite";
+            EXPECT_EQ(is, c.is) << c.name << (together ? ", all at once" : "");
+        }
     }
 }
 

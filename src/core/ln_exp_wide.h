@@ -1,0 +1,26 @@
+// The double-double tier of the correctly rounded Ln and Exp
+// (core/ln_exp_wide.cpp), for processors with AVX2 and FMA. Internal to
+// core/ln_exp.cpp.
+#pragma once
+
+#include "core/ext80.h"
+
+namespace crmath::detail {
+
+// True where the processor has AVX2 and FMA; call nothing below otherwise.
+bool WideAvailable();
+
+// Arguments taken at once by the block calls below.
+constexpr int kWideBlock = 16;
+
+// Up to kWideBlock arguments (n <= kWideBlock): y[a] is written, correctly
+// rounded, for every a whose bit is set in the result; the others are left
+// to the integer tier.
+unsigned WideLnBlock(const Ext80* x, Ext80* y, int n);
+unsigned WideExpBlock(const Ext80* x, Ext80* y, int n);
+
+// One argument: true when y was written.
+bool WideLn1(Ext80 x, Ext80& y);
+bool WideExp1(Ext80 x, Ext80& y);
+
+}  // namespace crmath::detail
