@@ -6,9 +6,11 @@
 // decides them; then draws arguments in four families per function: over
 // the whole domain, near the sign change or around 0, over the law's ranges
 // seen in the recorded runs, and with few significant bits near 1 (Ln) or
-// 0 (Exp), where the fast path's rounding test fails most. Prints progress
-// and, at the end, the count of arguments and of mismatches; exit status 1
-// on any mismatch.
+// 0 (Exp), where the fast tiers' rounding tests fail most. Every argument
+// is taken both one call at a time (which also tells the tier that decided
+// it) and in the calls for many arguments at once. Prints progress and, at
+// the end, the count of arguments, of mismatches and of results by tier;
+// exit status 1 on any mismatch.
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
@@ -18,6 +20,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/ln_exp.h"
@@ -99,64 +102,91 @@ int main(int argc, char** argv) {
     RecordLawArguments(LatticeState(0.002L), sw, 3, ln, exp);
     sw.Rovozivu = true;
     RecordLawArguments(LatticeState(0.002L), sw, 2, ln, exp);
-    long long lawSlow = 0, lawBad = 0;
+    long long lawSlow = 0, lawInteger = 0, lawBad = 0;
     for (Ext80 x : ln) {
         crmath::Path p;
         const Ext80 y = crmath::Ln(x, p);
         lawSlow += p == crmath::Path::Slow;
+        lawInteger += p == crmath::Path::Fast;
         lawBad += !SameBits(y, MpfrLn(x));
     }
     for (Ext80 x : exp) {
         crmath::Path p;
         const Ext80 y = crmath::Exp(x, p);
         lawSlow += p == crmath::Path::Slow;
+        lawInteger += p == crmath::Path::Fast;
         lawBad += !SameBits(y, MpfrExp(x));
     }
     const Ranges R{MagnitudeRange(ln, false), MagnitudeRange(exp, true), MagnitudeRange(exp, false)};
-    std::printf("law runs: %zu Ln and %zu Exp calls, slow path %lld, mismatches %lld\n", ln.size(), exp.size(),
-                lawSlow, lawBad);
+    std::printf("law runs: %zu Ln and %zu Exp calls, integer tier %lld, MPFR %lld, mismatches %lld\n", ln.size(),
+                exp.size(), lawInteger, lawSlow, lawBad);
     std::printf("law ranges: Ln [%Lg, %Lg], Exp [-%Lg, -%Lg] and [%Lg, %Lg]\n", R.ln.lo, R.ln.hi, R.expNeg.hi,
                 R.expNeg.lo, R.expPos.lo, R.expPos.hi);
     std::fflush(stdout);
 
-    std::atomic<long long> done{0}, lnBad{0}, expBad{0}, lnSlow{0}, expSlow{0};
-    std::mutex printLock;
+    struct Counts {
+        long long bad = 0, byTier[4] = {0, 0, 0, 0};  // Special, Wide, Fast, Slow
+    };
+    std::atomic<long long> done{0};
+    Counts lnAll, expAll;
+    std::mutex lock;
+    auto report = [&](const char* f, Ext80 x, Ext80 y, Ext80 want, const char* how) {
+        std::lock_guard<std::mutex> hold(lock);
+        std::printf("MISMATCH %s(%La) = %La %s, MPFR %La\n", f, x, y, how, want);
+    };
+    // One chunk of arguments of one function, one by one and all at once.
+    auto check = [&](const std::vector<Ext80>& xs, std::vector<Ext80>& ys, Ext80 (*one)(Ext80, crmath::Path&),
+                     void (*many)(const Ext80*, Ext80*, std::size_t), Ext80 (*mpfr)(Ext80), const char* name,
+                     Counts& c) {
+        many(xs.data(), ys.data(), xs.size());
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            crmath::Path p;
+            const Ext80 y = one(xs[k], p), want = mpfr(xs[k]);
+            ++c.byTier[static_cast<int>(p)];
+            if (!SameBits(y, want) || !SameBits(ys[k], want)) {
+                ++c.bad;
+                report(name, xs[k], SameBits(y, want) ? ys[k] : y, want, SameBits(y, want) ? "all at once" : "one call");
+            }
+        }
+    };
     auto work = [&](int t) {
         std::mt19937_64 g(seed * 1000003 + t);
         const long long mine = n / threads + (t < n % threads ? 1 : 0);
-        long long bl = 0, be = 0, sl = 0, se = 0;
-        for (long long k = 0; k < mine; ++k) {
-            crmath::Path p;
-            const Ext80 x = LnArgument(g, R, k);
-            const Ext80 y = crmath::Ln(x, p);
-            sl += p == crmath::Path::Slow;
-            if (!SameBits(y, MpfrLn(x))) {
-                ++bl;
-                std::lock_guard<std::mutex> lock(printLock);
-                std::printf("MISMATCH Ln(%La) = %La, MPFR %La\n", x, y, MpfrLn(x));
+        constexpr long long kChunk = 1 << 10;
+        Counts lc, ec;
+        std::vector<Ext80> lx, ly, ex, ey;
+        for (long long k = 0; k < mine; k += kChunk) {
+            const long long m = std::min(kChunk, mine - k);
+            lx.resize(m);
+            ly.resize(m);
+            ex.resize(m);
+            ey.resize(m);
+            for (long long a = 0; a < m; ++a) {
+                lx[a] = LnArgument(g, R, k + a);
+                ex[a] = ExpArgument(g, R, k + a);
             }
-            const Ext80 u = ExpArgument(g, R, k);
-            const Ext80 v = crmath::Exp(u, p);
-            se += p == crmath::Path::Slow;
-            if (!SameBits(v, MpfrExp(u))) {
-                ++be;
-                std::lock_guard<std::mutex> lock(printLock);
-                std::printf("MISMATCH Exp(%La) = %La, MPFR %La\n", u, v, MpfrExp(u));
-            }
-            if ((k & 0xfffff) == 0xfffff) {
-                const long long d = done.fetch_add(0x100000) + 0x100000;
-                std::lock_guard<std::mutex> lock(printLock);
-                std::printf("progress: %lld arguments per function\n", d);
+            check(lx, ly, crmath::Ln, crmath::Ln, MpfrLn, "Ln", lc);
+            check(ex, ey, crmath::Exp, crmath::Exp, MpfrExp, "Exp", ec);
+            const long long before = done.fetch_add(m);
+            if ((before + m) / 0x100000 != before / 0x100000) {
+                std::lock_guard<std::mutex> hold(lock);
+                std::printf("progress: %lld arguments per function\n", before + m);
                 std::fflush(stdout);
             }
         }
-        done.fetch_add(mine & 0xfffff);
-        lnBad += bl; expBad += be; lnSlow += sl; expSlow += se;
+        std::lock_guard<std::mutex> hold(lock);
+        for (auto [from, to] : {std::pair{&lc, &lnAll}, std::pair{&ec, &expAll}}) {
+            to->bad += from->bad;
+            for (int i = 0; i < 4; ++i) to->byTier[i] += from->byTier[i];
+        }
     };
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
     for (auto& th : pool) th.join();
-    std::printf("Ln: %lld arguments, %lld mismatches, %lld by the slow path\n", n, lnBad.load(), lnSlow.load());
-    std::printf("Exp: %lld arguments, %lld mismatches, %lld by the slow path\n", n, expBad.load(), expSlow.load());
+    std::printf("first tier: %s\n", crmath::WideTierInUse() ? "double-double (AVX2 and FMA)" : "integer");
+    for (auto [name, c] : {std::pair{"Ln", &lnAll}, std::pair{"Exp", &expAll}})
+        std::printf("%s: %lld arguments, %lld mismatches; special %lld, double-double %lld, integer %lld, MPFR %lld\n",
+                    name, n, c->bad, c->byTier[0], c->byTier[1], c->byTier[2], c->byTier[3]);
+    const long long lnBad = lnAll.bad, expBad = expAll.bad;
     return lnBad + expBad + lawBad == 0 ? 0 : 1;
 }
