@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/law_literal.h"
@@ -134,6 +135,115 @@ PairData Radial(const SimState& s, const StepConst& c, int i, int j, bool needPe
     return p;
 }
 
+// The radial quantities of a block of pairs, their logarithms and
+// exponentials taken all at once in three rounds: the logarithms; the
+// exponentials of multiples of them; the exponentials whose arguments need
+// results of the second round. Every operation has the operands and order
+// of Radial above, so the results have the same bits; only the order in
+// which pairs are worked on differs. An exponential of an argument below
+// -11500 is 0 either way, so it needs no test here.
+constexpr int kBlockPairs = 32;
+
+struct RadialBlock {
+    // Slots per pair of the three rounds' arguments.
+    static constexpr int kLnFixed = 3, kExpFixed = 6, kLateFixed = 2;
+    Ext80 r[kBlockPairs];
+    Ext80 ln[(kLnFixed + 2 * 6) * kBlockPairs], lnOut[(kLnFixed + 2 * 6) * kBlockPairs];
+    Ext80 ex[(kExpFixed + 3 * 6) * kBlockPairs], exOut[(kExpFixed + 3 * 6) * kBlockPairs];
+    Ext80 late[(kLateFixed + 6) * kBlockPairs], lateOut[(kLateFixed + 6) * kBlockPairs];
+    Ext80 m[6][kBlockPairs];
+};
+
+void RadialMany(const SimState& s, const StepConst& c, const std::pair<int, int>* pairs, int count,
+                const bool* needPe, PairData* out, RadialBlock& b) {
+    const int S = c.shellCount;
+    const int P = count;
+    // Slot k of pair p is at [k * P + p].
+    auto LN = [&](int k, int p) -> Ext80& { return b.ln[k * P + p]; };
+    auto LO = [&](int k, int p) { return b.lnOut[k * P + p]; };
+    auto EX = [&](int k, int p) -> Ext80& { return b.ex[k * P + p]; };
+    auto EO = [&](int k, int p) { return b.exOut[k * P + p]; };
+    auto LA = [&](int k, int p) -> Ext80& { return b.late[k * P + p]; };
+    auto LAO = [&](int k, int p) { return b.lateOut[k * P + p]; };
+
+    for (int p = 0; p < P; ++p) {
+        const auto [i, j] = pairs[p];
+        const Ext80 dx = s.PosX[i] - s.PosX[j];
+        const Ext80 dy = s.PosY[i] - s.PosY[j];
+        const Ext80 dz = s.PosZ[i] - s.PosZ[j];
+        const Ext80 r = std::sqrt((dy * dy + dx * dx) + dz * dz);
+        b.r[p] = r;
+        LN(0, p) = r;
+        LN(1, p) = 9.45L * r;
+        LN(2, p) = 0.09L * r;
+        for (int q = 0; q < S; ++q) {
+            LN(3 + 2 * q, p) = c.shell[q].a * r;
+            LN(4 + 2 * q, p) = c.shell[q].b * r;
+        }
+    }
+    crmath::Ln(b.ln, b.lnOut, static_cast<std::size_t>((RadialBlock::kLnFixed + 2 * S) * P));
+
+    for (int p = 0; p < P; ++p) {
+        const Ext80 lnr = LO(0, p), lng = LO(1, p), lnt = LO(2, p);
+        EX(0, p) = 19 * lng;
+        EX(1, p) = 18 * lng;
+        EX(2, p) = -1 * lnt;
+        EX(3, p) = -2 * lnt;
+        EX(4, p) = -2 * lnr;
+        EX(5, p) = needPe[p] ? (s.B1 / b.r[p]) * lnr : 0.0L;
+        for (int q = 0; q < S; ++q) {
+            const Ext80 lns = LO(3 + 2 * q, p);
+            EX(6 + 3 * q, p) = 20 * lns;
+            EX(7 + 3 * q, p) = 18 * lns;
+            EX(8 + 3 * q, p) = -1 * LO(4 + 2 * q, p);
+        }
+    }
+    crmath::Exp(b.ex, b.exOut, static_cast<std::size_t>((RadialBlock::kExpFixed + 3 * S) * P));
+
+    for (int p = 0; p < P; ++p) {
+        const Ext80 lng = LO(1, p), lnt = LO(2, p);
+        const Ext80 g19 = EO(0, p);
+        LA(0, p) = -g19 * lng;
+        LA(1, p) = (EO(2, p) * 75) * lnt;
+        for (int q = 0; q < S; ++q) {
+            const Ext80 m = 2.5L - EO(6 + 3 * q, p);
+            b.m[q][p] = m;
+            LA(2 + q, p) = EO(8 + 3 * q, p) * m * LO(3 + 2 * q, p);
+        }
+    }
+    crmath::Exp(b.late, b.lateOut, static_cast<std::size_t>((RadialBlock::kLateFixed + S) * P));
+
+    for (int p = 0; p < P; ++p) {
+        PairData& d = out[p];
+        const Ext80 r = b.r[p];
+        const Ext80 lnr = LO(0, p), lng = LO(1, p), lnt = LO(2, p);
+        d.r = r;
+        const Ext80 pg = LAO(0, p);
+        const Ext80 lg = 19 * lng + 1;
+        const Ext80 c1 = pg * (lg * (c.mg * EO(1, p)));
+        const Ext80 pt = LAO(1, p);
+        const Ext80 c2 = pt * ((1 - lnt) * (EO(3, p) * c.k));
+        const Ext80 C = c1 - c2;
+        const Ext80 r2 = EO(4, p);
+        Ext80 H[6];
+        for (int q = 0; q < S; ++q) {
+            const ShellConst& sc = c.shell[q];
+            const Ext80 lns = LO(3 + 2 * q, p);
+            const Ext80 m = b.m[q][p];
+            const Ext80 h1 = (1 - lns) * (m * (r2 * sc.c));
+            const Ext80 h2 = lns * (EO(7 + 3 * q, p) * sc.d);
+            H[q] = LAO(2 + q, p) * -(h1 - h2);
+        }
+        d.sum2 = ((C + H[c.shellOf[0]]) + H[c.shellOf[1]]) + H[c.shellOf[2]];
+        d.sum3 = ((C + H[c.shellOf[3]]) + H[c.shellOf[4]]) + H[c.shellOf[5]];
+        d.r2 = r2;
+        if (needPe[p]) {
+            d.l = 1 - lnr;
+            d.pb = EO(5, p);
+        }
+    }
+}
+
 bool FiniteInputs(const SimState& s, const StepSwitches& sw) {
     const Ext80 params[] = {s.dt, s.A1, s.B1, s.A2, s.B2, s.C2, s.D2, s.A3, s.B3, s.C3, s.D3};
     for (Ext80 v : params)
@@ -193,10 +303,25 @@ void FastStep(SimState& s, const StepSwitches& sw, int threads) {
 
     pool.Run(static_cast<int>(w.pairs.size()), threads, [&](int begin, int end, int chunk) {
         std::feclearexcept(kFaultFlags);
-        for (int k = begin; k < end; ++k) {
-            const auto [i, j] = w.pairs[k];
-            const bool needPe = !sw.PeOut && (GroupOf(i, n) == SourceGroup::PE || GroupOf(j, n) == SourceGroup::PE);
-            w.table[i][j] = Radial<M>(s, c, i, j, needPe);
+        auto needPe = [&](int i, int j) {
+            return !sw.PeOut && (GroupOf(i, n) == SourceGroup::PE || GroupOf(j, n) == SourceGroup::PE);
+        };
+        if constexpr (std::is_same_v<M, CrMath>) {
+            static thread_local std::unique_ptr<RadialBlock> blockPtr;
+            if (!blockPtr) blockPtr = std::make_unique<RadialBlock>();
+            for (int k = begin; k < end; k += kBlockPairs) {
+                const int count = std::min(kBlockPairs, end - k);
+                bool pe[kBlockPairs];
+                PairData out[kBlockPairs];
+                for (int p = 0; p < count; ++p) pe[p] = needPe(w.pairs[k + p].first, w.pairs[k + p].second);
+                RadialMany(s, c, &w.pairs[k], count, pe, out, *blockPtr);
+                for (int p = 0; p < count; ++p) w.table[w.pairs[k + p].first][w.pairs[k + p].second] = out[p];
+            }
+        } else {
+            for (int k = begin; k < end; ++k) {
+                const auto [i, j] = w.pairs[k];
+                w.table[i][j] = Radial<M>(s, c, i, j, needPe(i, j));
+            }
         }
         if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
     });

@@ -481,8 +481,11 @@ constexpr int kBlock = 4 * kGroups;  // arguments per kernel call
 
 // The Exp kernel's inputs for four arguments, at column `at` of `in`;
 // returns the lanes taken and their scales 2^q.
-MRV_INLINE __m256i ExpPrepare(const Ext80* x, double (*in)[kBlock], int at, __m256i& q, const Tables& T) {
+MRV_INLINE __m256i ExpPrepare(const Ext80* x, double (*in)[kBlock], int at, __m256i& q, unsigned& zero,
+                                const Tables& T) {
     const Four v = Load4(x);
+    // Finite x <= -2^14: exp x is +0 (with the underflow flag).
+    zero = static_cast<unsigned>(_mm256_movemask_pd(AsDouble(InRange(v.se, 0x8000 + kBias + 14, 0xffff))));
     const __m256i exp = _mm256_and_si256(v.se, I(0x7fff));
     const __m256i sign = _mm256_slli_epi64(_mm256_srli_epi64(v.se, 15), 63);
     // 2^-66 <= |x| < 2^14 with the mantissa's top bit set.
@@ -529,11 +532,22 @@ MRV_INLINE unsigned ExpMany(const Ext80* x, Ext80* y) {
     const Tables& T = GetTables();
     alignas(32) double in[5][kBlock], h[kBlock], l[kBlock];
     __m256i taken[kGroups], q[kGroups];
-    for (int g = 0; g < kGroups; ++g) taken[g] = ExpPrepare(x + 4 * g, in, 4 * g, q[g], T);
+    unsigned zero = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        unsigned z;
+        taken[g] = ExpPrepare(x + 4 * g, in, 4 * g, q[g], z, T);
+        zero |= z << (4 * g);
+    }
     ExpKernel<VG<kGroups>>(in[0], in[1], in[2], in[3], in[4], h, l, T);
-    unsigned done = 0;
+    unsigned done = zero;
     for (int g = 0; g < kGroups; ++g)
         done |= Round4(_mm256_load_pd(h + 4 * g), _mm256_load_pd(l + 4 * g), q[g], taken[g], y + 4 * g) << (4 * g);
+    if (zero) {
+        for (int a = 0; a < kBlock; ++a)
+            if ((zero >> a) & 1) std::memset(&y[a], 0, 10);
+        volatile double tiny = 0x1p-1000;
+        tiny = tiny * tiny;  // the underflow and inexact flags, as one call raises them
+    }
     return done;
 }
 
