@@ -1,7 +1,8 @@
 // The fast step against the literal reference: byte-identical states after
-// a few dozen steps for every group, both modes, each switch and 1 or 2
-// threads, and the same fault messages with nothing lost; and no scratch
-// space left behind by threads that have ended.
+// a few dozen steps for every group, both modes, each switch, 1 or 2
+// threads and either first tier of Ln and Exp, and the same fault messages
+// with nothing lost; and no scratch space left behind by threads that have
+// ended.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "core/ln_exp.h"
 #include "core/time_step.h"
 #include "support/sample_states.h"
 
@@ -66,10 +68,16 @@ TEST(FastStep, SameBitsAsTheLiteralStep) {
     for (const Case& c : cases) {
         SimState ref = c.state();
         for (int k = 0; k < 30; ++k) ReferenceTimeStep(ref, c.sw);
-        for (int threads : {1, 2}) {
+        // 1 or 2 threads; and 1 thread with the integer tier of Ln and Exp
+        // first, as on a processor without AVX2 and FMA.
+        for (int variant = 0; variant < 3; ++variant) {
+            const int threads = variant == 1 ? 2 : 1;
+            crmath::UseWideTier(variant != 2);
             SimState fast = c.state();
             for (int k = 0; k < 30; ++k) TimeStep(fast, c.sw, threads);
-            EXPECT_EQ(Bytes(fast), Bytes(ref)) << c.name << ", " << threads << " thread(s)";
+            crmath::UseWideTier(true);
+            EXPECT_EQ(Bytes(fast), Bytes(ref))
+                << c.name << ", " << threads << " thread(s)" << (variant == 2 ? ", integer tier first" : "");
         }
     }
 }
