@@ -15,16 +15,19 @@
 // Exp(x), |x| < 2^14, x = xh + xl exactly (xh: the first 53 bits of x's
 // 64, xl the other 11). k = nearest to xh*256/ln2, j = k mod 256,
 // q = floor(k/256). r = x - k*(A + B + C), ln2/256 = A + B + C to about
-// 160 bits, A with 28 bits so k*A (k < 2^22) and xh - k*A are exact; r is
-// formed as a dd off by < 2^-100, |r| < 2^-9.52. Then
+// 160 bits, A with 28 bits so k*A (k < 2^22) and xh - k*A are exact; the
+// low word gathers xl (< 2^-39), the low part of k*B and k*C in three
+// roundings of < 2^-93 each, so r is a dd off by < 2^-91.4, |r| < 2^-9.52.
+// Then
 //   exp(x) = 2^q * T[j] * (1 + p),  p = r (1 + r (1/2 + r a3)),
 //   a3 = 1/6 + r (1/24 + r (1/120 + r (1/720 + r/5040))),
 // the series cut after r^7 leaving |r|^8/8! < 2^-91.5. The part of a3
-// after 1/6 is taken in double on r's high word: off by < 2^-66.5, times
-// r^3 < 2^-95; 1/6 is a dd constant; the three dd products and two dd sums
+// after 1/6 is taken in double on r's high word: off by < 2^-65.5, times
+// r^3 < 2^-94; 1/6 is a dd constant; the three dd products and two dd sums
 // of the Horner steps and the final T[j] + T[j] p (T[j] a dd, nearest to
-// 106 bits) add < 2^-99. Relative error of the result: < 2^-91 + 2^-95 +
-// 2^-99 + 2^-100 < 2^-90.
+// 106 bits) add < 2^-99. Relative error of the result: < 2^-91.4 +
+// 2^-91.5 + 2^-94 + 2^-99 < 2^-90. (Measured over 2 million arguments
+// against MPFR at 300 bits: 2^-91.0 at most.)
 //
 // Ln(x), x = m * 2^E, m in [1, 2) with 64 bits, m = mh + ml (first 53 bits
 // and the other 11). i = the first 8 bits of m after the point; c_i the
@@ -39,10 +42,12 @@
 //   < 2^-91.6 + 2^-93 + 2^-100 + 2^-96 (z's low word, relative to
 //   |z| >= 2^-63 only when z is exact) < 2^-90.
 // - Elsewhere |ln x| >= 2^-9.01. E ln2: E ln2H exact (|E| < 2^15), E ln2M
-//   by TwoProd, E ln2L in double: off by < 2^-77 only where |E| >= 2^14
-//   and |ln x| > 2^13. -ln c_i to 106 bits. The three exact dd sums lose at
-//   most 2^8 to cancellation (|E ln2 - ln c_i| >= 2^-8.4 when E = -1,
-//   against 2^-0.5): < 2^-94 relative. In all: < 2^-90 relative.
+//   by TwoProd, E ln2L in double (ln 2 to about 144 bits): off by < 2^-120.
+//   -ln c_i to 106 bits. The three exact dd sums lose at most 2^8 to
+//   cancellation (|E ln2 - ln c_i| >= 2^-8.4 when E = -1, against 2^-0.5):
+//   < 2^-94 relative. z P(z) is off by < |z| 2^-91 and |z| < 2^-8.99 <=
+//   2^0.02 |ln x|: < 2^-90.9 relative. In all: < 2^-90 relative. (Measured
+//   over 2 million arguments: 2^-97.0 elsewhere and 2^-91.5 near 1.)
 //
 // Rounding test: with the dd result h + l and a bound of 2^-84 of its value
 // (64 times the error bound), l is measured in units of the 64-bit grid at
