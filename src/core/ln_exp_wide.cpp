@@ -594,7 +594,12 @@ bool WideLn1(Ext80 x, Ext80& y) { return LnBlock<double>(&x, &y, 1) != 0; }
 #pragma GCC pop_options
 
 bool WideAvailable() {
-    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    // Reached from static initialisers too, where the processor's features
+    // may not have been read yet.
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    }();
     return yes;
 }
 
