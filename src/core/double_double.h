@@ -1,0 +1,167 @@
+// Double-double arithmetic (a value as the unevaluated sum h + l of two
+// doubles, |l| <= ulp(h)/2) over lane types: one double, four doubles in an
+// AVX2 register, or G such groups side by side. Everything here is compiled
+// for AVX2 and FMA and may be called only where the processor has both.
+// Error-free: TwoSum, FastTwoSum (|a| >= |b|), TwoProd. Mul, MulD and
+// AddNear are off by less than 2^-102 of their result where no
+// cancellation occurs; AddExact also where one does.
+#pragma once
+
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+namespace crmath::detail {
+
+// The kernels built on these must be one straight run of instructions for
+// the processor to overlap the groups' chains.
+#define MRV_INLINE inline __attribute__((always_inline))
+
+// One lane type's loads, stores, constants and fused multiply-add.
+template <class V>
+struct Lane;
+
+template <>
+struct Lane<double> {
+    static constexpr int kWidth = 1;
+    static MRV_INLINE double Load(const double* p) { return *p; }
+    static MRV_INLINE void Store(double* p, double v) { *p = v; }
+    static MRV_INLINE double Splat(double v) { return v; }
+    static MRV_INLINE double Fma(double a, double b, double c) { return __builtin_fma(a, b, c); }
+    static MRV_INLINE double Fms(double a, double b, double c) { return __builtin_fma(a, b, -c); }
+};
+
+// Four doubles in an AVX2 register (the intrinsics' __m256d without its
+// aliasing attribute, so that it can be a template argument).
+typedef double V4 __attribute__((vector_size(32)));
+
+template <>
+struct Lane<V4> {
+    static constexpr int kWidth = 4;
+    static MRV_INLINE V4 Load(const double* p) { return _mm256_loadu_pd(p); }
+    static MRV_INLINE void Store(double* p, V4 v) { _mm256_storeu_pd(p, v); }
+    static MRV_INLINE V4 Splat(double v) { return _mm256_set1_pd(v); }
+    static MRV_INLINE V4 Fma(V4 a, V4 b, V4 c) { return _mm256_fmadd_pd(a, b, c); }
+    static MRV_INLINE V4 Fms(V4 a, V4 b, V4 c) { return _mm256_fmsub_pd(a, b, c); }
+};
+
+// G groups of four side by side: independent chains the processor
+// overlaps, where one group alone waits on its own long chain.
+template <int G>
+struct VG {
+    V4 v[G];
+};
+template <int G>
+MRV_INLINE VG<G> operator+(VG<G> a, VG<G> b) {
+    for (int g = 0; g < G; ++g) a.v[g] += b.v[g];
+    return a;
+}
+template <int G>
+MRV_INLINE VG<G> operator-(VG<G> a, VG<G> b) {
+    for (int g = 0; g < G; ++g) a.v[g] -= b.v[g];
+    return a;
+}
+template <int G>
+MRV_INLINE VG<G> operator*(VG<G> a, VG<G> b) {
+    for (int g = 0; g < G; ++g) a.v[g] *= b.v[g];
+    return a;
+}
+template <int G>
+MRV_INLINE VG<G> operator-(VG<G> a) {
+    for (int g = 0; g < G; ++g) a.v[g] = -a.v[g];
+    return a;
+}
+
+template <int G>
+struct Lane<VG<G>> {
+    static constexpr int kWidth = 4 * G;
+    static MRV_INLINE VG<G> Load(const double* p) {
+        VG<G> r;
+        for (int g = 0; g < G; ++g) r.v[g] = _mm256_loadu_pd(p + 4 * g);
+        return r;
+    }
+    static MRV_INLINE void Store(double* p, VG<G> v) {
+        for (int g = 0; g < G; ++g) _mm256_storeu_pd(p + 4 * g, v.v[g]);
+    }
+    static MRV_INLINE VG<G> Splat(double d) {
+        VG<G> r;
+        for (int g = 0; g < G; ++g) r.v[g] = _mm256_set1_pd(d);
+        return r;
+    }
+    static MRV_INLINE VG<G> Fma(VG<G> a, VG<G> b, VG<G> c) {
+        for (int g = 0; g < G; ++g) a.v[g] = _mm256_fmadd_pd(a.v[g], b.v[g], c.v[g]);
+        return a;
+    }
+    static MRV_INLINE VG<G> Fms(VG<G> a, VG<G> b, VG<G> c) {
+        for (int g = 0; g < G; ++g) a.v[g] = _mm256_fmsub_pd(a.v[g], b.v[g], c.v[g]);
+        return a;
+    }
+};
+
+template <class V>
+struct DD {
+    V h, l;
+};
+
+template <class V>
+MRV_INLINE DD<V> TwoSum(V a, V b) {
+    const V s = a + b;
+    const V bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// |a| >= |b| or a = 0.
+template <class V>
+MRV_INLINE DD<V> FastTwoSum(V a, V b) {
+    const V s = a + b;
+    return {s, b - (s - a)};
+}
+
+template <class V>
+MRV_INLINE DD<V> TwoProd(V a, V b) {
+    const V p = a * b;
+    return {p, Lane<V>::Fms(a, b, p)};
+}
+
+template <class V>
+MRV_INLINE DD<V> Mul(DD<V> a, DD<V> b) {
+    DD<V> p = TwoProd(a.h, b.h);
+    p.l = Lane<V>::Fma(a.h, b.l, Lane<V>::Fma(a.l, b.h, p.l));
+    return FastTwoSum(p.h, p.l);
+}
+
+template <class V>
+MRV_INLINE DD<V> MulD(DD<V> a, V b) {
+    DD<V> p = TwoProd(a.h, b);
+    p.l = Lane<V>::Fma(a.l, b, p.l);
+    return FastTwoSum(p.h, p.l);
+}
+
+// a + b where |a| > 2|b| (no cancellation).
+template <class V>
+MRV_INLINE DD<V> AddNear(DD<V> a, DD<V> b) {
+    DD<V> s = FastTwoSum(a.h, b.h);
+    s.l = s.l + (a.l + b.l);
+    return FastTwoSum(s.h, s.l);
+}
+
+// a + b for any a and b, cancellation included.
+template <class V>
+MRV_INLINE DD<V> AddExact(DD<V> a, DD<V> b) {
+    DD<V> s = TwoSum(a.h, b.h);
+    const DD<V> t = TwoSum(a.l, b.l);
+    s.l = s.l + t.h;
+    s = FastTwoSum(s.h, s.l);
+    s.l = s.l + t.l;
+    return FastTwoSum(s.h, s.l);
+}
+
+template <class V>
+MRV_INLINE DD<V> Neg(DD<V> a) {
+    return {-a.h, -a.l};
+}
+
+}  // namespace crmath::detail
+
+#pragma GCC pop_options
