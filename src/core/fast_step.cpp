@@ -5,8 +5,11 @@
 // literal law, so every result has the same bits as the reference step.
 // Equal shell parameters share one shell term. Its logarithms and
 // exponentials are the correctly rounded ones of core/ln_exp.h, as the
-// literal law's are. An exponential whose argument
-// is below -11500 is exactly 0 and is not evaluated.
+// literal law's are, taken for 32 pairs at a time through the calls for
+// many arguments (RadialMany). The per-pair form (Radial) remains for
+// timing the step with the C library's functions; there an exponential
+// whose argument is below -11500 is taken as 0 without a call, which is
+// also what the correctly rounded one gives.
 //
 // Faults: the fast path runs without per-operation checks, watches the
 // floating-point status flags of every thread, and on any division by zero,
