@@ -214,56 +214,25 @@ MRV_INLINE bool LnArgument(Ext80 x, double& mh, double& ml, double& e, int& i) {
     return true;
 }
 
-template <class V>
-unsigned ExpBlock(const Ext80* x, Ext80* y, int n) {
-    constexpr int W = Lane<V>::kWidth;
+// One argument in scalar registers; true when y was written.
+MRV_INLINE bool ExpOne(Ext80 x, Ext80& y) {
     const Tables& T = GetTables();
-    alignas(32) double xh[W], xl[W], k[W], th[W], tl[W], h[W], l[W];
-    int q[W];
-    unsigned taken = 0;
-    for (int a = 0; a < W; ++a) {
-        xh[a] = xl[a] = k[a] = 0;
-        th[a] = 1;
-        tl[a] = 0;
-        q[a] = 0;
-        if (a >= n || !ExpArgument(x[a], xh[a], xl[a])) continue;
-        const double kd = (xh[a] * T.inv256d + 0x1.8p52) - 0x1.8p52;  // nearest whole number
-        const int ki = static_cast<int>(kd);
-        k[a] = kd;
-        th[a] = T.expHi[ki & 255];
-        tl[a] = T.expLo[ki & 255];
-        q[a] = ki >> 8;  // floor
-        taken |= 1u << a;
-    }
-    ExpKernel<V>(xh, xl, k, th, tl, h, l, T);
-    unsigned done = 0;
-    for (int a = 0; a < n; ++a)
-        if ((taken >> a) & 1 && RoundResult(h[a], l[a], q[a], &y[a])) done |= 1u << a;
-    return done;
+    double xh, xl, h, l;
+    if (!ExpArgument(x, xh, xl)) return false;
+    const double kd = (xh * T.inv256d + 0x1.8p52) - 0x1.8p52;  // nearest whole number
+    const int ki = static_cast<int>(kd);
+    const double th = T.expHi[ki & 255], tl = T.expLo[ki & 255];
+    ExpKernel<double>(&xh, &xl, &kd, &th, &tl, &h, &l, T);
+    return RoundResult(h, l, ki >> 8, &y);  // ki >> 8: floor(k / 256)
 }
 
-template <class V>
-unsigned LnBlock(const Ext80* x, Ext80* y, int n) {
-    constexpr int W = Lane<V>::kWidth;
+MRV_INLINE bool LnOne(Ext80 x, Ext80& y) {
     const Tables& T = GetTables();
-    alignas(32) double mh[W], ml[W], c[W], e[W], ch[W], cl[W], h[W], l[W];
-    unsigned taken = 0;
-    for (int a = 0; a < W; ++a) {
-        mh[a] = 1.5;
-        ml[a] = e[a] = ch[a] = cl[a] = 0;
-        c[a] = 1;
-        int i = 0;
-        if (a >= n || !LnArgument(x[a], mh[a], ml[a], e[a], i)) continue;
-        c[a] = T.lnCd[i];
-        ch[a] = T.lnHi[i];
-        cl[a] = T.lnLo[i];
-        taken |= 1u << a;
-    }
-    LnKernel<V>(mh, ml, c, e, ch, cl, h, l, T);
-    unsigned done = 0;
-    for (int a = 0; a < n; ++a)
-        if ((taken >> a) & 1 && RoundResult(h[a], l[a], 0, &y[a])) done |= 1u << a;
-    return done;
+    double mh, ml, e, h, l;
+    int i;
+    if (!LnArgument(x, mh, ml, e, i)) return false;
+    LnKernel<double>(&mh, &ml, &T.lnCd[i], &e, &T.lnHi[i], &T.lnLo[i], &h, &l, T);
+    return RoundResult(h, l, 0, &y);
 }
 
 // Four arguments in AVX2 registers: the 64-bit mantissas and the
@@ -335,8 +304,9 @@ MRV_INLINE unsigned Round4(__m256d h, __m256d l, __m256i scale, __m256i taken, E
     return mask;
 }
 
-constexpr int kGroups = 4;
-constexpr int kBlock = 4 * kGroups;  // arguments per kernel call
+constexpr int kBlock = kWideBlock;  // arguments per kernel call
+constexpr int kGroups = kBlock / 4;
+static_assert(kBlock % 4 == 0);
 
 // The Exp kernel's inputs for four arguments, at column `at` of `in`;
 // returns the lanes taken and their scales 2^q.
@@ -441,8 +411,8 @@ unsigned WideExpBlock(const Ext80* x, Ext80* y, int n) {
 unsigned WideLnBlock(const Ext80* x, Ext80* y, int n) {
     return n == kBlock ? LnMany(x, y) : Partial<LnMany>(x, y, n, 2.0L);
 }
-bool WideExp1(Ext80 x, Ext80& y) { return ExpBlock<double>(&x, &y, 1) != 0; }
-bool WideLn1(Ext80 x, Ext80& y) { return LnBlock<double>(&x, &y, 1) != 0; }
+bool WideExp1(Ext80 x, Ext80& y) { return ExpOne(x, y); }
+bool WideLn1(Ext80 x, Ext80& y) { return LnOne(x, y); }
 
 #pragma GCC pop_options
 
