@@ -323,71 +323,70 @@ inline Ext80 LnImpl(Ext80 x, Tracker& path) {
 
 std::atomic<bool> wideOn{detail::WideAvailable()};
 
-template <class Tracker>
-inline Ext80 LnChain(Ext80 x, Tracker& path) {
+// Each function's tiers: the double-double one for one argument and for a
+// block, and the integer one (backed by MPFR).
+struct LnTiers {
+    static bool Wide(Ext80 x, Ext80& y) { return detail::WideLn1(x, y); }
+    static unsigned WideBlock(const Ext80* x, Ext80* y, int n) { return detail::WideLnBlock(x, y, n); }
+    template <class Tracker>
+    static Ext80 Integer(Ext80 x, Tracker& path) { return LnImpl(x, path); }
+};
+
+struct ExpTiers {
+    static bool Wide(Ext80 x, Ext80& y) { return detail::WideExp1(x, y); }
+    static unsigned WideBlock(const Ext80* x, Ext80* y, int n) { return detail::WideExpBlock(x, y, n); }
+    template <class Tracker>
+    static Ext80 Integer(Ext80 x, Tracker& path) { return ExpImpl(x, path); }
+};
+
+template <class F, class Tracker>
+inline Ext80 Chain(Ext80 x, Tracker& path) {
     Ext80 y;
-    if (wideOn.load(std::memory_order_relaxed) && detail::WideLn1(x, y)) {
+    if (wideOn.load(std::memory_order_relaxed) && F::Wide(x, y)) {
         path = Path::Wide;
         return y;
     }
-    return LnImpl(x, path);
+    return F::Integer(x, path);
 }
 
-template <class Tracker>
-inline Ext80 ExpChain(Ext80 x, Tracker& path) {
-    Ext80 y;
-    if (wideOn.load(std::memory_order_relaxed) && detail::WideExp1(x, y)) {
-        path = Path::Wide;
-        return y;
-    }
-    return ExpImpl(x, path);
+template <class F>
+Ext80 One(Ext80 x) {
+    NoTracker path;
+    return Chain<F>(x, path);
+}
+
+template <class F>
+Ext80 IntegerTier(Ext80 x) {
+    NoTracker path;
+    return F::Integer(x, path);
 }
 
 // A block at a time through the double-double tier, the rest one by one.
-template <unsigned (*WideBlock)(const Ext80*, Ext80*, int), Ext80 (*One)(Ext80)>
+template <class F>
 void Many(const Ext80* x, Ext80* y, std::size_t n) {
     constexpr std::size_t B = detail::kWideBlock;
     std::size_t k = 0;
     if (wideOn.load(std::memory_order_relaxed)) {
         for (; k < n; k += B) {
             const int w = static_cast<int>(n - k < B ? n - k : B);
-            const unsigned done = WideBlock(x + k, y + k, w);
+            const unsigned done = F::WideBlock(x + k, y + k, w);
             if (done == (1u << w) - 1) continue;
             for (int a = 0; a < w; ++a)
-                if (!((done >> a) & 1)) y[k + a] = One(x[k + a]);
+                if (!((done >> a) & 1)) y[k + a] = IntegerTier<F>(x[k + a]);
         }
         return;
     }
-    for (; k < n; ++k) y[k] = One(x[k]);
-}
-
-Ext80 LnInteger(Ext80 x) {
-    NoTracker path;
-    return LnImpl(x, path);
-}
-
-Ext80 ExpInteger(Ext80 x) {
-    NoTracker path;
-    return ExpImpl(x, path);
+    for (; k < n; ++k) y[k] = IntegerTier<F>(x[k]);
 }
 
 }  // namespace
 
-Ext80 Ln(Ext80 x, Path& path) { return LnChain(x, path); }
-Ext80 Exp(Ext80 x, Path& path) { return ExpChain(x, path); }
-
-Ext80 Ln(Ext80 x) {
-    NoTracker path;
-    return LnChain(x, path);
-}
-
-Ext80 Exp(Ext80 x) {
-    NoTracker path;
-    return ExpChain(x, path);
-}
-
-void Ln(const Ext80* x, Ext80* y, std::size_t n) { Many<detail::WideLnBlock, LnInteger>(x, y, n); }
-void Exp(const Ext80* x, Ext80* y, std::size_t n) { Many<detail::WideExpBlock, ExpInteger>(x, y, n); }
+Ext80 Ln(Ext80 x, Path& path) { return Chain<LnTiers>(x, path); }
+Ext80 Exp(Ext80 x, Path& path) { return Chain<ExpTiers>(x, path); }
+Ext80 Ln(Ext80 x) { return One<LnTiers>(x); }
+Ext80 Exp(Ext80 x) { return One<ExpTiers>(x); }
+void Ln(const Ext80* x, Ext80* y, std::size_t n) { Many<LnTiers>(x, y, n); }
+void Exp(const Ext80* x, Ext80* y, std::size_t n) { Many<ExpTiers>(x, y, n); }
 
 void UseWideTier(bool on) { wideOn.store(on && detail::WideAvailable()); }
 bool WideTierInUse() { return wideOn.load(); }
