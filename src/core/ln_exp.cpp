@@ -59,23 +59,9 @@ using detail::u64;
 using i64 = std::int64_t;
 using i128 = __int128;
 
-constexpr int kBias = 16383;
-
-struct Parts {
-    u64 m;
-    unsigned exp;  // biased, 0..0x7fff
-    bool neg;
-};
-
-inline Parts Split(Ext80 x) {
-    Parts p;
-    std::uint16_t se;
-    std::memcpy(&p.m, &x, 8);
-    std::memcpy(&se, reinterpret_cast<const char*>(&x) + 8, 2);
-    p.exp = se & 0x7fffu;
-    p.neg = (se & 0x8000u) != 0;
-    return p;
-}
+using detail::kBias;
+using detail::Parts;
+using detail::Split;
 
 // m * 2^(biased - kBias - 63): a normal value (m with its top bit set,
 // 1 <= biased <= 0x7ffe) or, with biased 0, a denormal one or zero.

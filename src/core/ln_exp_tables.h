@@ -1,9 +1,11 @@
 // Tables and constants of the correctly rounded logarithm and exponential
 // (core/ln_exp.cpp), computed once, exactly rounded, with GNU MPFR; and the
-// exact slow path. Internal to those two files.
+// exact slow path; and the splitting of an Ext80 into its words. Internal
+// to the files of the logarithm and exponential.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/ext80.h"
 
@@ -32,6 +34,25 @@ struct Tables {
 };
 
 const Tables& GetTables();
+
+constexpr int kBias = 16383;  // of the Ext80 exponent
+
+// An Ext80's words: the 64-bit significand, the biased exponent, the sign.
+struct Parts {
+    u64 m;
+    unsigned exp;  // biased, 0..0x7fff
+    bool neg;
+};
+
+inline Parts Split(Ext80 x) {
+    Parts p;
+    std::uint16_t se;
+    std::memcpy(&p.m, &x, 8);
+    std::memcpy(&se, reinterpret_cast<const char*>(&x) + 8, 2);
+    p.exp = se & 0x7fffu;
+    p.neg = (se & 0x8000u) != 0;
+    return p;
+}
 
 // The exact slow path, for finite arguments in the domain.
 Ext80 SlowLn(Ext80 x);

@@ -71,7 +71,6 @@ namespace {
 
 using u64 = std::uint64_t;
 using i64 = std::int64_t;
-constexpr int kBias = 16383;
 
 inline u64 Bits(double d) {
     u64 b;
@@ -85,13 +84,6 @@ inline double FromBits(u64 b) {
 }
 inline double Pow2(int e) { return FromBits(static_cast<u64>(e + 1023) << 52); }  // -1022 <= e <= 1023
 
-inline void SplitExt(Ext80 x, u64& m, unsigned& exp, bool& neg) {
-    std::uint16_t se;
-    std::memcpy(&m, &x, 8);
-    std::memcpy(&se, reinterpret_cast<const char*>(&x) + 8, 2);
-    exp = se & 0x7fffu;
-    neg = (se & 0x8000u) != 0;
-}
 
 // The rounding test and the Ext80 result of h + l times 2^scale; false
 // where the test cannot decide or the result is not a normal Ext80.
@@ -185,10 +177,7 @@ MRV_INLINE void LnKernel(const double* mh, const double* ml, const double* c, co
 
 // Arguments the Exp kernel takes: 2^-66 <= |x| < 2^14.
 MRV_INLINE bool ExpArgument(Ext80 x, double& xh, double& xl) {
-    u64 m;
-    unsigned exp;
-    bool neg;
-    SplitExt(x, m, exp, neg);
+    const auto [m, exp, neg] = Split(x);
     if (exp < kBias - 66 || exp >= kBias + 14 || !(m >> 63)) return false;
     const int E = static_cast<int>(exp) - kBias;
     const double s = neg ? -1.0 : 1.0;
@@ -199,10 +188,7 @@ MRV_INLINE bool ExpArgument(Ext80 x, double& xh, double& xl) {
 
 // Arguments the Ln kernel takes: positive normal values other than 1.
 MRV_INLINE bool LnArgument(Ext80 x, double& mh, double& ml, double& e, int& i) {
-    u64 m;
-    unsigned exp;
-    bool neg;
-    SplitExt(x, m, exp, neg);
+    const auto [m, exp, neg] = Split(x);
     if (neg || exp == 0 || exp == 0x7fff || !(m >> 63)) return false;
     int E = static_cast<int>(exp) - kBias;
     if (E == 0 && m == (u64{1} << 63)) return false;
