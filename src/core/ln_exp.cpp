@@ -413,7 +413,7 @@ void Many(const Ext80* x, Ext80* y, std::size_t n, Path* paths) {
         for (int a = 0; a < w; ++a) {
             PathAt path{paths, k + a};
             if ((done >> a) & 1)
-                path = Path::Wide;
+                path = y[k + a] == 0 ? Path::Special : Path::Wide;  // Exp's +0 for x <= -2^14: no kernel
             else
                 y[k + a] = F::Integer(x[k + a], path);
         }
