@@ -1,8 +1,9 @@
 // The double-double kernels of the correctly rounded Ln and Exp over any
 // lane type of core/double_double.h, shared by the AVX2 form
 // (core/ln_exp_wide.cpp) and the AVX-512 form (core/ln_exp_wide8.cpp) of
-// the first tier, and the rounding test's threshold. Include it only under
-// a target with AVX2 and FMA. Error bounds:
+// the first tier, and the rounding test's threshold. Compiled for AVX2 and
+// FMA (a file including it under a wider target adds its own). Error
+// bounds:
 //
 // Double-double (dd): a value h + l with |l| <= ulp(h)/2. TwoSum, TwoProd
 // (with FMA) and FastTwoSum are exact; a dd product or sum of two dd

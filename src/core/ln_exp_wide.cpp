@@ -4,12 +4,11 @@
 // for AVX2 and FMA and called only where the processor has both
 // (core/ln_exp.cpp decides at run time). Inputs are read with plain loads
 // and shuffles and table values with scalar loads: gathers cost more than
-// that on many processors. Arguments it
-// does not take (special values, denormal inputs or results, overflow) and
-// results its rounding test cannot decide go to the integer tier
-// (core/ln_exp.cpp), which is itself backed by the exact MPFR path, so
-// every result has the same bits whichever tier gives it.
-//
+// that on many processors. Arguments it does not take (special values,
+// denormal inputs or results, overflow) and results its rounding test
+// cannot decide go to the integer tier (core/ln_exp.cpp), which is itself
+// backed by the exact MPFR path, so every result has the same bits
+// whichever tier gives it.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -37,7 +36,6 @@ inline double FromBits(u64 b) {
     return d;
 }
 inline double Pow2(int e) { return FromBits(static_cast<u64>(e + 1023) << 52); }  // -1022 <= e <= 1023
-
 
 // The rounding test and the Ext80 result of h + l times 2^scale; false
 // where the test cannot decide or the result is not a normal Ext80.

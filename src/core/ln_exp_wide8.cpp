@@ -57,7 +57,6 @@ MRV_INLINE __mmask8 InRange(__m512i v, long long a, long long b) {
 }
 
 constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
 
 // Eight arguments: two plain loads of four 16-byte slots each, sorted into
 // the mantissas and the sign-and-exponent words.
