@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -119,6 +120,17 @@ TEST(FastStep, FaultsGiveTheLiteralMessageAndKeepTheLastCompletedStep) {
         {"negative B1 close by", [](SimState& s) { s.B1 = -1; SetTaon(s, 2, s.PosX[1] + 1e-4L, s.PosY[1], s.PosZ[1]); },
          "Floating point overflow"},
         {"NaN position", [](SimState& s) { s.PosY[9] = s.NewPosY[9] = NAN; }, "Invalid floating point operation"},
+        // An unnormal encoding (exponent of 1.0, integer bit clear), as a
+        // loaded state may hold: not a number to the processor.
+        {"unnormal position",
+         [](SimState& s) {
+             const std::uint64_t m = 0x4000000000000000ull;
+             const std::uint16_t se = 0x3fff;
+             std::memcpy(&s.PosX[9], &m, 8);
+             std::memcpy(reinterpret_cast<char*>(&s.PosX[9]) + 8, &se, 2);
+             s.NewPosX[9] = s.PosX[9];
+         },
+         "Invalid floating point operation"},
     };
     for (const Fault& f : faults) {
         for (int threads : {1, 2}) {
