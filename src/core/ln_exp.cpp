@@ -350,7 +350,6 @@ std::atomic<Tier> tierInUse{Widest()};
 // operations is shorter), a lone Exp in the double-double one.
 struct LnTiers {
     static constexpr bool kWideAlone = false;
-    static bool Wide(Ext80, Ext80&) { return false; }
     static unsigned Block4(const Ext80* x, Ext80* y, int n) { return detail::WideLnBlock(x, y, n); }
     static unsigned Block8(const Ext80* x, Ext80* y, int n) { return detail::WideLnBlock8(x, y, n); }
     template <class Tracker>
