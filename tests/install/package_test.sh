@@ -63,7 +63,7 @@ done < <(find "$work/root/usr/bin" "$work/root/usr/lib" -type f 2>/dev/null)
 
 if command -v lintian >/dev/null; then
     suppress=()
-    [ "$(cat "$build/debian/local-only")" = ON ] && suppress=(--suppress-tags bogus-mail-host)
+    [ "$(cat "$build/debian/local-only")" = ON ] && suppress=(--suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog)
     lintian --pedantic --display-info --fail-on error,warning "${suppress[@]}" "$deb" >"$work/lintian.log" 2>&1 ||
         fail "lintian"
     cat "$work/lintian.log"
