@@ -34,8 +34,10 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Morvane1 command-line tool: runs the taon simulation without a window."};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string(kProgramName) + "-cli " + kProgramVersion,
-                         "Print the program's name and version");
+    app.set_version_flag("--version",
+                         std::string(kProgramName) + "-cli " + kProgramVersion + "\n" + kProgramCopyright + "\n" +
+                             kProgramLicence,
+                         "Print the program's name, version and licence");
 
     std::string squareOut, dtText = "0";
     auto* square = app.add_subcommand("square", "Write the easy square as a state file.");

@@ -187,6 +187,8 @@ void HelpTest::aboutBox() {
         QCOMPARE(open->ProductName->text(), QStringLiteral("Morvane1"));
         QCOMPARE(open->ProductName->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QCOMPARE(open->Version->text(), QStringLiteral("Version 1.1"));
+        QVERIFY(open->Licence->text().contains(QStringLiteral("GNU General Public License,\nversion 3 or later")));
+        QVERIFY(open->Panel1->rect().contains(open->Licence->geometry()));
         QCOMPARE(open->Panel1->size(), QSize(329, 169));
         for (QLabel* icon : {open->ProgramIcon, open->Image1}) {
             QCOMPARE(icon->size(), QSize(33, 33));
