@@ -29,8 +29,8 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Until the command is known, a signal is only recorded (see below).
-    CatchInterrupts(InterruptMode::FinishStep);
+    // Until the command is known, a signal is only recorded (see below); the
+    // handlers that do so are installed before main (interrupt.cpp).
 
     CLI::App app{"Morvane1 command-line tool: runs the taon simulation without a window."};
     app.require_subcommand(1);
