@@ -51,6 +51,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ext80.h"
@@ -106,7 +107,10 @@ public:
     // Removes every snapshot from `step` on (committed at once).
     void DropFrom(std::int64_t step);
 
-    // Committed and pending snapshots, in step order.
+    // Committed and pending snapshots, in step order. Steps, List and
+    // ForEach read the rows in the file's order and refuse, as damaged, a
+    // step that is not above the one before it (a file whose table is
+    // broken can give steps twice or out of order).
     std::int64_t Count() const;
     std::vector<std::int64_t> Steps() const;
     // Checks every row's checksum.
@@ -114,6 +118,14 @@ public:
     bool Has(std::int64_t step) const;
     // The first step at or after `step` that has a snapshot.
     std::optional<std::int64_t> FirstStepFrom(std::int64_t step) const;
+    // The last step at or before `step` that has a snapshot (history_lookup.cpp).
+    std::optional<std::int64_t> LastStepUpTo(std::int64_t step) const;
+    // A mark that changes whenever the snapshots may have changed: another
+    // connection committed, or this one wrote (history_lookup.cpp).
+    std::pair<std::int64_t, std::int64_t> ChangeMark() const;
+    // A value of the meta table ("program", "math", ...), empty when absent
+    // (history_lookup.cpp).
+    std::string MetaValue(const std::string& key) const;
     // The snapshot of a step; throws when there is none, its record is not
     // 3784 bytes long or its checksum does not match.
     HistorySnapshot Read(std::int64_t step) const;

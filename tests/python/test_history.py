@@ -46,7 +46,8 @@ def test_length_iteration_and_indexing(recorded):
         assert len(h) == 3 and h.steps() == [0, 3, 6]
         assert 3 in h and 4 not in h
         assert h.created_at == "2026-12-17T04:00:00.000Z"
-        seen = list(h)
+        assert list(h) == [0, 3, 6]  # a mapping iterates its keys
+        seen = list(h.values())
         assert [step for step, _, _ in seen] == [0, 3, 6]
         for (step, switches, state), (want_step, record, _) in zip(seen, snapshots):
             assert step == want_step and state.step_counter == step and state.to_bytes() == record
@@ -78,7 +79,7 @@ def test_a_history_recorded_by_the_tool(tmp_path):
     h = morvane1.History(hist)
     assert h.steps() == [0, 4, 8, 10]
     expected = morvane1.load(src)
-    for step, switches, state in h:
+    for step, switches, state in h.values():
         assert switches == dict(NO_SWITCHES, rovozivu=True, cool=True)
         expected.step(step - expected.step_counter, **switches)
         assert state.to_bytes() == expected.to_bytes()
@@ -102,7 +103,7 @@ def test_bad_histories(tmp_path):
     with pytest.raises(morvane1.HistoryError, match="short.mrvh"):
         h[1]
     with pytest.raises(morvane1.HistoryError):
-        list(h)
+        list(h.values())
 
     state_file = tmp_path / "state.mrv1"
     lattice().save(state_file)
@@ -132,7 +133,7 @@ def test_length_follows_the_file(recorded):
     con.execute("INSERT INTO snapshot VALUES(9, ?, 'Zazidovovi', '2026-12-17T04:00:02.000Z')", (snapshots[2][1],))
     con.commit()
     con.close()
-    assert len(h) == 4 and h.steps() == [0, 3, 6, 9] and len(list(h)) == 4
+    assert len(h) == 4 and h.steps() == [0, 3, 6, 9] and len(list(h.values())) == 4
 
 
 def test_a_mapping_from_step_to_snapshot(tmp_path):
@@ -140,9 +141,9 @@ def test_a_mapping_from_step_to_snapshot(tmp_path):
     path = tmp_path / "long.mrvh"
     write_history(path, [(step, s.to_bytes(), "Zazidovovi") for step in range(0, 301, 10)])
     h = morvane1.History(path)
-    assert next(reversed(h))[0] == 300
-    assert [step for step, _, _ in reversed(h)] == list(range(300, -1, -10))
-    assert [step for step, _, _ in h] == list(range(0, 301, 10))
+    assert next(reversed(h)) == 300
+    assert [step for step, _, _ in reversed(h.values())] == list(reversed(h)) == list(range(300, -1, -10))
+    assert [step for step, _, _ in h.values()] == list(h) == list(range(0, 301, 10))
     assert h[30][0] == 30 and h.first()[0] == 0 and h.last()[0] == 300
     for asked, found in [(155, 150), (150, 150), (0, 0), (10**12, 300)]:
         assert h.at_or_before(asked)[0] == found
@@ -151,7 +152,7 @@ def test_a_mapping_from_step_to_snapshot(tmp_path):
             h[missing]
     with pytest.raises(KeyError):
         h.at_or_before(-1)
-    for not_a_step in (True, 1.0, slice(0, 2), "10"):
+    for not_a_step in (True, 1.0, "10", None):
         with pytest.raises(TypeError):
             h[not_a_step]
         assert not_a_step not in h

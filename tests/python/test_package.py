@@ -57,7 +57,8 @@ def test_version_is_the_projects():
 
 
 PUBLIC = ["load", "square", "from_bytes", "number_text", "State.step", "State.save", "State.forces",
-          "State.pair_distances", "History.at_or_before", "History.append"]
+          "State.pair_distances", "History.at_or_before", "History.append", "History.to_xarray",
+          "History.to_pandas", "History.to_extxyz"]
 
 
 def test_signatures_and_stubs():
