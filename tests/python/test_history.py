@@ -9,21 +9,9 @@ import numpy as np
 import pytest
 
 import morvane1
-from sample_states import cli, lattice
+from sample_states import cli, lattice, write_history
 
 NO_SWITCHES = dict(rovozivu=False, cool=False, blockade=False, pe_out=False, pes1_out=False, pes2_out=False)
-
-
-def write_history(path, snapshots, fmt="morvane1-history 1"):
-    con = sqlite3.connect(path)
-    con.execute("PRAGMA journal_mode=WAL")
-    con.execute("CREATE TABLE snapshot(step INTEGER PRIMARY KEY, record BLOB NOT NULL,"
-                " switches TEXT NOT NULL, taken_at TEXT NOT NULL)")
-    con.execute("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)")
-    con.executemany("INSERT INTO meta VALUES(?, ?)", [("format", fmt), ("created_at", "2026-12-17T04:00:00.000Z")])
-    con.executemany("INSERT INTO snapshot VALUES(?, ?, ?, '2026-12-17T04:00:01.000Z')", snapshots)
-    con.commit()
-    con.close()
 
 
 @pytest.fixture
@@ -252,3 +240,31 @@ def test_recording_continues_its_own_run_and_refuses_another(tmp_path):
         assert other.step_counter == 0
         h.append(s)  # the History has its file back after a refused run
     assert rows(path) == rows(tool_history)
+
+
+def test_append_refuses_another_runs_state_at_a_recorded_step(tmp_path):
+    path = tmp_path / "one-run.mrvh"
+    s = lattice()
+    with morvane1.History(path, "w") as h:
+        h.append(s)
+        s.step(2)
+        h.append(s)
+        s.step(2)
+        h.append(s)
+        h.flush()
+        before = rows(path)
+        other = lattice()
+        other.B2 = "0.31"
+        other.step(2)  # another run at step 2, where this one has a snapshot
+        with pytest.raises(morvane1.HistoryError, match="different state at step 2.*drop_later=True"):
+            h.append(other)
+        s2 = h[2].state
+        with pytest.raises(morvane1.HistoryError, match="other switches"):
+            h.append(s2, cool=True)  # the same state, other switches, later steps follow
+        h.flush()
+        assert rows(path) == before
+        h.append(h[2].state)  # the same snapshot again is no other run
+        h.append(h[4].state, cool=True)  # the last one: nothing later to contradict
+        h.append(other, drop_later=True)
+        h.flush()
+    assert [(step, record) for step, record, _ in rows(path)] == [(0, before[0][1]), (2, other.to_bytes())]
