@@ -96,11 +96,15 @@ void DefineHistoryFile(py::module_& m) {
              [](const PyHistoryFile& h, std::int64_t step) {
                  return Guarded(h, [&](HistoryFile& f) { return StepOrNone(f.LastStepUpTo(step)); });
              })
+        .def("count_if_current",
+             [](const PyHistoryFile& h) {
+                 return Guarded(h, [](HistoryFile& f) { return StepOrNone(f.CountIfCurrent()); });
+             })
         .def("change_mark",
              [](const PyHistoryFile& h) { return Guarded(h, [](HistoryFile& f) { return f.ChangeMark(); }); })
         .def("meta",
              [](const PyHistoryFile& h, const std::string& key) {
-                 return Guarded(h, [&](HistoryFile& f) { return f.MetaValue(key); });
+                 return TextOfBytes(Guarded(h, [&](HistoryFile& f) { return f.MetaValue(key); }));
              })
         .def("read_range",
              // The snapshots with from <= step <= to, in step order, read
@@ -126,7 +130,8 @@ void DefineHistoryFile(py::module_& m) {
                  });
                  return py::bytes(text);
              })
-        .def("created_at", [](const PyHistoryFile& h) { return Guarded(h, [](HistoryFile& f) { return f.CreatedAt(); }); })
+        .def("created_at",
+             [](const PyHistoryFile& h) { return TextOfBytes(Guarded(h, [](HistoryFile& f) { return f.CreatedAt(); })); })
         .def(
             "append",
             // A history holds one run: a different state at a step already

@@ -25,6 +25,7 @@ from . import _morvane1
 # (the file exists but its tables are not written yet).
 _CREATION_WAIT = 2.0
 _SQLITE_HEADER = b"SQLite format 3\x00"
+_NOT_YET = "not a Morvane1 history file"  # the refusal of a file without the tables
 # Snapshots read per query while iterating.
 _CHUNK = 64
 _STEP_MIN, _STEP_MAX = -2**63, 2**63 - 1
@@ -101,16 +102,15 @@ class _SnapshotMapping(collections.abc.Mapping):
             step = _step_key(step)
         except TypeError:
             return False
-        return self._admits(step) and self._history._open().has(step)
+        return self._admits(step) and self._history._has(step)
 
     def __getitem__(self, key):
         if isinstance(key, slice):
             return self._slice(key)
         step = _step_key(key)
-        f = self._history._open()
-        if not self._admits(step) or not f.has(step):
+        if not self._admits(step) or not self._history._has(step):
             raise KeyError(step)
-        return Snapshot._make(f.read(step))
+        return self._history._read(step)
 
     def _slice(self, key):
         start, stop, stride = _bound(key.start, "the start"), _bound(key.stop, "the stop"), key.step
@@ -131,7 +131,9 @@ class _SnapshotMapping(collections.abc.Mapping):
 
     def _snapshots(self, reverse=False):
         """The snapshots of the selection, read from the file in chunks."""
-        f = self._history._open()
+        history = self._history
+        f = history._open()
+        listed = history._selection()  # replaced by a new list when the file changes
         steps = self._selection()
         if reverse:
             steps = steps[::-1]
@@ -143,8 +145,13 @@ class _SnapshotMapping(collections.abc.Mapping):
                 rows = f.read_range(lo, hi)
                 if reverse:
                     rows.reverse()
+                # The range read through the index must give the listed
+                # steps, unless the file has changed meanwhile.
+                if [row[0] for row in rows] != chunk and history._selection() is listed:
+                    missing = sorted(set(chunk) - {row[0] for row in rows})
+                    history._damaged(missing[0] if missing else chunk[0])
             else:
-                rows = [f.read(step) for step in chunk if f.has(step)]
+                rows = [f.read(step) for step in chunk if history._has(step)]
             for row in rows:
                 yield Snapshot._make(row)
 
@@ -270,8 +277,11 @@ class History(_SnapshotMapping):
             try:
                 self._file = _morvane1._HistoryFile(shown, mode == "w")
                 return
-            except HistoryError:
-                if mode == "w" or time.monotonic() >= deadline or not _being_created(shown):
+            except HistoryError as e:
+                # Only a file without the history's tables yet may still
+                # become one; a damaged file is refused at once.
+                if (mode == "w" or time.monotonic() >= deadline or not _being_created(shown)
+                        or _NOT_YET not in str(e)):
                     raise
             time.sleep(0.05)
 
@@ -297,6 +307,35 @@ class History(_SnapshotMapping):
     def _admits(self, step):
         return True
 
+    def _has(self, step):
+        """Whether the table's index finds the step; a step the listing of
+        the table holds and its index does not find is a damaged file."""
+        f = self._open()
+        if f.has(step):
+            return True
+        steps = self._selection()
+        k = bisect.bisect_left(steps, step)
+        if k < len(steps) and steps[k] == step:
+            self._damaged(step)
+        return False
+
+    def _read(self, step):
+        """The snapshot of a step the index has just named."""
+        f = self._open()
+        if not f.has(step):
+            self._damaged(step)
+        return Snapshot._make(f.read(step))
+
+    def _damaged(self, step):
+        raise HistoryError(f"{os.fsdecode(self._shown)}: damaged: step {step} is in the snapshot table "
+                           "but its index does not find it", self._shown)
+
+    def __len__(self):
+        # The count made at opening holds while no other program has
+        # committed; else the step list (kept until the file changes).
+        n = self._open().count_if_current()
+        return n if n is not None else len(self._selection())
+
     @property
     def path(self):
         """The path given."""
@@ -318,7 +357,7 @@ class History(_SnapshotMapping):
         step = f.first_from(_STEP_MIN)
         if step is None:
             raise KeyError("no snapshot: the history is empty")
-        return Snapshot._make(f.read(step))
+        return self._read(step)
 
     def last(self):
         """The snapshot of the largest step; KeyError when the history is empty."""
@@ -326,7 +365,7 @@ class History(_SnapshotMapping):
         step = f.last_up_to(_STEP_MAX)
         if step is None:
             raise KeyError("no snapshot: the history is empty")
-        return Snapshot._make(f.read(step))
+        return self._read(step)
 
     def at_or_before(self, step):
         """The snapshot of the largest recorded step not above `step`;
@@ -336,7 +375,7 @@ class History(_SnapshotMapping):
         found = f.last_up_to(max(min(step, _STEP_MAX), _STEP_MIN))
         if found is None:
             raise KeyError(f"no snapshot at or before step {step}")
-        return Snapshot._make(f.read(found))
+        return self._read(found)
 
     def append(self, state, *, drop_later=False, **switches):
         """Records `state` as the snapshot of its step_counter, with the

@@ -228,11 +228,14 @@ void HistoryFile::CheckSchema(bool waitForTables) {
 }
 
 void HistoryFile::Recount() {
+    // The count and the data version it belongs to, from one read
+    // transaction (one statement).
     Stmt c;
-    Prepare(&c.s, "SELECT count(*) FROM snapshot");
+    Prepare(&c.s, "SELECT count(*), (SELECT data_version FROM pragma_data_version) FROM snapshot");
     const int r = sqlite3_step(c.s);
     if (r != SQLITE_ROW) Fail(r, "count the snapshots");
     count_ = sqlite3_column_int64(c.s, 0);
+    countVersion_ = sqlite3_column_int64(c.s, 1);
 }
 
 void HistoryFile::FailWrite(const HistoryError& e) {

@@ -126,6 +126,10 @@ public:
     // A value of the meta table ("program", "math", ...), empty when absent
     // (history_lookup.cpp).
     std::string MetaValue(const std::string& key) const;
+    // Count() while no other connection has committed since it was counted
+    // (at opening, or after a failed write or a drop), else nothing; no
+    // row is read (history_lookup.cpp).
+    std::optional<std::int64_t> CountIfCurrent() const;
     // The snapshot of a step; throws when there is none, its record is not
     // 3784 bytes long or its checksum does not match.
     HistorySnapshot Read(std::int64_t step) const;
@@ -171,6 +175,7 @@ private:
     bool inTransaction_ = false;
     std::vector<Pending> pending_;
     std::int64_t count_ = 0;
+    std::int64_t countVersion_ = -1;  // SQLite's data version when count_ was counted
     std::chrono::steady_clock::time_point batchStart_{};
 };
 

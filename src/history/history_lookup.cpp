@@ -1,6 +1,7 @@
 // Lookups of the history file that answer from the table's index without
 // reading every row: the last step at or before a number, the change mark a
-// reader caches its listing against, and the meta values. Limits: the
+// reader caches its listing against, the count while it is current, and
+// the meta values. Limits: the
 // change mark sees commits of other connections and this connection's own
 // writes; it does not see a file replaced under the connection.
 #include <sqlite3.h>
@@ -32,6 +33,11 @@ std::pair<std::int64_t, std::int64_t> HistoryFile::ChangeMark() const {
     const int rc = sqlite3_step(s.s);
     if (rc != SQLITE_ROW) Fail(rc, "read the file");
     return {sqlite3_column_int64(s.s, 0), sqlite3_total_changes64(db_)};
+}
+
+std::optional<std::int64_t> HistoryFile::CountIfCurrent() const {
+    if (ChangeMark().first != countVersion_) return std::nullopt;
+    return count_;
 }
 
 std::string HistoryFile::MetaValue(const std::string& key) const {

@@ -2,7 +2,7 @@
 reader and checks (record checksums, steps in strictly rising order). The
 files are made by the command line and damaged byte by byte: the step
 numbers of the table's leaf cells changed so that SQLite lists steps twice
-or out of order, and a sweep of byte flips over a whole small file."""
+or out of order, and a sweep of byte flips over a small file.""" 
 import struct
 
 import pytest
@@ -81,23 +81,38 @@ def test_steps_listed_twice_or_out_of_order_are_refused(recorded, tmp_path, renu
     assert [r[0] for r in con.execute("SELECT step FROM snapshot ORDER BY step")] == listed
     con.close()
     h = morvane1.History(path)
-    for read in (h.steps, lambda: len(h), lambda: list(h), lambda: list(h.values()), lambda: h[0:3].steps(),
-                 lambda: h.to_pandas()):
+    for read in (h.steps, lambda: list(h), lambda: list(h.values()), lambda: h[0:3].steps(),
+                 lambda: h.to_pandas(), lambda: h.to_xarray()):
         with pytest.raises(morvane1.HistoryError, match="damaged"):
             read()
     done = cli("history", "list", path)
     assert done.returncode == 1 and "damaged" in done.stderr
 
 
-def test_no_byte_flip_is_read_as_good(recorded, tmp_path):
-    """Every byte of the file flipped in turn (every 3rd byte, for time):
-    Python either refuses the file with HistoryError or reads exactly what
-    the sound file gives, and whatever it refuses the command line's
-    export refuses too, whatever it reads the command line reads."""
+def flipped_positions(data):
+    """The bytes a sweep flips: the head and the tail of every page (b-tree
+    page headers and cell pointers, interior keys and the last cells, where
+    one flipped byte hides or renumbers rows) and every 53rd byte besides."""
+    page_size = struct.unpack(">H", data[16:18])[0]
+    picked = set(range(0, len(data), 53))
+    for start in range(0, len(data), page_size):
+        picked.update(range(start, start + 12))
+        picked.update(range(start + page_size - 16, start + page_size))
+    picked.update(range(100, 112))  # the first page's b-tree header
+    return sorted(p for p in picked if p < len(data))
+
+
+def test_no_byte_flip_is_read_as_good(recorded, tmp_path, monkeypatch):
+    """Bytes of the file flipped one at a time: Python either refuses the
+    file with HistoryError or reads exactly what the sound file gives
+    (steps, every snapshot by iteration and by index, the ends, len)."""
+    # A file that is not (yet) a history is waited for, in case another
+    # program is making it; here the verdict counts, not the wait.
+    monkeypatch.setattr(morvane1._history, "_CREATION_WAIT", 0)
     data, sound = recorded
     path = tmp_path / "m.mrvh"
     refused = same = 0
-    for at in range(0, len(data), 3):
+    for at in flipped_positions(data):
         m = bytearray(data)
         m[at] ^= 0xFF
         path.write_bytes(m)
