@@ -1,8 +1,8 @@
 """Times the History lookups of the Python module on a large history:
-len, first(), last(), at_or_before(k), h[k], `k in h` and steps(), each
-on a fresh History (the first call reads the step list) and again (the
-list kept until the file changes), and one append followed by len (the
-list read again). Prints the median and the slowest of the repetitions.
+opening (which counts the snapshots), len, first(), last(),
+at_or_before(k), h[k], `k in h`, steps() (the first call reads the step
+list, later ones use it until the file changes), a view's values, and len
+while recording. Prints the median and the slowest of the repetitions.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python/history_lookups.py \
         [--snapshots 100000] [--file /tmp/morvane1-bench-100k.mrvh] [--repeat 50]
@@ -60,7 +60,10 @@ def main():
     print(f"{'open':<28} {1e3 * (time.perf_counter() - t0):9.3f} ms (once)")
     t0 = time.perf_counter()
     n = len(h)
-    print(f"{'len, first call':<28} {1e3 * (time.perf_counter() - t0):9.3f} ms (once; reads the step list)")
+    print(f"{'len, first call':<28} {1e3 * (time.perf_counter() - t0):9.3f} ms (once; the count of the opening)")
+    t0 = time.perf_counter()
+    h.steps()
+    print(f"{'steps(), first call':<28} {1e3 * (time.perf_counter() - t0):9.3f} ms (once; reads the step list)")
     mid = n // 2
     rows = [("len", lambda: len(h)),
             ("first()", h.first),
