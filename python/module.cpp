@@ -12,6 +12,7 @@
 #include "core/version.h"
 #include "figures/figures.h"
 #include "persist/state_file.h"
+#include "py_checked_call.h"
 #include "py_errors.h"
 #include "py_state.h"
 #include "py_values.h"
@@ -69,6 +70,7 @@ format the simulation computes in, so nothing is rounded on the way.)";
     DefineErrors(m);
     DefineState(m);
     DefineHistoryFile(m);
+    DefineCheckedCall(m);
 
     m.def("load", &Load, py::arg("path"),
           R"(Reads a state file (its first 3784 bytes) and returns the State, with

@@ -51,5 +51,13 @@ void RaiseIoError(const IoError& e, const py::object& path) {
 }
 
 void RaiseHistoryError(const std::string& message, const py::object& path, int err) {
-    Raise(historyErrorClass(message, path, err != 0 ? py::object(py::int_(err)) : py::object(py::none())));
+    // A damaged file can put any bytes into a message; they are shown, not decoded.
+    const py::str text = TextOfBytes(message);
+    Raise(historyErrorClass(text, path, err != 0 ? py::object(py::int_(err)) : py::object(py::none())));
+}
+
+py::str TextOfBytes(const std::string& bytes) {
+    PyObject* s = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "backslashreplace");
+    if (!s) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(s);
 }

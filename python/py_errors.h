@@ -32,3 +32,7 @@ void DefineErrors(py::module_& m);
 // the system's error number (0: none, errno None), and throws
 // py::error_already_set.
 [[noreturn]] void RaiseHistoryError(const std::string& message, const py::object& path, int err = 0);
+
+// Text from bytes that should be UTF-8 (read from a file, or a message
+// holding such bytes): invalid bytes are shown as \xHH instead of failing.
+py::str TextOfBytes(const std::string& bytes);

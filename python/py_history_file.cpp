@@ -1,14 +1,20 @@
 // morvane1._HistoryFile: the history library's file seen from Python, under
 // morvane1.History (written in Python). Reads list and fetch snapshots as
-// the file holds them now; append and flush record as the programs do.
+// the file holds them now, through the same reader and checks as the
+// command-line tool (checksums, step order, record length); lookups of one
+// step answer from the table's index; append records as the programs do and
+// refuses to mix another run into the history.
 #include <pybind11/stl.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "history/history_file.h"
+#include "history/history_recorder.h"
 #include "history/history_switches.h"
+#include "history/snapshot_extxyz.h"
 #include "py_errors.h"
 #include "py_state.h"
 #include "py_values.h"
@@ -34,6 +40,16 @@ py::dict SwitchesDict(const StepSwitches& sw) {
     d["pes1_out"] = sw.Pes1Out;
     d["pes2_out"] = sw.Pes2Out;
     return d;
+}
+
+py::tuple SnapshotTuple(const HistorySnapshot& snap) {
+    PyState st = PyStateFromRecord(snap.record);
+    st.stepCounter = snap.info.step;
+    return py::make_tuple(snap.info.step, SwitchesDict(SwitchesFromText(snap.info.switches)), std::move(st));
+}
+
+py::object StepOrNone(const std::optional<std::int64_t>& step) {
+    return step ? py::object(py::int_(*step)) : py::object(py::none());
 }
 
 // Runs f, turning the library's HistoryError into morvane1.HistoryError.
@@ -70,30 +86,81 @@ void DefineHistoryFile(py::module_& m) {
         })
         .def("read",
              [](const PyHistoryFile& h, std::int64_t step) {
+                 return Guarded(h, [&](HistoryFile& f) { return SnapshotTuple(f.Read(step)); });
+             })
+        .def("first_from",
+             [](const PyHistoryFile& h, std::int64_t step) {
+                 return Guarded(h, [&](HistoryFile& f) { return StepOrNone(f.FirstStepFrom(step)); });
+             })
+        .def("last_up_to",
+             [](const PyHistoryFile& h, std::int64_t step) {
+                 return Guarded(h, [&](HistoryFile& f) { return StepOrNone(f.LastStepUpTo(step)); });
+             })
+        .def("count_if_current",
+             [](const PyHistoryFile& h) {
+                 return Guarded(h, [](HistoryFile& f) { return StepOrNone(f.CountIfCurrent()); });
+             })
+        .def("change_mark",
+             [](const PyHistoryFile& h) { return Guarded(h, [](HistoryFile& f) { return f.ChangeMark(); }); })
+        .def("meta",
+             [](const PyHistoryFile& h, const std::string& key) {
+                 return TextOfBytes(Guarded(h, [&](HistoryFile& f) { return f.MetaValue(key); }));
+             })
+        .def("read_range",
+             // The snapshots with from <= step <= to, in step order, read
+             // with the listing's checks.
+             [](const PyHistoryFile& h, std::int64_t from, std::int64_t to) {
                  return Guarded(h, [&](HistoryFile& f) {
-                     const HistorySnapshot snap = f.Read(step);
-                     PyState st = PyStateFromRecord(snap.record);
-                     st.stepCounter = snap.info.step;
-                     return py::make_tuple(snap.info.step, SwitchesDict(SwitchesFromText(snap.info.switches)),
-                                           std::move(st));
+                     py::list out;
+                     f.ForEach(from, to, [&](const HistorySnapshot& snap) { out.append(SnapshotTuple(snap)); });
+                     return out;
                  });
              })
-        .def("created_at", [](const PyHistoryFile& h) { return Guarded(h, [](HistoryFile& f) { return f.CreatedAt(); }); })
+        .def("extxyz",
+             // The extended XYZ frames of the snapshots from..to, of the
+             // slots marked in `slots` (60 flags), as the command line's
+             // export writes them.
+             [](const PyHistoryFile& h, std::int64_t from, std::int64_t to, const std::vector<bool>& slots) {
+                 SlotSelection wanted{};
+                 for (int k = 1; k <= kMaxTaons; ++k) wanted[k] = slots.at(k - 1);
+                 std::string text = Guarded(h, [&](HistoryFile& f) {
+                     std::string t;
+                     f.ForEach(from, to, [&](const HistorySnapshot& snap) { AppendSnapshotExtxyz(snap, wanted, t); });
+                     return t;
+                 });
+                 return py::bytes(text);
+             })
+        .def("created_at",
+             [](const PyHistoryFile& h) { return TextOfBytes(Guarded(h, [](HistoryFile& f) { return f.CreatedAt(); })); })
         .def(
             "append",
+            // A history holds one run: a different state at a step already
+            // recorded (or the same state with other switches where later
+            // steps follow) is refused, as a run recorded into it is,
+            // unless dropLater asks to drop the snapshots from that step on.
             [](const PyHistoryFile& h, PyState& st, bool rovozivu, bool cool, bool blockade, bool peOut,
-               bool pes1Out, bool pes2Out) {
+               bool pes1Out, bool pes2Out, bool dropLater) {
                 CheckIdle(st);
                 const StepSwitches sw{rovozivu, peOut, pes1Out, pes2Out, cool, blockade};
                 Guarded(h, [&](HistoryFile& f) {
                     PackTaonRecord(st.s, st.record);
-                    f.Append(st.stepCounter, st.record, SwitchesText(sw));
+                    const std::string text = SwitchesText(sw);
+                    const std::int64_t step = st.stepCounter;
+                    if (dropLater) {
+                        if (f.FirstStepFrom(step)) f.DropFrom(step);
+                    } else if (f.Has(step)) {
+                        if (const auto why = StartConflict(f, step, st.record, text))
+                            throw HistoryError(HistoryError::Kind::Conflict, f.Path(),
+                                               *why + "; append(..., drop_later=True) drops the snapshots from step " +
+                                                   std::to_string(step) + " on and records this state");
+                    }
+                    f.Append(step, st.record, text);
                     return 0;
                 });
             },
             py::arg("state"), py::kw_only(), py::arg("rovozivu") = false, py::arg("cool") = false,
             py::arg("blockade") = false, py::arg("pe_out") = false, py::arg("pes1_out") = false,
-            py::arg("pes2_out") = false)
+            py::arg("pes2_out") = false, py::arg("drop_later") = false)
         .def("flush", [](const PyHistoryFile& h) { Guarded(h, [](HistoryFile& f) { f.Flush(); return 0; }); })
         .def("close", [](PyHistoryFile& h) {
             std::unique_ptr<HistoryFile> f = std::move(h.file);

@@ -18,6 +18,7 @@
 #include "core/law.h"
 #include "core/number_text.h"
 #include "py_errors.h"
+#include "py_float_mode.h"
 #include "py_values.h"
 
 namespace {
@@ -237,6 +238,7 @@ and morvane1.from_bytes give filled ones.)");
         "time",
         [](const PyState& st) {
             CheckIdle(st);
+            RequireDefaultFloatMode("State.time");
             return LongDouble(static_cast<Ext80>(st.stepCounter) * st.s.dt);
         },
         "The simulated time, step_counter * dt, as a numpy longdouble.");
@@ -260,6 +262,12 @@ and morvane1.from_bytes give filled ones.)");
             run.callback = std::move(callback);
             run.sw = Switches(rovozivu, cool, blockade, peOut, pes1Out, pes2Out);
             if (history.is_none()) return RunSteps(st, run);
+            static py::handle historyClass =
+                py::object(py::module_::import("morvane1._history").attr("History")).release();
+            if (!py::isinstance(history, historyClass))
+                throw py::type_error("history takes a morvane1.History opened for recording, "
+                                     "morvane1.History(path, mode=\"w\"), not " +
+                                     py::str(py::type::handle_of(history).attr("__name__")).cast<std::string>());
             // The History lets its file go for the run's recorder, and takes
             // it back however the run ends.
             run.history = history.attr("_suspend")();
@@ -366,6 +374,7 @@ morvane1.FileError "Not a regular file" for a folder, device or pipe).)");
         "forces",
         [](const PyState& st, bool rovozivu, bool cool, bool blockade, bool peOut, bool pes1Out, bool pes2Out) {
             CheckIdle(st);
+            RequireDefaultFloatMode("State.forces()");
             const StepSwitches sw = Switches(rovozivu, cool, blockade, peOut, pes1Out, pes2Out);
             SlotReals fx{}, fy{}, fz{};
             try {
@@ -394,6 +403,7 @@ arithmetic fault raises morvane1.FloatFault as the next step would.)");
         "kinetic_measure",
         [](const PyState& st) {
             CheckIdle(st);
+            RequireDefaultFloatMode("State.kinetic_measure()");
             return LongDouble(NanOr(KineticMeasure(st.s)));
         },
         "Sum over the present taons of (ux^2 + uy^2 + uz^2) / 2 (unit mass), as the graphs\n"
@@ -402,6 +412,7 @@ arithmetic fault raises morvane1.FloatFault as the next step would.)");
         "centre",
         [](const PyState& st) {
             CheckIdle(st);
+            RequireDefaultFloatMode("State.centre()");
             const auto c = CentreOfPresent(st.s);
             const Ext80 nan = std::numeric_limits<Ext80>::quiet_NaN();
             py::array_t<long double> a(3);
@@ -415,6 +426,7 @@ arithmetic fault raises morvane1.FloatFault as the next step would.)");
         "pair_distances",
         [](const PyState& st) {
             CheckIdle(st);
+            RequireDefaultFloatMode("State.pair_distances()");
             std::vector<int> slots;
             for (int k = 1; k <= kMaxTaons; ++k)
                 if (st.s.Present[k]) slots.push_back(k);
@@ -433,6 +445,7 @@ a longdouble array of m(m-1)/2 values for m present taons, ordered (1,2),
         "min_pair_distance",
         [](const PyState& st) {
             CheckIdle(st);
+            RequireDefaultFloatMode("State.min_pair_distance()");
             return LongDouble(NanOr(PairDistanceExtreme(st.s, true)));
         },
         "The smallest distance between two present taons, as the graphs plot it; NaN with\n"
@@ -441,6 +454,7 @@ a longdouble array of m(m-1)/2 values for m present taons, ordered (1,2),
         "max_pair_distance",
         [](const PyState& st) {
             CheckIdle(st);
+            RequireDefaultFloatMode("State.max_pair_distance()");
             return LongDouble(NanOr(PairDistanceExtreme(st.s, false)));
         },
         "The largest distance between two present taons, as the graphs plot it; NaN with\n"

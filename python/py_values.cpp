@@ -2,6 +2,7 @@
 // ten bytes of a long double carry the value; the rest are written as zero.
 #include "py_values.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -25,15 +26,18 @@ std::string Describe(const py::array& a) {
     return py::str(a.dtype()).cast<std::string>() + " array of shape " + shape + ")";
 }
 
-// The value as a C-ordered array of exactly the dtype and shape asked for,
-// or ValueError naming what was given.
+std::string TypeName(py::handle v) { return py::str(py::type::handle_of(v).attr("__name__")).cast<std::string>(); }
+
+// The value as a C-ordered array of exactly the dtype and shape asked for;
+// TypeError for anything but a numpy array of that dtype, ValueError for
+// another shape, naming what was given.
 py::array Checked(py::handle value, const char* what, const py::dtype& dtype, std::initializer_list<py::ssize_t> shape,
                   const char* expected) {
     const std::string want = std::string(what) + " takes a numpy " + expected;
-    if (!py::isinstance<py::array>(value))
-        throw py::value_error(want + ", got " + py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
+    if (!py::isinstance<py::array>(value)) throw py::type_error(want + ", got " + TypeName(value));
     const py::array a = py::reinterpret_borrow<py::array>(value);
-    bool ok = a.dtype().equal(dtype) && a.ndim() == static_cast<py::ssize_t>(shape.size());
+    if (!a.dtype().equal(dtype)) throw py::type_error(want + ", got a " + Describe(a));
+    bool ok = a.ndim() == static_cast<py::ssize_t>(shape.size());
     py::ssize_t d = 0;
     for (py::ssize_t n : shape) ok = ok && a.shape(d++) == n;
     if (!ok) throw py::value_error(want + ", got a " + Describe(a));
@@ -49,6 +53,50 @@ py::object LongDouble(Ext80 v) {
     return a[py::tuple()];
 }
 
+namespace {
+
+// A Python int rounded to the nearest extended value (ties to even), by
+// integer operations and an exact scaling only.
+Ext80 IntToExt80(py::handle value, const char* what) {
+    const py::int_ n = py::reinterpret_borrow<py::int_>(value);
+    const bool negative = PyObject_RichCompareBool(n.ptr(), py::int_(0).ptr(), Py_LT) == 1;
+    py::int_ m = negative ? py::int_(-n) : n;
+    const long long bits = m.attr("bit_length")().cast<long long>();
+    // The largest extended value is just below 2**16384.
+    long long shift = bits > 64 ? bits - 64 : 0;
+    unsigned long long top;
+    if (shift == 0) {
+        top = m.cast<unsigned long long>();
+    } else {
+        const py::int_ one(1);
+        const py::int_ sh(shift);
+        top = py::int_(m.attr("__rshift__")(sh)).cast<unsigned long long>();
+        const py::int_ rest = m.attr("__and__")(one.attr("__lshift__")(sh).attr("__sub__")(one));
+        const py::int_ half = one.attr("__lshift__")(py::int_(shift - 1));
+        const int cmp = PyObject_RichCompareBool(rest.ptr(), half.ptr(), Py_GT) == 1   ? 1
+                        : PyObject_RichCompareBool(rest.ptr(), half.ptr(), Py_EQ) == 1 ? 0
+                                                                                        : -1;
+        if (cmp > 0 || (cmp == 0 && (top & 1))) {
+            if (top == ~0ULL) {
+                top = 1ULL << 63;
+                ++shift;
+            } else {
+                ++top;
+            }
+        }
+    }
+    if (shift + 64 > 16384) {
+        const std::string text = std::string(what) + ": an int of " + std::to_string(bits) +
+                                 " bits is beyond the extended range (largest about 1.19E4932)";
+        PyErr_SetString(PyExc_OverflowError, text.c_str());
+        throw py::error_already_set();
+    }
+    const Ext80 v = std::ldexp(static_cast<Ext80>(top), static_cast<int>(shift));  // exact scaling
+    return negative ? -v : v;
+}
+
+}  // namespace
+
 Ext80 ToExt80(py::handle value, const char* what) {
     if (py::isinstance<py::str>(value)) {
         try {
@@ -57,12 +105,20 @@ Ext80 ToExt80(py::handle value, const char* what) {
             throw py::value_error(std::string(what) + ": " + e.what());
         }
     }
+    const std::string want = std::string(what) + " takes a real number (a numpy longdouble, an int, a float or a text)";
+    if (PyBool_Check(value.ptr())) throw py::type_error(want + ", got bool");
+    if (PyLong_Check(value.ptr()))
+        return IntToExt80(value, what);
     const py::module_ np = py::module_::import("numpy");
-    const py::array a = np.attr("asarray")(value);
+    py::array a;
+    try {
+        a = np.attr("asarray")(value);
+    } catch (const py::error_already_set&) {
+        throw py::type_error(want + ", got " + TypeName(value));
+    }
     const char kind = a.dtype().kind();
-    if (a.ndim() != 0 || (kind != 'f' && kind != 'i' && kind != 'u'))
-        throw py::value_error(std::string(what) + " takes a real number (a numpy longdouble, an int, a float or a text), got " +
-                              py::repr(value).cast<std::string>());
+    if (kind != 'f' && kind != 'i' && kind != 'u') throw py::type_error(want + ", got " + TypeName(value));
+    if (a.ndim() != 0) throw py::type_error(want + ", got a " + Describe(a));
     const py::array ld = py::array::ensure(a.attr("astype")(np.attr("longdouble")));
     Ext80 v;
     CopyExt(&v, ld.data());

@@ -1,7 +1,9 @@
 // Conversions between the core's values and numpy: Ext80 as numpy longdouble
 // (the same x87 80-bit format, copied bit for bit, never through a double),
 // slot arrays as (60, 3) or (60,) arrays. Every check of an incoming value
-// raises ValueError before anything is written.
+// raises before anything is written: TypeError for a value of the wrong
+// type or dtype, ValueError for a wrong shape or a text that is no number,
+// OverflowError for an int beyond the extended range.
 #pragma once
 
 #include <pybind11/numpy.h>
@@ -15,9 +17,10 @@ namespace py = pybind11;
 py::object LongDouble(Ext80 v);
 
 // A real from Python: a numpy longdouble (taken bit for bit), another numpy
-// or Python integer or float (converted exactly by numpy), or a text read by
-// the programs' number reader with '.' as separator. `what` names the value
-// in the error text.
+// integer or float (converted exactly by numpy), a Python float (the double
+// it is), a Python int of any size (rounded to the nearest extended value,
+// ties to even; exact up to 2**64), or a text read by the programs' number
+// reader with '.' as separator. `what` names the value in the error text.
 Ext80 ToExt80(py::handle value, const char* what);
 
 // Pos* or Vel* of slots 1..60 as a (60, 3) longdouble array, row k-1 for slot k.

@@ -7,7 +7,7 @@ import numpy as _numpy  # noqa: F401  (the extension's arrays are numpy's)
 from ._errors import FileError, FloatFault, HistoryError
 from . import _morvane1
 from . import _signatures
-from ._history import History
+from ._history import History, HistoryView, Snapshot
 
 _signatures.apply(_morvane1, _morvane1.State, ["load", "square", "from_bytes", "number_text"],
                   ["step", "forces", "save", "to_bytes", "copy", "kinetic_measure", "centre", "pair_distances",
@@ -18,5 +18,5 @@ State.__module__ = "morvane1"
 
 __version__ = _morvane1.__version__
 
-__all__ = ["State", "History", "load", "square", "from_bytes", "number_text",
+__all__ = ["State", "History", "HistoryView", "Snapshot", "load", "square", "from_bytes", "number_text",
            "FloatFault", "FileError", "HistoryError", "__version__"]

@@ -1,6 +1,7 @@
 """The exception classes of morvane1. Each keeps its type, message and
 attributes through pickle, so a fault in a worker process (multiprocessing,
-concurrent.futures, Dask) arrives in the parent as the same exception."""
+concurrent.futures, Dask) arrives in the parent as the same exception. They
+belong to the package (morvane1.FloatFault in tracebacks and pickles)."""
 
 __all__ = ["FloatFault", "FileError", "HistoryError"]
 
@@ -13,6 +14,8 @@ class FloatFault(ArithmeticError):
     e.step is the number of the step that failed (the state's step_counter
     plus one); the state is left as after the last completed step.
     """
+
+    __module__ = "morvane1"
 
     def __init__(self, message, step):
         super().__init__(message)
@@ -29,6 +32,8 @@ class FileError(OSError):
     e.strerror is the text, e.filename the path; e.errno is None.
     """
 
+    __module__ = "morvane1"
+
     def __str__(self):
         if self.filename is None:
             return str(self.strerror)
@@ -42,6 +47,8 @@ class HistoryError(OSError):
     bytes long. str(e) is the message, naming the file; e.filename is the
     path given, e.errno the system's error number when there is one.
     """
+
+    __module__ = "morvane1"
 
     def __init__(self, message, filename=None, errno=None):
         super().__init__(message)

@@ -1,12 +1,22 @@
-"""morvane1.History: a run history file (".mrvh", SQLite) as a mapping from
-step to snapshot, read as the file is now (a run recording into it by
-another program shows its new snapshots), and written with mode="w" in the
-format the programs record."""
+"""morvane1.History: a run history file (".mrvh", SQLite) as a read-only
+mapping from step number to Snapshot, read as the file is now (a run
+recording into it by another program shows its new snapshots), and written
+with mode="w" in the format the programs record.
+
+Reading goes through the history library, the command line's reader, with
+its checks: a record's checksum and length on every read, the steps in
+strictly rising order on every listing; a damaged file raises HistoryError.
+Lookups of one step (h[k], k in h, first, last, at_or_before) answer from
+the table's index; the list of steps (len, iteration, slices) is read once
+and kept until the file changes (SQLite's data version, or a write through
+this History)."""
 import bisect
+import collections.abc
 import operator
 import os
 import stat
 import time
+from typing import NamedTuple
 
 from ._errors import HistoryError
 from . import _morvane1
@@ -15,6 +25,24 @@ from . import _morvane1
 # (the file exists but its tables are not written yet).
 _CREATION_WAIT = 2.0
 _SQLITE_HEADER = b"SQLite format 3\x00"
+_NOT_YET = "not a Morvane1 history file"  # the refusal of a file without the tables
+# Snapshots read per query while iterating.
+_CHUNK = 64
+_STEP_MIN, _STEP_MAX = -2**63, 2**63 - 1
+
+
+class Snapshot(NamedTuple):
+    """One snapshot of a history: the step, the switches in force for that
+    step (a dict of State.step()'s keyword arguments, so that
+    state.step(n, **switches) continues the run with the same bits) and the
+    State after it (step_counter = step). A named tuple: step, switches,
+    state = snapshot still works."""
+    step: int
+    switches: dict
+    state: object
+
+
+Snapshot.__module__ = "morvane1"
 
 
 def _being_created(path):
@@ -29,37 +57,205 @@ def _being_created(path):
 
 
 def _step_key(step):
-    """A step number as an int; bool, float, slices and the rest are refused."""
+    """A step number as an int; bool, float, text and the rest are refused."""
     if not isinstance(step, bool):
         try:
             return operator.index(step)
         except TypeError:
             pass
-    raise TypeError(f"a history is indexed by step number (an int), not {type(step).__name__}")
+    raise TypeError(f"a history is indexed by step number (an int) or a slice of step numbers, "
+                    f"not {type(step).__name__}")
 
 
-class History:
+def _bound(value, what):
+    if value is None:
+        return None
+    value = _step_key(value)
+    if value < 0:
+        raise ValueError(f"a history slice is in step numbers, which are 0 or more; {what} is {value} "
+                         f"(for the last snapshots, slice h.steps())")
+    return value
+
+
+class _SnapshotMapping(collections.abc.Mapping):
+    """What History and its slices share: a mapping from step to Snapshot
+    over the steps _selection() gives, with values() and items() read a
+    chunk at a time, and the exports."""
+
+    # _history: the History; subclasses define _selection() and _admits(step).
+
+    def steps(self):
+        """The step numbers, ascending, as the file holds them now."""
+        return list(self._selection())
+
+    def __len__(self):
+        return len(self._selection())
+
+    def __iter__(self):
+        return iter(self._selection())
+
+    def __reversed__(self):
+        return reversed(self._selection())
+
+    def __contains__(self, step):
+        try:
+            step = _step_key(step)
+        except TypeError:
+            return False
+        return self._admits(step) and self._history._has(step)
+
+    def __getitem__(self, key):
+        if isinstance(key, slice):
+            return self._slice(key)
+        step = _step_key(key)
+        if not self._admits(step) or not self._history._has(step):
+            raise KeyError(step)
+        return self._history._read(step)
+
+    def _slice(self, key):
+        start, stop, stride = _bound(key.start, "the start"), _bound(key.stop, "the stop"), key.step
+        if stride is not None:
+            stride = _step_key(stride)
+            if stride < 1:
+                raise ValueError(f"a history slice steps forward by 1 or more step numbers, not {stride}")
+        return HistoryView(self, start, stop, stride or 1)
+
+    def values(self):
+        """The snapshots in step order (reversed() gives them backwards), read
+        a few at a time."""
+        return _Values(self)
+
+    def items(self):
+        """(step, Snapshot) pairs in step order, read a few at a time."""
+        return _Items(self)
+
+    def _snapshots(self, reverse=False):
+        """The snapshots of the selection, read from the file in chunks."""
+        history = self._history
+        f = history._open()
+        listed = history._selection()  # replaced by a new list when the file changes
+        steps = self._selection()
+        if reverse:
+            steps = steps[::-1]
+        contiguous = getattr(self, "_stride", 1) == 1
+        for i in range(0, len(steps), _CHUNK):
+            chunk = steps[i:i + _CHUNK]
+            if contiguous:
+                lo, hi = min(chunk[0], chunk[-1]), max(chunk[0], chunk[-1])
+                rows = f.read_range(lo, hi)
+                if reverse:
+                    rows.reverse()
+                # The range read through the index must give the listed
+                # steps, unless the file has changed meanwhile.
+                if [row[0] for row in rows] != chunk and history._selection() is listed:
+                    missing = sorted(set(chunk) - {row[0] for row in rows})
+                    history._damaged(missing[0] if missing else chunk[0])
+            else:
+                rows = [f.read(step) for step in chunk if history._has(step)]
+            for row in rows:
+                yield Snapshot._make(row)
+
+    def first(self):
+        """The snapshot of the smallest step; KeyError when there is none."""
+        steps = self._selection()
+        if not steps:
+            raise KeyError("no snapshot: the history (or slice) is empty")
+        return self[steps[0]]
+
+    def last(self):
+        """The snapshot of the largest step; KeyError when there is none."""
+        steps = self._selection()
+        if not steps:
+            raise KeyError("no snapshot: the history (or slice) is empty")
+        return self[steps[-1]]
+
+    def at_or_before(self, step):
+        """The snapshot of the largest step not above `step`; KeyError when
+        there is none."""
+        step = _step_key(step)
+        steps = self._selection()
+        k = bisect.bisect_right(steps, step)
+        if k == 0:
+            raise KeyError(f"no snapshot at or before step {step}")
+        return self[steps[k - 1]]
+
+    def to_xarray(self, slots=None, steps=None, lazy=None):
+        """An xarray.Dataset of the snapshots, exact (longdouble): pos and vel
+        (step, slot, axis), present (step, slot), switches (step, switch),
+        the parameters dt, A1 .. D3 (step), coordinates step, time, slot,
+        axis and switch; attributes path, format, created_at, program and
+        math, and dt, A1 .. D3 when they are the same in every snapshot.
+
+        slots: slot numbers (1 to 60) to keep, default all; steps: step
+        numbers or a slice of them, default all. lazy: read the values from
+        the file only when they are used (default: for more than 2048
+        snapshots); the History must then stay open while they are."""
+        from ._trajectories import to_xarray
+        return to_xarray(self._history, self._pick(steps), slots, lazy)
+
+    def to_pandas(self, slots=None, steps=None):
+        """A pandas.DataFrame in long form, one row per snapshot and present
+        taon: step, slot, x, y, z (position), u, v, w (velocity); the reals
+        are longdouble, exact."""
+        from ._trajectories import to_pandas
+        return to_pandas(self._history, self._pick(steps), slots)
+
+    def to_extxyz(self, path, slots=None):
+        """Writes the snapshots as extended XYZ, one frame per snapshot (the
+        bytes of "morvane1-cli history export --format xyz"), through a
+        temporary file that replaces `path` only when complete. Reals have
+        21 significant digits; each comment line holds the step, the
+        switches and dt, A1 .. D3; the species is X, the slot a column."""
+        from ._trajectories import to_extxyz
+        to_extxyz(self._history, self._selection(), path, slots, getattr(self, "_stride", 1) == 1)
+
+    def _pick(self, steps):
+        if steps is None:
+            return self._selection()
+        if isinstance(steps, slice):
+            return self._slice(steps)._selection()
+        wanted = [_step_key(s) for s in steps]
+        missing = [s for s in wanted if s not in self]
+        if missing:
+            raise KeyError(f"no snapshot at step {missing[0]}")
+        return wanted
+
+
+class _Values(collections.abc.ValuesView):
+    def __iter__(self):
+        return self._mapping._snapshots()
+
+    def __reversed__(self):
+        return self._mapping._snapshots(reverse=True)
+
+
+class _Items(collections.abc.ItemsView):
+    def __iter__(self):
+        return ((s.step, s) for s in self._mapping._snapshots())
+
+    def __reversed__(self):
+        return ((s.step, s) for s in self._mapping._snapshots(reverse=True))
+
+
+class History(_SnapshotMapping):
     """A run history file (".mrvh", SQLite) recorded by the programs or by
     State.step(..., history=h).
 
     History(path) opens an existing history for reading; History(path,
     mode="w") opens one for recording, or creates it when missing or empty
-    (an existing history is kept: a step recorded again replaces its
-    snapshot, as with "morvane1-cli run ... --history").
+    (an existing history is kept; it holds one run, see append).
 
-    A history is a mapping from step number to snapshot. Each snapshot is
-    (step, switches, State): switches is a dict of State.step()'s keyword
-    arguments (rovozivu, cool, blockade, pe_out, pes1_out, pes2_out) in force
-    for that step, so state.step(n, **switches) continues the run with the
-    same bits; the State is the state after that step, with step_counter =
-    step.
-
-    h[step] is the snapshot of that step (KeyError when none); `step in h`;
-    len(h) and h.steps() count and list the steps in the file now;
-    iteration gives every snapshot in step order, reversed(h) in reverse
-    order; h.first(), h.last() and h.at_or_before(step) find one. Errors
-    raise morvane1.HistoryError. Usable as a context manager; close()
-    releases the file.
+    A history is a read-only mapping (collections.abc.Mapping) from step
+    number to Snapshot(step, switches, state): h[step] (KeyError when none),
+    `step in h`, len(h), iteration over the step numbers in order (as a
+    dict iterates its keys), reversed(h), h.keys(), h.values() and h.items()
+    (read a few snapshots at a time), h.get(step). h.steps() lists the
+    steps. h.first(), h.last() and h.at_or_before(step) find one snapshot
+    from the table's index. h[100:200] and h[::10] are lazy views of the
+    snapshots whose step number is in range (and, with a stride, a multiple
+    of it from the start, 0 by default), with the same methods. Errors raise
+    morvane1.HistoryError, also for a damaged file. Usable as a context
+    manager; close() releases the file.
     """
 
     def __init__(self, path, mode="r"):
@@ -69,6 +265,7 @@ class History:
         self._shown = shown
         self._mode = mode
         self._file = None
+        self._cache = (None, None, [])  # (file, change mark, steps)
         try:
             info = os.stat(shown)
         except OSError:
@@ -80,15 +277,64 @@ class History:
             try:
                 self._file = _morvane1._HistoryFile(shown, mode == "w")
                 return
-            except HistoryError:
-                if mode == "w" or time.monotonic() >= deadline or not _being_created(shown):
+            except HistoryError as e:
+                # Only a file without the history's tables yet may still
+                # become one; a damaged file is refused at once.
+                if (mode == "w" or time.monotonic() >= deadline or not _being_created(shown)
+                        or _NOT_YET not in str(e)):
                     raise
             time.sleep(0.05)
+
+    @property
+    def _history(self):
+        return self
 
     def _open(self):
         if self._file is None:
             raise ValueError("the history is closed")
         return self._file
+
+    def _selection(self):
+        """The steps of the file, read again only when it has changed."""
+        f = self._open()
+        mark = f.change_mark()
+        cached_file, cached_mark, steps = self._cache
+        if cached_file is not f or cached_mark != mark:
+            steps = f.steps()
+            self._cache = (f, mark, steps)
+        return steps
+
+    def _admits(self, step):
+        return True
+
+    def _has(self, step):
+        """Whether the table's index finds the step; a step the listing of
+        the table holds and its index does not find is a damaged file."""
+        f = self._open()
+        if f.has(step):
+            return True
+        steps = self._selection()
+        k = bisect.bisect_left(steps, step)
+        if k < len(steps) and steps[k] == step:
+            self._damaged(step)
+        return False
+
+    def _read(self, step):
+        """The snapshot of a step the index has just named."""
+        f = self._open()
+        if not f.has(step):
+            self._damaged(step)
+        return Snapshot._make(f.read(step))
+
+    def _damaged(self, step):
+        raise HistoryError(f"{os.fsdecode(self._shown)}: damaged: step {step} is in the snapshot table "
+                           "but its index does not find it", self._shown)
+
+    def __len__(self):
+        # The count made at opening holds while no other program has
+        # committed; else the step list (kept until the file changes).
+        n = self._open().count_if_current()
+        return n if n is not None else len(self._selection())
 
     @property
     def path(self):
@@ -105,65 +351,43 @@ class History:
         """When the history was created (ISO 8601 UTC text)."""
         return self._open().created_at()
 
-    def steps(self):
-        """The recorded step numbers, ascending, as the file holds them now."""
-        return self._open().steps()
-
-    def __len__(self):
-        return len(self._open().steps())
-
-    def __contains__(self, step):
-        try:
-            step = _step_key(step)
-        except TypeError:
-            return False
-        return self._open().has(step)
-
-    def __getitem__(self, step):
-        step = _step_key(step)
-        f = self._open()
-        if not f.has(step):
-            raise KeyError(step)
-        return f.read(step)
-
-    def __iter__(self):
-        f = self._open()
-        for step in f.steps():
-            yield f.read(step)
-
-    def __reversed__(self):
-        f = self._open()
-        for step in reversed(f.steps()):
-            yield f.read(step)
-
     def first(self):
         """The snapshot of the smallest step; KeyError when the history is empty."""
-        steps = self.steps()
-        if not steps:
-            raise KeyError("the history is empty")
-        return self._file.read(steps[0])
+        f = self._open()
+        step = f.first_from(_STEP_MIN)
+        if step is None:
+            raise KeyError("no snapshot: the history is empty")
+        return self._read(step)
 
     def last(self):
         """The snapshot of the largest step; KeyError when the history is empty."""
-        steps = self.steps()
-        if not steps:
-            raise KeyError("the history is empty")
-        return self._file.read(steps[-1])
+        f = self._open()
+        step = f.last_up_to(_STEP_MAX)
+        if step is None:
+            raise KeyError("no snapshot: the history is empty")
+        return self._read(step)
 
     def at_or_before(self, step):
         """The snapshot of the largest recorded step not above `step`;
         KeyError when there is none."""
         step = _step_key(step)
-        steps = self.steps()
-        k = bisect.bisect_right(steps, step)
-        if k == 0:
+        f = self._open()
+        found = f.last_up_to(max(min(step, _STEP_MAX), _STEP_MIN))
+        if found is None:
             raise KeyError(f"no snapshot at or before step {step}")
-        return self._file.read(steps[k - 1])
+        return self._read(found)
 
-    def append(self, state, **switches):
+    def append(self, state, *, drop_later=False, **switches):
         """Records `state` as the snapshot of its step_counter, with the
-        switches (State.step()'s keyword arguments) in force. mode="w" only."""
-        self._writable().append(state, **switches)
+        switches (State.step()'s keyword arguments) in force. mode="w" only.
+
+        A history holds one run: a state that differs from the snapshot
+        already recorded at its step (or the same state with other switches
+        where later steps follow) is refused with HistoryError, as
+        State.step(history=h) and "morvane1-cli run --history" refuse it;
+        drop_later=True drops the snapshots from that step on and records
+        the state."""
+        self._writable().append(state, drop_later=drop_later, **switches)
 
     def flush(self):
         """Commits every recorded snapshot now (they are committed at the
@@ -191,6 +415,7 @@ class History:
     def close(self):
         """Commits what is pending and closes the file; the history cannot be used afterwards."""
         f, self._file = self._file, None
+        self._cache = (None, None, [])
         if f is not None:
             f.close()
 
@@ -204,3 +429,47 @@ class History:
         if self._file is None:
             return f"<morvane1.History {self._shown!r}, closed>"
         return f"<morvane1.History {self._shown!r} ({self._mode}): {len(self)} snapshots>"
+
+
+History.__module__ = "morvane1"
+
+
+class HistoryView(_SnapshotMapping):
+    """A lazy view of a history's snapshots by step range, h[start:stop:stride]
+    in step numbers: the steps s with start <= s < stop and, with a stride,
+    (s - start) a multiple of it (start 0 when not given). A slice of a view
+    keeps the steps both admit. Nothing is read when it is made; it follows
+    the file as the History does and has the History's reading methods (len,
+    iteration, values, items, first, last, at_or_before, further slices, the
+    exports)."""
+
+    def __init__(self, parent, start, stop, stride):
+        self._history = parent._history
+        lo, hi, progressions = None, None, ()
+        if isinstance(parent, HistoryView):
+            lo, hi, progressions = parent._lo, parent._hi, parent._progressions
+        self._lo = start if lo is None else (lo if start is None else max(lo, start))
+        self._hi = stop if hi is None else (hi if stop is None else min(hi, stop))
+        self._progressions = progressions + (((start or 0, stride),) if stride > 1 else ())
+        self._stride = 1 if not self._progressions else 0  # 1: a plain range of steps
+
+    def _admits(self, step):
+        return ((self._lo is None or step >= self._lo) and (self._hi is None or step < self._hi)
+                and all((step - base) % stride == 0 for base, stride in self._progressions))
+
+    def _selection(self):
+        steps = self._history._selection()
+        lo = 0 if self._lo is None else bisect.bisect_left(steps, self._lo)
+        hi = len(steps) if self._hi is None else bisect.bisect_left(steps, self._hi)
+        if not self._progressions:
+            return steps[lo:hi]
+        return [s for s in steps[lo:hi] if all((s - base) % stride == 0 for base, stride in self._progressions)]
+
+    def __repr__(self):
+        lo = "" if self._lo is None else self._lo
+        hi = "" if self._hi is None else self._hi
+        strides = "".join(f", every {stride} from {base}" for base, stride in self._progressions)
+        return f"<morvane1.HistoryView {self._history.path!r}, steps [{lo}, {hi}){strides}>"
+
+
+HistoryView.__module__ = "morvane1"

@@ -1,6 +1,7 @@
 // The history commands: list (text or JSON), extract (one snapshot as a
-// state file) and export (CSV with 21 significant digits per value, written
-// in pieces through the safe replace, with a progress bar on a terminal).
+// state file) and export (CSV or extended XYZ with 21 significant digits per
+// value, written in pieces through the safe replace, with a progress bar on
+// a terminal).
 // An output that is the history itself (or one of its companion files) is
 // refused before anything is read or written.
 #include "cli/history_commands.h"
@@ -15,6 +16,7 @@
 #include "history/history_file.h"
 #include "history/history_switches.h"
 #include "history/snapshot_csv.h"
+#include "history/snapshot_extxyz.h"
 #include "persist/atomic_write.h"
 #include "persist/io_error.h"
 #include "persist/state_file.h"
@@ -62,18 +64,20 @@ int Extract(const std::string& file, long long step, const std::string& out) {
     return 0;
 }
 
-int Export(const std::string& file, const std::string& out, long long from, long long to, const SlotSelection& wanted) {
+int Export(const std::string& file, const std::string& out, long long from, long long to, const SlotSelection& wanted,
+           bool xyz) {
     HistoryFile h(file, HistoryFile::Mode::Read);
     long long total = 0;
     for (std::int64_t s : h.Steps()) total += s >= from && s <= to;
     try {
         ReplacingFile csv(out);
         // Written in pieces of about 1 MB, so memory stays flat.
-        std::string text = kSnapshotCsvHeader;
+        std::string text = xyz ? "" : kSnapshotCsvHeader;
         Progress progress(total, "snapshots");
         long long done = 0;
         h.ForEach(from, to, [&](const HistorySnapshot& snap) {
-            AppendSnapshotCsv(snap, wanted, text);
+            if (xyz) AppendSnapshotExtxyz(snap, wanted, text);
+            else AppendSnapshotCsv(snap, wanted, text);
             if (text.size() >= (1u << 20)) {
                 csv.Write(text);
                 text.clear();
@@ -130,9 +134,12 @@ HistoryCommands::HistoryCommands(CLI::App& app) {
     extract_->add_option("--step", stepText_, "Step of the snapshot")->required()->type_name("S");
     extract_->add_option("OUT", out_, "State file to write")->required();
 
-    export_ = history_->add_subcommand("export", "Write positions and velocities of the snapshots as CSV.");
+    export_ = history_->add_subcommand(
+        "export", "Write positions and velocities of the snapshots as CSV or extended XYZ (trajectory viewers, ASE).");
     export_->add_option("HISTORY", file_, "History file")->required();
-    export_->add_option("OUT", out_, "CSV file to write")->required();
+    export_->add_option("OUT", out_, "File to write")->required();
+    export_->add_option("--format", format_, "csv (default) or xyz (extended XYZ, one frame per snapshot)")
+        ->check(CLI::IsMember({"csv", "xyz"}));
     fromOpt_ = export_->add_option("--from", fromText_, "First step (default: the first snapshot)")->type_name("S");
     toOpt_ = export_->add_option("--to", toText_, "Last step (default: the last snapshot)")->type_name("S");
     export_->add_option("--slots", slots_, "Slots to export, e.g. 1,5,41-60 (default: all)");
@@ -168,7 +175,7 @@ int HistoryCommands::Run() {
             return Usage("--slots: expected slot numbers from 1 to 60 and ranges like 41-60, separated by commas");
         }
         if (from > to) return Usage("--from is after --to");
-        return Export(file_, out_, from, to, wanted);
+        return Export(file_, out_, from, to, wanted, format_ == "xyz");
     }
     return 2;
 }

@@ -1,5 +1,5 @@
 // The "history" commands of the command-line tool: list, extract and export
-// the snapshots of a history file. Registered on the tool's CLI11 App; the
+// the snapshots of a history file (export as CSV or extended XYZ). Registered on the tool's CLI11 App; the
 // returned object runs whichever was chosen. Exit codes: 0 done, 1 failure
 // (also no snapshot at the asked step), 2 usage error (also an output that
 // is the history itself).
@@ -31,6 +31,7 @@ private:
     CLI::App* continue_ = nullptr;
     ContinueOptions continueOptions_;
     std::string file_, out_, slots_;
+    std::string format_ = "csv";  // export: "csv" or "xyz"
     bool json_ = false;
     std::string stepText_, fromText_, toText_;  // read by the one whole-number reader
     CLI::Option* fromOpt_ = nullptr;

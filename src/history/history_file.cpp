@@ -272,11 +272,14 @@ void HistoryFile::CheckSchema(bool waitForTables) {
 }
 
 void HistoryFile::Recount() {
+    // The count and the data version it belongs to, from one read
+    // transaction (one statement).
     Stmt c;
-    Prepare(&c.s, "SELECT count(*) FROM snapshot");
+    Prepare(&c.s, "SELECT count(*), (SELECT data_version FROM pragma_data_version) FROM snapshot");
     const int r = sqlite3_step(c.s);
     if (r != SQLITE_ROW) Fail(r, "count the snapshots");
     count_ = sqlite3_column_int64(c.s, 0);
+    countVersion_ = sqlite3_column_int64(c.s, 1);
 }
 
 void HistoryFile::FailWrite(const HistoryError& e) {
@@ -427,12 +430,31 @@ void HistoryFile::DropFrom(std::int64_t step) {
 
 std::int64_t HistoryFile::Count() const { return count_; }
 
+namespace {
+
+// Refuses a step that does not follow the one before it in the file's
+// order; `previous` holds the last step seen.
+void CheckFollows(std::optional<std::int64_t>& previous, std::int64_t step, const std::string& path) {
+    if (previous && step <= *previous)
+        throw HistoryError(Kind::Damaged, path,
+                           "damaged: step " + std::to_string(step) + " follows step " + std::to_string(*previous) +
+                               " in the snapshot table");
+    previous = step;
+}
+
+}  // namespace
+
 std::vector<std::int64_t> HistoryFile::Steps() const {
     Stmt s;
     Prepare(&s.s, "SELECT step FROM snapshot ORDER BY step");
     std::vector<std::int64_t> steps;
+    std::optional<std::int64_t> previous;
     int rc;
-    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) steps.push_back(sqlite3_column_int64(s.s, 0));
+    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+        const std::int64_t step = sqlite3_column_int64(s.s, 0);
+        CheckFollows(previous, step, path_);
+        steps.push_back(step);
+    }
     if (rc != SQLITE_DONE) Fail(rc, "read the file");
     return steps;
 }
@@ -467,8 +489,10 @@ std::vector<HistorySnapshotInfo> HistoryFile::List() const {
                                : "SELECT step, record, switches, taken_at, checksum FROM snapshot ORDER BY step");
     std::vector<HistorySnapshotInfo> rows;
     HistorySnapshot snap;
+    std::optional<std::int64_t> previous;
     int rc;
     while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+        CheckFollows(previous, sqlite3_column_int64(s.s, 0), path_);
         if (format_ == 1) {
             rows.push_back({sqlite3_column_int64(s.s, 0), Text(s.s, 2), Text(s.s, 3)});
         } else {
@@ -522,8 +546,10 @@ void HistoryFile::ForEach(std::int64_t from, std::int64_t to,
     sqlite3_bind_int64(s.s, 1, from);
     sqlite3_bind_int64(s.s, 2, to);
     HistorySnapshot snap;
+    std::optional<std::int64_t> previous;
     int rc;
     while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+        CheckFollows(previous, sqlite3_column_int64(s.s, 0), path_);
         FromRow(s.s, format_, path_, snap);
         fn(snap);
     }

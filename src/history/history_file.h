@@ -61,6 +61,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ext80.h"
@@ -122,7 +123,10 @@ public:
     // that nothing is left behind. The object is not used afterwards.
     void DiscardIfNewAndEmpty();
 
-    // Committed and pending snapshots, in step order.
+    // Committed and pending snapshots, in step order. Steps, List and
+    // ForEach read the rows in the file's order and refuse, as damaged, a
+    // step that is not above the one before it (a file whose table is
+    // broken can give steps twice or out of order).
     std::int64_t Count() const;
     std::vector<std::int64_t> Steps() const;
     // Checks every row's checksum.
@@ -130,6 +134,18 @@ public:
     bool Has(std::int64_t step) const;
     // The first step at or after `step` that has a snapshot.
     std::optional<std::int64_t> FirstStepFrom(std::int64_t step) const;
+    // The last step at or before `step` that has a snapshot (history_lookup.cpp).
+    std::optional<std::int64_t> LastStepUpTo(std::int64_t step) const;
+    // A mark that changes whenever the snapshots may have changed: another
+    // connection committed, or this one wrote (history_lookup.cpp).
+    std::pair<std::int64_t, std::int64_t> ChangeMark() const;
+    // A value of the meta table ("program", "math", ...), empty when absent
+    // (history_lookup.cpp).
+    std::string MetaValue(const std::string& key) const;
+    // Count() while no other connection has committed since it was counted
+    // (at opening, or after a failed write or a drop), else nothing; no
+    // row is read (history_lookup.cpp).
+    std::optional<std::int64_t> CountIfCurrent() const;
     // The snapshot of a step; throws when there is none, its record is not
     // 3784 bytes long or its checksum does not match.
     HistorySnapshot Read(std::int64_t step) const;
@@ -184,6 +200,7 @@ private:
     std::int64_t pageSize_ = 4096;
     std::int64_t logPagesNotCopied_ = 0;
     bool created_ = false;  // this object made the file and holds its writer lock
+    std::int64_t countVersion_ = -1;  // SQLite's data version when count_ was counted
     std::chrono::steady_clock::time_point batchStart_{};
 };
 

@@ -1,7 +1,9 @@
 """Small ready-made states and helpers for the module's tests: the command-line
-tool, a full 60-taon lattice, and the ten value bytes of longdouble arrays."""
+tool, a full 60-taon lattice, the ten value bytes of longdouble arrays, and a
+history file written with Python's sqlite3 after the documented layout."""
 import os
 import pathlib
+import sqlite3
 import subprocess
 
 import numpy as np
@@ -40,3 +42,17 @@ def value_bytes(a):
     """The ten value bytes of every element of a longdouble array, as uint8."""
     a = np.ascontiguousarray(a)
     return a.view(np.uint8).reshape(a.shape + (a.itemsize,))[..., :10]
+
+
+def write_history(path, snapshots, fmt="morvane1-history 1"):
+    """A history file of format 1 (no checksums) holding the snapshots
+    [(step, record, switches)], written with Python's sqlite3."""
+    con = sqlite3.connect(path)
+    con.execute("PRAGMA journal_mode=WAL")
+    con.execute("CREATE TABLE snapshot(step INTEGER PRIMARY KEY, record BLOB NOT NULL,"
+                " switches TEXT NOT NULL, taken_at TEXT NOT NULL)")
+    con.execute("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)")
+    con.executemany("INSERT INTO meta VALUES(?, ?)", [("format", fmt), ("created_at", "2026-12-17T04:00:00.000Z")])
+    con.executemany("INSERT INTO snapshot VALUES(?, ?, ?, '2026-12-17T04:00:01.000Z')", snapshots)
+    con.commit()
+    con.close()

@@ -118,41 +118,88 @@ def test_arrays_in_any_memory_order():
 
 
 BAD_ARRAYS = [
-    ("pos", np.zeros((60, 3))),
-    ("pos", np.zeros((60, 3), np.float32)),
-    ("pos", np.zeros((60, 3), np.dtype(np.longdouble).newbyteorder())),
-    ("pos", np.zeros((59, 3), LD)),
-    ("pos", np.zeros((60, 4), LD)),
-    ("pos", np.zeros((3, 60), LD)),
-    ("pos", np.zeros(180, LD)),
-    ("pos", [[0.0] * 3] * 60),
-    ("vel", np.zeros((60, 3), np.int64)),
-    ("vel", np.zeros((1, 60, 3), LD)),
-    ("vel", None),
-    ("present", np.ones(60, np.int64)),
-    ("present_bytes", np.ones(60, bool)),
-    ("present", np.ones((60, 1), np.uint8)),
-    ("present", np.ones(61, np.uint8)),
-    ("present", [1] * 60),
+    # (property, value, error): a value of another type or dtype is a
+    # TypeError, an array of the right dtype and another shape a ValueError
+    ("pos", np.zeros((60, 3)), TypeError),
+    ("pos", np.zeros((60, 3), np.float32), TypeError),
+    ("pos", np.zeros((60, 3), np.dtype(np.longdouble).newbyteorder()), TypeError),
+    ("pos", np.zeros((59, 3), LD), ValueError),
+    ("pos", np.zeros((60, 4), LD), ValueError),
+    ("pos", np.zeros((3, 60), LD), ValueError),
+    ("pos", np.zeros(180, LD), ValueError),
+    ("pos", [[0.0] * 3] * 60, TypeError),
+    ("vel", np.zeros((60, 3), np.int64), TypeError),
+    ("vel", np.zeros((1, 60, 3), LD), ValueError),
+    ("vel", None, TypeError),
+    ("present", np.ones(60, np.int64), TypeError),
+    ("present_bytes", np.ones(60, bool), TypeError),
+    ("present", np.ones((60, 1), np.uint8), ValueError),
+    ("present", np.ones(61, np.uint8), ValueError),
+    ("present", [1] * 60, TypeError),
 ]
 
 
-@pytest.mark.parametrize("name,value", BAD_ARRAYS)
-def test_wrong_arrays_raise_value_error_and_change_nothing(name, value):
+@pytest.mark.parametrize("name,value,error", BAD_ARRAYS)
+def test_wrong_arrays_raise_and_change_nothing(name, value, error):
     s = lattice()
     before = s.to_bytes()
-    with pytest.raises(ValueError, match=name):
+    with pytest.raises(error, match=name):
         setattr(s, name, value)
     assert s.to_bytes() == before
 
 
-@pytest.mark.parametrize("value", ["abc", "1,5", "", [1.0], np.zeros(2, LD), None, True, 1 + 2j, 10**30])
-def test_wrong_reals_raise_value_error_and_change_nothing(value):
+@pytest.mark.parametrize("value,error", [
+    ("abc", ValueError), ("1,5", ValueError), ("", ValueError),
+    ([1.0], TypeError), (np.zeros(2, LD), TypeError), (None, TypeError), (True, TypeError), (1 + 2j, TypeError),
+    (object(), TypeError), (10**5000, OverflowError), (-(2**16384), OverflowError),
+], ids=lambda v: v.__name__ if isinstance(v, type) else type(v).__name__)
+def test_wrong_reals_raise_and_change_nothing(value, error):
     s = lattice()
     before = s.to_bytes()
-    with pytest.raises(ValueError, match="dt"):
+    with pytest.raises(error, match="dt") as caught:
         s.dt = value
+    assert str(caught.value).startswith("dt")  # the module's own message
     assert s.to_bytes() == before
+
+
+def test_ints_of_any_size_give_the_nearest_extended_value():
+    s = lattice()
+    for n, want in [(2**70, LD(2)**70), (-(2**70) - 1, -(LD(2)**70)), (2**64 - 1, LD(2**64 - 1)),
+                    (2**64 + 2**0, LD(2)**64),                   # below the half: down
+                    (2**65 + 2, LD(2)**65),                       # a tie: to the even significand
+                    (2**65 + 6, LD(2)**65 + 8),                   # a tie: to the even significand
+                    (2**66 + 5, LD(2)**66 + 8),                   # above the half: up
+                    (2**128 - 1, LD(2)**128),                     # rounds up into the next power of two
+                    (10**30, LD("1e30"))]:
+        s.dt = n
+        assert value_bytes(np.array(s.dt)).tobytes() == value_bytes(np.array(want)).tobytes(), n
+    s.dt = 2**16384 - 2**(16384 - 64)  # the largest extended value
+    assert s.dt == np.finfo(LD).max
+
+
+def test_in_place_operations_say_to_assign_the_whole_array():
+    s = lattice()
+    before = s.to_bytes()
+    def add_to_item(): s.pos[0] += 1
+    def add_to_copy():
+        p = s.vel
+        p += 1
+    def ufunc_out(): np.multiply(s.present_bytes, 2, out=s.present_bytes)
+    def item(): s.pos[0, 0] = 1
+    for name, write in [("pos", add_to_item), ("vel", add_to_copy), ("present_bytes", ufunc_out), ("pos", item)]:
+        with pytest.raises(ValueError, match=rf"assign the whole array instead: a = s\.{name}\.copy\(\)"):
+            write()
+    assert s.to_bytes() == before
+    total = s.pos + 1  # arithmetic on a copy still works, and gives a plain numpy array
+    assert type(total) is np.ndarray and total.dtype == LD
+    assert type(s.pos.sum()) is LD
+
+
+def test_arrays_print_as_numpy_arrays():
+    s = lattice()
+    for a in (s.pos, s.vel[:2], s.present):
+        assert repr(a) == repr(np.array(a)) and repr(a).startswith("array(")
+        assert str(a) == str(np.array(a))
 
 
 def test_from_bytes_needs_a_whole_record():

@@ -9,21 +9,9 @@ import numpy as np
 import pytest
 
 import morvane1
-from sample_states import cli, lattice
+from sample_states import cli, lattice, write_history
 
 NO_SWITCHES = dict(rovozivu=False, cool=False, blockade=False, pe_out=False, pes1_out=False, pes2_out=False)
-
-
-def write_history(path, snapshots, fmt="morvane1-history 1"):
-    con = sqlite3.connect(path)
-    con.execute("PRAGMA journal_mode=WAL")
-    con.execute("CREATE TABLE snapshot(step INTEGER PRIMARY KEY, record BLOB NOT NULL,"
-                " switches TEXT NOT NULL, taken_at TEXT NOT NULL)")
-    con.execute("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)")
-    con.executemany("INSERT INTO meta VALUES(?, ?)", [("format", fmt), ("created_at", "2026-12-17T04:00:00.000Z")])
-    con.executemany("INSERT INTO snapshot VALUES(?, ?, ?, '2026-12-17T04:00:01.000Z')", snapshots)
-    con.commit()
-    con.close()
 
 
 @pytest.fixture
@@ -46,7 +34,8 @@ def test_length_iteration_and_indexing(recorded):
         assert len(h) == 3 and h.steps() == [0, 3, 6]
         assert 3 in h and 4 not in h
         assert h.created_at == "2026-12-17T04:00:00.000Z"
-        seen = list(h)
+        assert list(h) == [0, 3, 6]  # a mapping iterates its keys
+        seen = list(h.values())
         assert [step for step, _, _ in seen] == [0, 3, 6]
         for (step, switches, state), (want_step, record, _) in zip(seen, snapshots):
             assert step == want_step and state.step_counter == step and state.to_bytes() == record
@@ -78,7 +67,7 @@ def test_a_history_recorded_by_the_tool(tmp_path):
     h = morvane1.History(hist)
     assert h.steps() == [0, 4, 8, 10]
     expected = morvane1.load(src)
-    for step, switches, state in h:
+    for step, switches, state in h.values():
         assert switches == dict(NO_SWITCHES, rovozivu=True, cool=True)
         expected.step(step - expected.step_counter, **switches)
         assert state.to_bytes() == expected.to_bytes()
@@ -102,7 +91,7 @@ def test_bad_histories(tmp_path):
     with pytest.raises(morvane1.HistoryError, match="short.mrvh"):
         h[1]
     with pytest.raises(morvane1.HistoryError):
-        list(h)
+        list(h.values())
 
     state_file = tmp_path / "state.mrv1"
     lattice().save(state_file)
@@ -132,7 +121,7 @@ def test_length_follows_the_file(recorded):
     con.execute("INSERT INTO snapshot VALUES(9, ?, 'Zazidovovi', '2026-12-17T04:00:02.000Z')", (snapshots[2][1],))
     con.commit()
     con.close()
-    assert len(h) == 4 and h.steps() == [0, 3, 6, 9] and len(list(h)) == 4
+    assert len(h) == 4 and h.steps() == [0, 3, 6, 9] and len(list(h.values())) == 4
 
 
 def test_a_mapping_from_step_to_snapshot(tmp_path):
@@ -140,9 +129,9 @@ def test_a_mapping_from_step_to_snapshot(tmp_path):
     path = tmp_path / "long.mrvh"
     write_history(path, [(step, s.to_bytes(), "Zazidovovi") for step in range(0, 301, 10)])
     h = morvane1.History(path)
-    assert next(reversed(h))[0] == 300
-    assert [step for step, _, _ in reversed(h)] == list(range(300, -1, -10))
-    assert [step for step, _, _ in h] == list(range(0, 301, 10))
+    assert next(reversed(h)) == 300
+    assert [step for step, _, _ in reversed(h.values())] == list(reversed(h)) == list(range(300, -1, -10))
+    assert [step for step, _, _ in h.values()] == list(h) == list(range(0, 301, 10))
     assert h[30][0] == 30 and h.first()[0] == 0 and h.last()[0] == 300
     for asked, found in [(155, 150), (150, 150), (0, 0), (10**12, 300)]:
         assert h.at_or_before(asked)[0] == found
@@ -151,7 +140,7 @@ def test_a_mapping_from_step_to_snapshot(tmp_path):
             h[missing]
     with pytest.raises(KeyError):
         h.at_or_before(-1)
-    for not_a_step in (True, 1.0, slice(0, 2), "10"):
+    for not_a_step in (True, 1.0, "10", None):
         with pytest.raises(TypeError):
             h[not_a_step]
         assert not_a_step not in h
@@ -251,3 +240,31 @@ def test_recording_continues_its_own_run_and_refuses_another(tmp_path):
         assert other.step_counter == 0
         h.append(s)  # the History has its file back after a refused run
     assert rows(path) == rows(tool_history)
+
+
+def test_append_refuses_another_runs_state_at_a_recorded_step(tmp_path):
+    path = tmp_path / "one-run.mrvh"
+    s = lattice()
+    with morvane1.History(path, "w") as h:
+        h.append(s)
+        s.step(2)
+        h.append(s)
+        s.step(2)
+        h.append(s)
+        h.flush()
+        before = rows(path)
+        other = lattice()
+        other.B2 = "0.31"
+        other.step(2)  # another run at step 2, where this one has a snapshot
+        with pytest.raises(morvane1.HistoryError, match="different state at step 2.*drop_later=True"):
+            h.append(other)
+        s2 = h[2].state
+        with pytest.raises(morvane1.HistoryError, match="other switches"):
+            h.append(s2, cool=True)  # the same state, other switches, later steps follow
+        h.flush()
+        assert rows(path) == before
+        h.append(h[2].state)  # the same snapshot again is no other run
+        h.append(h[4].state, cool=True)  # the last one: nothing later to contradict
+        h.append(other, drop_later=True)
+        h.flush()
+    assert [(step, record) for step, record, _ in rows(path)] == [(0, before[0][1]), (2, other.to_bytes())]

@@ -41,7 +41,8 @@ def test_number_text_of_other_values():
     assert morvane1.number_text(morvane1.square().pos[0, 2]) == "-0.212"
 
 
-@pytest.mark.parametrize("args", [("x",), (1, ""), (1, ".."), (1, "é"), ([1, 2],)])
-def test_number_text_refuses(args):
-    with pytest.raises(ValueError):
+@pytest.mark.parametrize("args,error", [(("x",), ValueError), ((1, ""), ValueError), ((1, ".."), ValueError),
+                                        ((1, "é"), ValueError), (([1, 2],), TypeError), ((1, 5), TypeError)])
+def test_number_text_refuses(args, error):
+    with pytest.raises(error):
         morvane1.number_text(*args)

@@ -1,9 +1,12 @@
 """What a numpy user meets first: read-only arrays that say how to change a
 state, presence as bool, equality and text of a state, the version, the
-signatures and the type stubs, bytes only from byte objects."""
+signatures and the type stubs, bytes only from byte objects, argument errors
+worded as Python's own and tracebacks without the package's inner frames."""
 import inspect
 import pathlib
+import pickle
 import re
+import traceback
 
 import numpy as np
 import pytest
@@ -57,7 +60,8 @@ def test_version_is_the_projects():
 
 
 PUBLIC = ["load", "square", "from_bytes", "number_text", "State.step", "State.save", "State.forces",
-          "State.pair_distances", "History.at_or_before", "History.append"]
+          "State.pair_distances", "History.at_or_before", "History.append", "History.to_xarray",
+          "History.to_pandas", "History.to_extxyz"]
 
 
 def test_signatures_and_stubs():
@@ -93,3 +97,49 @@ def test_from_bytes_of_buffers():
     record = lattice().to_bytes()
     for b in (bytearray(record), memoryview(record), np.frombuffer(record, np.uint8)):
         assert morvane1.from_bytes(b) == lattice()
+
+
+def test_argument_errors_read_as_pythons_own():
+    s = lattice()
+    cases = [
+        (lambda: s.step(1, pes_out=True), TypeError, r"^State\.step\(\) got an unexpected keyword argument 'pes_out'$"),
+        (lambda: s.forces(rovozivo=True), TypeError, r"^State\.forces\(\) got an unexpected keyword argument 'rovozivo'$"),
+        (lambda: morvane1.square(td="0.001"), TypeError, r"^square\(\) got an unexpected keyword argument 'td'$"),
+        (lambda: morvane1.load(), TypeError, r"^load\(\) missing 1 required positional argument: 'path'$"),
+        (lambda: s.step(1, 2), TypeError, r"^State\.step\(\) takes from 1 to 2 positional arguments but 3 were given$"),
+        (lambda: s.step(1, n=2), TypeError, r"^State\.step\(\) got multiple values for argument 'n'$"),
+        (lambda: s.step(1, cool="yes"), TypeError, r"^State\.step\(\): cool takes True or False, got str$"),
+        (lambda: s.step(1, cool=None), TypeError, r"cool takes True or False"),
+        (lambda: s.step(1, history="x.mrvh"), TypeError, r"history takes a morvane1\.History .*mode=\"w\".*not str"),
+        (lambda: morvane1.number_text(1, separator=5), TypeError, r"separator takes a str, got int"),
+    ]
+    for call, error, message in cases:
+        with pytest.raises(error, match=message):
+            call()
+    assert s.step_counter == 0
+    s.step(1, cool=np.bool_(True))  # numpy's bools are bools
+    assert s.step_counter == 1
+
+
+def test_tracebacks_show_the_package_and_no_wrapper_frame():
+    s = morvane1.State()
+    s.present = np.eye(1, 60, 0, np.uint8)[0]
+    vel = np.zeros((60, 3), np.longdouble)
+    vel[0, 0] = np.longdouble("1e4931")
+    s.vel = vel
+    s.dt = 1
+    try:
+        s.step(30)
+    except morvane1.FloatFault as e:
+        text = "".join(traceback.format_exception(e))
+        frames = traceback.extract_tb(e.__traceback__)
+    assert "morvane1.FloatFault: Floating point overflow" in text and "_errors" not in text
+    assert [f.filename for f in frames] == [__file__]
+    try:
+        s.step(1, pes_out=True)
+    except TypeError as e:
+        assert [f.filename for f in traceback.extract_tb(e.__traceback__)] == [__file__]
+    for cls in (morvane1.FloatFault, morvane1.FileError, morvane1.HistoryError, morvane1.History,
+                morvane1.HistoryView, morvane1.Snapshot, morvane1.State):
+        assert cls.__module__ == "morvane1", cls
+        assert pickle.loads(pickle.dumps(cls)) is cls

@@ -1,6 +1,10 @@
 """The physical quantities come from the core: the forces are the ones the
 step uses, bit for bit, and the graphs' quantities agree with each other and
 with the positions and velocities they are made of."""
+import os
+import subprocess
+import sys
+
 import numpy as np
 import pytest
 
@@ -95,3 +99,41 @@ def test_quantities_of_too_few_taons_are_nan(present):
     assert np.isnan(s.centre()).all() == (not present)
     u = s.vel[7]
     assert s.kinetic_measure() == (((u[0] * u[0] + u[1] * u[1]) + u[2] * u[2]) / 2 if present else 0)
+
+
+MODE_CHILD = """
+import ctypes, morvane1
+from sample_states import lattice
+libm = ctypes.CDLL("libm.so.6")
+s = lattice()
+s.step(1)
+quantities = {"State.forces()": lambda: s.forces(cool=True).tobytes(),
+              "State.pair_distances()": lambda: s.pair_distances().tobytes(),
+              "State.kinetic_measure()": lambda: s.kinetic_measure().tobytes(),
+              "State.centre()": lambda: s.centre().tobytes(),
+              "State.min_pair_distance()": lambda: s.min_pair_distance().tobytes(),
+              "State.max_pair_distance()": lambda: s.max_pair_distance().tobytes(),
+              "State.time": lambda: s.time.tobytes()}
+before = {name: q() for name, q in quantities.items()}
+for change, arg, undo, undo_arg in [("fesetround", 0x400, "fesetround", 0), ("fesetround", 0xc00, "fesetround", 0),
+                                    ("feenableexcept", 0x4, "fedisableexcept", 0x4)]:
+    getattr(libm, change)(arg)
+    for name, q in quantities.items():
+        try:
+            q()
+            print("computed", name)
+        except RuntimeError as e:
+            print("refused" if str(e).startswith(name + ": the x87 control word") else "other message", name)
+    getattr(libm, undo)(undo_arg)
+print("same after" if {name: q() for name, q in quantities.items()} == before else "different after")
+"""
+
+
+def test_quantities_refuse_a_changed_x87_mode():
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    done = subprocess.run([sys.executable, "-c", MODE_CHILD], capture_output=True, text=True, env=env, timeout=60)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert len(lines) == 3 * 7 + 1
+    assert all(line.startswith("refused ") for line in lines[:-1]), lines
+    assert lines[-1] == "same after"

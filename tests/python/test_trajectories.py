@@ -1,0 +1,145 @@
+"""A history for the analysis libraries: xarray (eager and lazy), pandas and
+extended XYZ (read back by ASE, and by numpy's correctly rounded reader to
+the exact ten bytes); the command line's export writes the same XYZ bytes."""
+import numpy as np
+import pytest
+
+import morvane1
+from sample_states import LD, cli, lattice, value_bytes
+
+xr = pytest.importorskip("xarray")
+pd = pytest.importorskip("pandas")
+PARAMETERS = ("dt", "A1", "B1", "A2", "B2", "C2", "D2", "A3", "B3", "C3", "D3")
+
+
+@pytest.fixture(scope="module")
+def run(tmp_path_factory):
+    """A run recorded by the command line: a lattice without slot 7, with an
+    odd dt, 9 steps, a snapshot every 3rd, Rovozivu and cool."""
+    folder = tmp_path_factory.mktemp("run")
+    s = lattice()
+    present = s.present_bytes.copy()
+    present[6] = 0
+    s.present_bytes = present
+    s.dt = "0.0013"
+    s.save(folder / "in.mrv1")
+    done = cli("run", folder / "in.mrv1", folder / "out.mrv1", "--steps", 9, "--every", 3, "--rovozivu", "--cool",
+               "--history", folder / "run.mrvh")
+    assert done.returncode == 0, done.stderr
+    return folder / "run.mrvh"
+
+
+def same_bytes(a, b):
+    return np.array_equal(value_bytes(np.asarray(a, LD)), value_bytes(np.asarray(b, LD)))
+
+
+@pytest.mark.parametrize("lazy", [False, True])
+def test_xarray_holds_the_exact_values(run, lazy):
+    h = morvane1.History(run)
+    ds = h.to_xarray(lazy=lazy)
+    assert ds.pos.dims == ("step", "slot", "axis") and ds.pos.dtype == LD and ds.vel.dtype == LD
+    assert list(ds.step.values) == [0, 3, 6, 9] and list(ds.slot.values) == list(range(1, 61))
+    assert list(ds.axis.values) == ["x", "y", "z"]
+    for i, snap in enumerate(h.values()):
+        st = snap.state
+        assert same_bytes(ds.pos[i], st.pos) and same_bytes(ds.vel[i], st.vel)
+        assert (ds.present[i].values == st.present).all()
+        assert dict(zip(ds.switch.values, ds.switches[i].values)) == snap.switches
+        assert same_bytes(ds.time[i], st.time)
+        for p in PARAMETERS:
+            assert same_bytes(ds[p][i], getattr(st, p))
+    assert ds.attrs["program"].startswith("morvane1 ") and ds.attrs["math"] and ds.attrs["format"]
+    assert same_bytes(ds.attrs["dt"], LD("0.0013")) and ds.attrs["created_at"] == h.created_at
+    # a part of a lazy Dataset reads only that part, and gives the same values
+    part = ds.pos.isel(step=slice(1, 3), slot=[0, 59], axis=2)
+    assert same_bytes(part, np.stack([h[3].state.pos[[0, 59], 2], h[6].state.pos[[0, 59], 2]]))
+    assert ds.sel(step=6).vel.sel(slot=60, axis="y").values == h[6].state.vel[59, 1]
+
+
+def test_xarray_of_some_slots_and_steps(run):
+    h = morvane1.History(run)
+    for ds in (h.to_xarray(slots=[60, 1], steps=[9, 3]), h[3:10:6].to_xarray(slots=[60, 1]),
+               h.to_xarray(slots=[60, 1], steps=slice(3, None, 6), lazy=True)):
+        assert list(ds.slot.values) == [60, 1] and sorted(ds.step.values) == [3, 9]
+        for step in (3, 9):
+            assert same_bytes(ds.pos.sel(step=step), h[step].state.pos[[59, 0]])
+    for bad, error in [([0], ValueError), ([61], ValueError), ([True], TypeError), (["1"], TypeError)]:
+        with pytest.raises(error):
+            h.to_xarray(slots=bad)
+    with pytest.raises(KeyError):
+        h.to_xarray(steps=[4])
+
+
+def test_pandas_long_table(run):
+    h = morvane1.History(run)
+    df = h.to_pandas()
+    assert list(df.columns) == ["step", "slot", "x", "y", "z", "u", "v", "w"]
+    assert len(df) == 4 * 59 and 7 not in set(df.slot)  # slot 7 is absent
+    assert all(df[c].dtype == LD for c in "xyzuvw")
+    for step, rows in df.groupby("step"):
+        st = h[step].state
+        keep = np.flatnonzero(st.present)
+        assert list(rows.slot) == list(keep + 1)
+        assert same_bytes(rows[["x", "y", "z"]].to_numpy(LD), st.pos[keep])
+        assert same_bytes(rows[["u", "v", "w"]].to_numpy(LD), st.vel[keep])
+    some = h[6:].to_pandas(slots=[1, 7, 60])
+    assert list(some.step) == [6, 6, 9, 9] and list(some.slot) == [1, 60, 1, 60]
+
+
+def read_extxyz(text):
+    """[(comment, rows)] of an extended XYZ text, every real as longdouble
+    through numpy's correctly rounded reader."""
+    lines = text.splitlines()
+    frames, i = [], 0
+    while i < len(lines):
+        n = int(lines[i])
+        rows = [line.split() for line in lines[i + 2:i + 2 + n]]
+        frames.append((lines[i + 1], rows))
+        i += 2 + n
+    return frames
+
+
+def test_extxyz_is_exact_and_read_by_ase(run, tmp_path):
+    ase_io = pytest.importorskip("ase.io")
+    h = morvane1.History(run)
+    out = tmp_path / "run.xyz"
+    h.to_extxyz(out)
+    text = out.read_text()
+    frames = read_extxyz(text)
+    assert len(frames) == 4
+    for (comment, rows), snap in zip(frames, h.values()):
+        st = snap.state
+        keep = np.flatnonzero(st.present)
+        assert f"step={snap.step} " in comment and 'switches="Rovozivu cool"' in comment
+        assert comment.startswith("Properties=species:S:1:pos:R:3:vel:R:3:slot:I:1 ")
+        values = dict(kv.split("=", 1) for kv in comment.split(" ") if kv.split("=")[0] in PARAMETERS)
+        for p in PARAMETERS:
+            assert len(values[p].split("e")[0].replace("-", "").replace(".", "")) == 21
+            assert same_bytes(LD(values[p]), getattr(st, p))
+        assert [int(r[7]) for r in rows] == list(keep + 1) and all(r[0] == "X" for r in rows)
+        numbers = np.array([[LD(v) for v in r[1:7]] for r in rows], LD)
+        assert same_bytes(numbers[:, :3], st.pos[keep]) and same_bytes(numbers[:, 3:], st.vel[keep])
+
+    atoms = ase_io.read(out, index=":", format="extxyz")
+    assert len(atoms) == 4
+    for a, snap, (comment, rows) in zip(atoms, h.values(), frames):
+        keep = np.flatnonzero(snap.state.present)
+        assert a.info["step"] == snap.step and a.info["switches"] == "Rovozivu cool"
+        assert np.array_equal(a.arrays["slot"], keep + 1)
+        # ASE reads doubles: the text's values rounded to double (which may
+        # differ by one unit from the extended value rounded to double where
+        # that value is a tie between two doubles)
+        as_double = np.array([[float(v) for v in r[1:7]] for r in rows])
+        assert np.array_equal(a.positions, as_double[:, :3]) and np.array_equal(a.arrays["vel"], as_double[:, 3:])
+        assert np.allclose(a.positions, snap.state.pos[keep].astype(float), rtol=2**-52, atol=0)
+        assert abs(a.info["dt"] - float(snap.state.dt)) <= 2**-52 * abs(a.info["dt"])
+
+    cli_out = tmp_path / "cli.xyz"
+    done = cli("history", "export", run, cli_out, "--format", "xyz")
+    assert done.returncode == 0, done.stderr
+    assert cli_out.read_bytes() == out.read_bytes()
+    h[3::6].to_extxyz(out, slots=[1, 2])
+    done = cli("history", "export", run, cli_out, "--format", "xyz", "--from", 3, "--to", 3, "--slots", "1-2")
+    assert done.returncode == 0, done.stderr
+    assert out.read_bytes().startswith(cli_out.read_bytes()) and len(read_extxyz(out.read_text())) == 2
+    assert cli("history", "export", run, cli_out, "--format", "pdb").returncode == 2
