@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QXmlStreamReader>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -93,6 +94,8 @@ private slots:
     void hoverReadsTheNearestSample();
     void graphsOpenBesideTheMainWindow();
     void stackedPanelsShareTheSteps();
+    void exportsFillTheSizeAsked();
+    void yAxesTickRoundNumbers();
     void cleanup() {
         for (GraphsWindow* g : GraphWindows()) delete g;
     }
@@ -428,6 +431,56 @@ QString SvgTexts(const QString& path) {
     return out;
 }
 
+// The sizes of an SVG's texts as drawn: each <text>'s font-size (its own or
+// an enclosing group's) times the scale of the transforms around it.
+QList<double> SvgTextSizes(const QString& path, QRectF* viewBox, QString* width, QString* height) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader xml(&f);
+    struct Level {
+        double size, scale;
+    };
+    QList<Level> stack{{0, 1}};
+    QList<double> out;
+    const QRegularExpression matrix(QStringLiteral("matrix\\(([^,]+),([^,]+),([^,]+),([^,]+),"));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement()) {
+            stack.removeLast();
+            continue;
+        }
+        if (!xml.isStartElement()) continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        Level l = stack.last();
+        if (a.hasAttribute(QStringLiteral("font-size"))) l.size = a.value(QStringLiteral("font-size")).toDouble();
+        const QRegularExpressionMatch m = matrix.match(a.value(QStringLiteral("transform")).toString());
+        if (m.hasMatch())
+            l.scale *= std::sqrt(std::abs(m.captured(1).toDouble() * m.captured(4).toDouble() -
+                                          m.captured(2).toDouble() * m.captured(3).toDouble()));
+        if (xml.name() == QLatin1String("svg")) {
+            const QStringList v = a.value(QStringLiteral("viewBox")).toString().split(QLatin1Char(' '));
+            if (v.size() == 4) *viewBox = QRectF(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble());
+            *width = a.value(QStringLiteral("width")).toString();
+            *height = a.value(QStringLiteral("height")).toString();
+        }
+        if (xml.name() == QLatin1String("text") && !xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().isEmpty()) {
+            out << l.size * l.scale;
+            continue;  // readElementText consumed its end
+        }
+        stack << l;
+    }
+    return out;
+}
+
+// The smallest rectangle holding every pixel that is not white.
+QRect InkBounds(const QImage& img) {
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
 // A graphs window over a short run with curves of three kinds.
 GraphsWindow* GraphOfThreeKinds(Window& w) {
     w.form->Graphs1->trigger();
@@ -438,6 +491,8 @@ GraphsWindow* GraphOfThreeKinds(Window& w) {
                   {QuantityKind::CentreDrift}, {QuantityKind::Speed, 1}});
     RunSteps(*w.form, 12);
     g->Refresh();
+    // The items of the axes replaced go with the event loop's next turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return g;
 }
 
@@ -499,7 +554,7 @@ void AnalysisTest::figuresFitToPublish() {
     QVERIFY(g->SaveImage(svg));
     const QString texts = SvgTexts(svg);
     for (int i = 0; i < 5; ++i) QVERIFY2(texts.contains(g->LegendText(i)), qPrintable(g->LegendText(i) + "\n" + texts));
-    for (const char* title : {"step", "distance", "speed", "kinetic measure (unit mass)", "(right axis)"})
+    for (const char* title : {"step", "distance", "speed", "kinetic measure (unit mass)", "(axis \"distance\", right)"})
         QVERIFY2(texts.contains(QString::fromLatin1(title)), title);
     QVERIFY(!texts.contains(QChar(0x2026)));  // nothing shortened with an ellipsis
 
@@ -527,7 +582,9 @@ void AnalysisTest::figuresFitToPublish() {
         QVERIFY(blue);
     }
 
-    // PDF on an A4 page, landscape and portrait.
+    // PDF on an A4 page, landscape and portrait (a size in cm is a page of
+    // its own).
+    g->ImageSizeMode->setCurrentIndex(0);
     for (const auto& [index, wide] : {std::pair{0, true}, std::pair{1, false}}) {
         g->PageSize->setCurrentIndex(index);
         QVERIFY(g->SaveImage(pdf));
@@ -795,6 +852,199 @@ void AnalysisTest::stackedPanelsShareTheSteps() {
     QCOMPARE(g->ChartOf(AxisGroup::Kinetic), g->Chart());
     QCOMPARE(g->ChartOf(AxisGroup::Length), g->Chart());
     QVERIFY(g->AxisOf(AxisGroup::Kinetic)->alignment() != g->AxisOf(AxisGroup::Length)->alignment());
+}
+
+void AnalysisTest::exportsFillTheSizeAsked() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    GraphsWindow* g = GraphOfThreeKinds(w);
+    QVERIFY(g);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    g->ImageSizeMode->setCurrentIndex(2);  // in cm
+    g->ImageWidth->setValue(16);
+    g->ImageHeight->setValue(10);
+    g->ImageDpi->setValue(300);
+
+    for (int stacked : {0, 1}) {
+        g->Panels->setCurrentIndex(stacked);
+        const QString tag = stacked ? QStringLiteral("stacked") : QStringLiteral("one chart");
+        // SVG: 16 x 10 cm, its text at the window's point sizes on that page.
+        const QString svg = home.path(QStringLiteral("cm%1.svg").arg(stacked));
+        QVERIFY(g->SaveImage(svg));
+        QRectF box;
+        QString width, height;
+        const QList<double> sizes = SvgTextSizes(svg, &box, &width, &height);
+        QCOMPARE(width, QStringLiteral("160mm"));
+        QCOMPARE(height, QStringLiteral("100mm"));
+        QVERIFY2(std::abs(box.width() / box.height() - 1.6) < 0.01, qPrintable(tag));
+        QVERIFY(sizes.size() > 8);
+        for (double s : sizes) {
+            const double points = s * 160.0 / box.width() / 25.4 * 72;
+            QVERIFY2(points > 5 && points < 14, qPrintable(QStringLiteral("%1: %2 pt").arg(tag).arg(points)));
+        }
+
+        // PNG: the chart edge to edge, nothing of the window.
+        const QString png = home.path(QStringLiteral("cm%1.png").arg(stacked));
+        QVERIFY(g->SaveImage(png));
+        const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(img.size(), QSize(1890, 1181));
+        QCOMPARE(img.dotsPerMeterX(), 11811);
+        const QRect ink = InkBounds(img);
+        const int mx = img.width() / 25, my = img.height() / 25;
+        QVERIFY2(ink.left() < mx && ink.right() > img.width() - mx && ink.top() < my && ink.bottom() > img.height() - my,
+                 qPrintable(QStringLiteral("%1: ink %2,%3 to %4,%5").arg(tag).arg(ink.left()).arg(ink.top())
+                                .arg(ink.right()).arg(ink.bottom())));
+        // No band of the window's colour around it.
+        const QRgb windowColour = g->palette().color(QPalette::Window).rgb();
+        int windowPixels = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (x < 4 || y < 4 || x >= img.width() - 4 || y >= img.height() - 4)
+                    windowPixels += img.pixel(x, y) == windowColour;
+        QVERIFY2(windowPixels == 0, qPrintable(QStringLiteral("%1: %2").arg(tag).arg(windowPixels)));
+        for (QPoint corner : {QPoint(0, 0), QPoint(img.width() - 1, 0), QPoint(0, img.height() - 1),
+                              QPoint(img.width() - 1, img.height() - 1)})
+            QCOMPARE(img.pixel(corner), qRgb(255, 255, 255));
+    }
+
+    // Transparent when asked: the corners clear, the curves drawn.
+    g->Transparent->setChecked(true);
+    const QString clear = home.path(QStringLiteral("clear.png"));
+    QVERIFY(g->SaveImage(clear));
+    const QImage see(clear);
+    QVERIFY(see.hasAlphaChannel());
+    QCOMPARE(qAlpha(see.pixel(0, 0)), 0);
+    bool blue = false;
+    for (int y = 0; y < see.height() && !blue; ++y)
+        for (int x = 0; x < see.width() && !blue; ++x) blue = see.pixelColor(x, y) == QColor(31, 119, 180);
+    QVERIFY(blue);
+
+    // PDF: a page of the size asked for.
+    const QString pdf = home.path(QStringLiteral("cm.pdf"));
+    QVERIFY(g->SaveImage(pdf));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+                                          .match(QString::fromLatin1(f.readAll()));
+    QVERIFY(m.hasMatch());
+    QVERIFY2(std::abs(m.captured(1).toDouble() - 453.5) < 1 && std::abs(m.captured(2).toDouble() - 283.5) < 1,
+             qPrintable(m.captured(0)));
+}
+
+namespace {
+
+// The texts drawn left and right of a chart's plot: the y axes' labels
+// (their titles left out).
+QStringList YLabels(QChart* chart) {
+    QStringList titles;
+    for (QAbstractAxis* a : chart->axes(Qt::Vertical)) titles << a->titleText();
+    QStringList out;
+    const QRectF plot = chart->mapRectToScene(chart->plotArea());
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!t || !t->isVisible() || t->toPlainText().isEmpty() || titles.contains(t->toPlainText())) continue;
+        const QRectF r = t->sceneBoundingRect();
+        if ((r.right() <= plot.left() || r.left() >= plot.right()) && r.center().y() >= plot.top() - 8 &&
+            r.center().y() <= plot.bottom() + 8)
+            out << t->toPlainText();
+    }
+    return out;
+}
+
+bool IsRoundInterval(double d) {
+    const double m = d / std::pow(10.0, std::floor(std::log10(d) + 1e-9));
+    return std::abs(m - 1) < 1e-9 || std::abs(m - 2) < 1e-9 || std::abs(m - 5) < 1e-9;
+}
+
+}  // namespace
+
+void AnalysisTest::yAxesTickRoundNumbers() {
+    const struct {
+        double span, every;
+    } intervals[] = {{1, 0.2}, {0.0037, 0.001}, {0.003, 0.0005}, {420.999 - 368.57, 10}, {6e7, 1e7}, {12, 2}};
+    for (const auto& c : intervals)
+        QVERIFY2(std::abs(RoundTickInterval(c.span, 6) / c.every - 1) < 1e-12, qPrintable(QString::number(c.span)));
+    const struct {
+        double lo, hi, dlo, dhi;
+    } decades[] = {{0.5, 1.5, 0.1, 10}, {1, 1000, 1, 1000}, {2, 3, 1, 10}, {0.002, 0.0021, 0.001, 0.01}};
+    for (const auto& c : decades) {
+        const DecadeRange d = DecadesAround(c.lo, c.hi);
+        QVERIFY2(std::abs(d.lo / c.dlo - 1) < 1e-12 && std::abs(d.hi / c.dhi - 1) < 1e-12,
+                 qPrintable(QStringLiteral("%1 %2: %3 %4").arg(c.lo).arg(c.hi).arg(d.lo).arg(d.hi)));
+    }
+
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    GraphsWindow* g = GraphOfThreeKinds(w);
+    QVERIFY(g);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    QChart* chart = g->Chart();
+    QChartView* view = g->findChild<QChartView*>();
+    const QList<QAbstractAxis*> ys = chart->axes(Qt::Vertical);
+    QCOMPARE(ys.size(), 3);
+    // One grid, from the first axis.
+    int grids = 0;
+    for (QAbstractAxis* a : ys) grids += a->isGridLineVisible();
+    QCOMPARE(grids, 1);
+    QVERIFY(ys.front()->isGridLineVisible());
+
+    // Wheel zooms about odd points: every y label a multiple of its axis's
+    // round interval.
+    for (int k = 0; k < 3; ++k) {
+        const QRectF plot = chart->plotArea();
+        const QPoint at = view->mapFromScene(chart->mapToScene(
+            QPointF(plot.left() + plot.width() * (0.31 + 0.1 * k), plot.top() + plot.height() * 0.37)));
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QCoreApplication::processEvents();
+        QList<double> every;
+        for (QAbstractAxis* a : ys) {
+            auto* v = qobject_cast<QValueAxis*>(a);
+            QVERIFY(v);
+            QCOMPARE(v->tickType(), QValueAxis::TicksDynamic);
+            QVERIFY2(IsRoundInterval(v->tickInterval()), qPrintable(QString::number(v->tickInterval())));
+            every << v->tickInterval();
+        }
+        const QStringList labels = YLabels(chart);
+        QVERIFY(labels.size() >= 6);
+        for (const QString& l : labels) {
+            bool ok = false;
+            const double v = l.toDouble(&ok);
+            QVERIFY2(ok, qPrintable(l));
+            bool round = false;
+            for (double d : every) round = round || std::abs(v / d - std::round(v / d)) < 1e-6;
+            QVERIFY2(round, qPrintable(l));
+        }
+    }
+
+    // Log y: whole decades, labelled by powers of ten, two at least per axis.
+    g->LogY->setChecked(true);
+    g->Refresh();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QStringList logLabels = YLabels(chart);
+
+    QVERIFY2(logLabels.size() >= 2 * chart->axes(Qt::Vertical).size(), qPrintable(logLabels.join(QLatin1Char(' '))));
+    for (const QString& l : logLabels) {
+        const double v = l.toDouble();
+        QVERIFY2(v > 0 && std::abs(std::log10(v) - std::round(std::log10(v))) < 1e-9, qPrintable(l));
+    }
+
+    // Each legend entry names its axis by title and side: the two left
+    // axes are told apart.
+    g->LogY->setChecked(false);
+    QSet<QString> named;
+    for (const LegendEntry& e : g->Legend()->Entries()) named << e.axisSide;
+    QCOMPARE(named.size(), 3);
+    for (QAbstractAxis* a : chart->axes(Qt::Vertical)) {
+        const QString side = a->alignment() == Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("left");
+        QVERIFY(named.contains(QStringLiteral("axis \"%1\", %2").arg(a->titleText(), side)));
+    }
 }
 
 QTEST_MAIN(AnalysisTest)

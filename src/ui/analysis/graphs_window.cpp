@@ -105,6 +105,16 @@ const struct {
     {"Largest pair distance", QuantityKind::MaxPairDistance},
 };
 
+// Ticks 1, 2 or 5 times a power of ten apart, on multiples of that.
+void SetRoundTicks(QValueAxis* y, double span) {
+    const double every = RoundTickInterval(span, 6);
+    if (y->tickType() == QValueAxis::TicksDynamic && y->tickInterval() == every && y->tickAnchor() == 0) return;
+    const QSignalBlocker b(y);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(every);
+}
+
 QString Name(const CurveSpec& c) { return QString::fromStdString(CurveName(c)); }
 
 QString ValueText(const QuantityValue& v, bool full) {
@@ -185,10 +195,13 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     ImageDpi->setSuffix(QStringLiteral(" dpi"));
     PageSize = new QComboBox(this);
     for (const auto& pg : kPages) PageSize->addItem(QString::fromLatin1(pg.label));
-    PageSize->setToolTip(QStringLiteral("The page of a PDF"));
+    PageSize->setToolTip(QStringLiteral("The page of a PDF (a size in cm is the page itself)"));
+    Transparent = new QCheckBox(QStringLiteral("Transparent"), this);
+    Transparent->setToolTip(QStringLiteral("PNG and SVG without a background"));
 
     chart_ = new QChart();
     chart_->legend()->hide();  // the legend below wraps instead of cutting names
+    chart_->setBackgroundRoundness(0);
     view_ = new GraphChartView(chart_, this);
     view_->setMinimumSize(300, 320);
     legendWidget_ = new ChartLegend(view_);
@@ -220,6 +233,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
         image->addWidget(w);
     image->addWidget(new QLabel(QStringLiteral("PDF page:"), this));
     image->addWidget(PageSize);
+    image->addWidget(Transparent);
     image->addStretch(1);
     image->addWidget(FullDigits);
     auto* middle = new QHBoxLayout;
@@ -427,6 +441,7 @@ void GraphsWindow::MakeYAxes() {
         if (stacked && used > 0) {
             chart = new QChart();
             chart->legend()->hide();
+            chart->setBackgroundRoundness(0);
             view_->scene()->addItem(chart);
             auto* px = new QValueAxis(chart);
             px->setLabelFormat(QStringLiteral("%.0f"));
@@ -437,16 +452,29 @@ void GraphsWindow::MakeYAxes() {
         QAbstractAxis* axis;
         if (LogY && LogY->isChecked()) {
             auto* y = new QLogValueAxis(chart);
-            y->setLabelFormat(QStringLiteral("%.3g"));
+            y->setLabelFormat(QStringLiteral("%g"));
             y->setBase(10);
+            y->setMinorTickCount(8);
+            // Whole decades at any zoom, so that powers of ten label it.
+            connect(y, &QLogValueAxis::rangeChanged, this, [y](qreal lo, qreal hi) {
+                const DecadeRange d = DecadesAround(lo, hi);
+                if (d.lo != lo || d.hi != hi) y->setRange(d.lo, d.hi);
+            });
             axis = y;
         } else {
             auto* y = new QValueAxis(chart);
             y->setLabelFormat(QStringLiteral("%.6g"));
+            // Round ticks at any zoom: 1, 2 or 5 times a power of ten apart.
+            connect(y, &QValueAxis::rangeChanged, this, [y] { SetRoundTicks(y, y->max() - y->min()); });
+            SetRoundTicks(y, y->max() - y->min());
             axis = y;
         }
         axis->setTitleText(GroupTitle(static_cast<AxisGroup>(g)));
         chart->addAxis(axis, stacked || used % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        // One grid per chart, from its first (primary) y axis.
+        const bool primary = chart->axes(Qt::Vertical).size() == 1;
+        axis->setGridLineVisible(primary);
+        axis->setMinorGridLineVisible(primary && qobject_cast<QLogValueAxis*>(axis));
         ++used;
         yAxes_[g] = axis;
         chartOf_[g] = chart;
@@ -454,7 +482,7 @@ void GraphsWindow::MakeYAxes() {
     }
     // The step labels and title under the bottom panel only; the panels
     // close together.
-    const qreal pad = panels_.empty() ? 9 : 2;
+    const qreal pad = 2;
     chart_->layout()->setContentsMargins(pad, pad, pad, pad);
     xAxis_->setTitleVisible(panels_.empty());
     xAxis_->setLabelsVisible(panels_.empty());
@@ -569,9 +597,12 @@ void GraphsWindow::Refresh() {
             sp.any = true;
         }
         const QColor colour = kCurveColours[i % std::size(kCurveColours)];
+        // Its axis by title and side: two axes may stand on one side.
         QString side;
         if (groupsUsed > 1 && yAxis && panels_.empty())
-            side = yAxis->alignment() == Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("left");
+            side = QStringLiteral("axis \"%1\", %2")
+                       .arg(yAxis->titleText(), yAxis->alignment() == Qt::AlignRight ? QStringLiteral("right")
+                                                                                     : QStringLiteral("left"));
         entries.push_back({colour, name, side});
         auto& segs = series_[i];
         const std::size_t need = std::max<std::size_t>(1, pts.segments.size());
@@ -598,6 +629,12 @@ void GraphsWindow::Refresh() {
     if (!chart_->isZoomed()) {
         const StepRange r = sampler_.samples.empty() ? StepRange{0, 1}
                                                      : StepRangeOf(sampler_.samples.front().step, sampler_.samples.back().step);
+        {
+            // The interval of the new range first (see the y axes below).
+            auto* x = static_cast<QValueAxis*>(xAxis_);
+            const QSignalBlocker b(x);
+            x->setTickInterval(static_cast<double>(StepTickInterval(r.hi - r.lo)));
+        }
         xAxis_->setRange(r.lo, r.hi);
         FollowSteps();
         for (int g = 0; g < kAxisGroups; ++g) {
@@ -617,8 +654,18 @@ void GraphsWindow::Refresh() {
                 lo -= pad;
                 hi += pad;
             }
-            yAxis->setRange(lo, hi);
-            if (auto* linear = qobject_cast<QValueAxis*>(yAxis)) linear->applyNiceNumbers();
+            if (auto* linear = qobject_cast<QValueAxis*>(yAxis)) {
+                // The interval first: the chart lays the ticks out at once,
+                // and an interval of the old range over a far larger one
+                // would be millions of ticks.
+                SetRoundTicks(linear, hi - lo);
+                linear->setRange(lo, hi);
+                linear->applyNiceNumbers();
+                SetRoundTicks(linear, linear->max() - linear->min());
+            } else {
+                const DecadeRange d = DecadesAround(lo, hi);
+                yAxis->setRange(d.lo, d.hi);
+            }
         }
     }
     legendWidget_->SetEntries(std::move(entries));
@@ -642,25 +689,21 @@ void GraphsWindow::SetStepTicks() {
     x->setTickInterval(static_cast<double>(every));
 }
 
-// The legend over the chart's bottom margin, as high as its rows need.
-void GraphsWindow::PlaceLegend() {
-    const int w = view_->width();
-    const int h = legendWidget_->heightForWidth(w);
+// The charts in a figure of the given size over a legend h high: one chart
+// over the whole, the legend over its bottom margin; or stacked panels one
+// above the other, over the legend.
+void GraphsWindow::ArrangeCharts(QSizeF size, int h) {
+    const qreal w = size.width();
     const int n = 1 + static_cast<int>(panels_.size());
-    // One chart: the legend over its bottom margin. Stacked panels: the
-    // panels one above the other, over the legend.
-    QMargins m = chart_->margins();
+    // Narrow margins: the axes' labels and titles go near the edges.
+    QMargins m(6, 6, 6, 0);
     const int bottom = n == 1 ? h + 4 : 4;
     if (m.bottom() != bottom) {
         m.setBottom(bottom);
         chart_->setMargins(m);
     }
-    // Room above the legend for the plots and their axis titles whole.
-    const int least = (n == 1 ? 280 : 240 * n) + h;
-    if (view_->minimumHeight() != least) view_->setMinimumHeight(least);
-    const QRectF whole(QPointF(0, 0), QSizeF(view_->size()));
     if (n > 1) {
-        const qreal each = std::max(1, view_->height() - h - 4) / qreal(n);
+        const qreal each = std::max<qreal>(1, size.height() - h - 4) / n;
         const QRectF top(0, 0, w, each);
         if (chart_->geometry() != top) chart_->setGeometry(top);
         for (int i = 1; i < n; ++i) {
@@ -669,12 +712,55 @@ void GraphsWindow::PlaceLegend() {
             const QRectF r(0, each * i, w, each);
             if (p->geometry() != r) p->setGeometry(r);
         }
-    } else if (chart_->geometry() != whole) {
-        chart_->setGeometry(whole);
+    } else {
+        const QRectF whole(QPointF(0, 0), size);
+        if (chart_->geometry() != whole) chart_->setGeometry(whole);
     }
+}
+
+// The legend over the chart's bottom margin, as high as its rows need.
+void GraphsWindow::PlaceLegend() {
+    const int w = view_->width();
+    const int h = legendWidget_->heightForWidth(w);
+    const int n = 1 + static_cast<int>(panels_.size());
+    // Room above the legend for the plots and their axis titles whole.
+    const int least = (n == 1 ? 280 : 240 * n) + h;
+    if (view_->minimumHeight() != least) view_->setMinimumHeight(least);
+    ArrangeCharts(QSizeF(view_->size()), h);
     legendWidget_->setGeometry(0, view_->height() - h, w, h);
     legendWidget_->setVisible(h > 0);
     legendWidget_->raise();
+}
+
+// The figure (charts and legend, nothing of the window) laid out afresh at
+// the size given and drawn from (0, 0); the window's own layout comes back
+// afterwards.
+void GraphsWindow::PaintFigure(QPainter& p, QSizeF size, bool transparent) {
+    std::vector<QChart*> charts{chart_};
+    charts.insert(charts.end(), panels_.begin(), panels_.end());
+    const int h = legendWidget_->heightForWidth(static_cast<int>(size.width()));
+    ArrangeCharts(size, h);
+    for (QChart* c : charts) {
+        c->setBackgroundVisible(!transparent);
+        c->layout()->invalidate();
+        c->layout()->activate();
+    }
+    view_->scene()->render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size), Qt::IgnoreAspectRatio);
+    if (h > 0) {
+        const QRect shownLegend = legendWidget_->geometry();
+        legendWidget_->setGeometry(0, 0, static_cast<int>(size.width()), h);
+        legendWidget_->setAutoFillBackground(!transparent);
+        legendWidget_->render(&p, QPoint(0, static_cast<int>(std::lround(size.height())) - h), QRegion(),
+                              transparent ? QWidget::RenderFlags() : QWidget::RenderFlags(QWidget::DrawWindowBackground));
+        legendWidget_->setAutoFillBackground(true);
+        legendWidget_->setGeometry(shownLegend);
+    }
+    for (QChart* c : charts) {
+        c->setBackgroundVisible(true);
+        c->layout()->invalidate();
+    }
+    PlaceLegend();
+    for (QChart* c : charts) c->layout()->activate();
 }
 
 void GraphsWindow::ShowReadoutAt(double step) {
@@ -720,6 +806,7 @@ ChartImageOptions GraphsWindow::ImageOptions() const {
     o.dpi = ImageDpi->value();
     o.page = kPages[PageSize->currentIndex()].id;
     o.landscape = kPages[PageSize->currentIndex()].landscape;
+    o.transparent = Transparent->isChecked();
     return o;
 }
 
@@ -727,7 +814,12 @@ bool GraphsWindow::SaveImage(const QString& path) {
     Refresh();
     PlaceLegend();
     QString error;
-    const QByteArray bytes = FigureFileBytes(view_, QFileInfo(path).suffix(), ImageOptions(), &error);
+    FigureSource figure;
+    figure.paint = [this](QPainter& p, QSizeF size, bool transparent) { PaintFigure(p, size, transparent); };
+    figure.shown = view_->size();
+    figure.screenDpi = view_->logicalDpiY();
+    figure.title = windowTitle();
+    const QByteArray bytes = FigureFileBytes(figure, QFileInfo(path).suffix(), ImageOptions(), &error);
     try {
         if (bytes.isEmpty()) throw std::runtime_error(error.toLocal8Bit().toStdString());
         WriteFileReplacing(path.toLocal8Bit().toStdString(), std::string_view(bytes.constData(), bytes.size()));

@@ -33,6 +33,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTimer;
+class QPainter;
 class QChart;
 class QAbstractAxis;
 class QLineSeries;
@@ -94,6 +95,7 @@ public:
     QComboBox *ImageSizeMode, *PageSize;
     QDoubleSpinBox *ImageWidth, *ImageHeight;
     QSpinBox* ImageDpi;
+    QCheckBox* Transparent;  // PNG and SVG without a background
 
 private:
     void StepDone() override { AfterStep(); }
@@ -118,6 +120,8 @@ private:
     void FollowSteps();
     void RemovePanels();
     void PlaceLegend();
+    void ArrangeCharts(QSizeF size, int legendHeight);
+    void PaintFigure(QPainter& p, QSizeF size, bool transparent);
     void ImageModeChanged();
     double NowMs() const;
 
