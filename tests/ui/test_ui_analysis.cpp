@@ -96,6 +96,7 @@ private slots:
     void stackedPanelsShareTheSteps();
     void exportsFillTheSizeAsked();
     void yAxesTickRoundNumbers();
+    void stackedPanelsAlignAndFitTheScreen();
     void cleanup() {
         for (GraphsWindow* g : GraphWindows()) delete g;
     }
@@ -1045,6 +1046,70 @@ void AnalysisTest::yAxesTickRoundNumbers() {
         const QString side = a->alignment() == Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("left");
         QVERIFY(named.contains(QStringLiteral("axis \"%1\", %2").arg(a->titleText(), side)));
     }
+}
+
+void AnalysisTest::stackedPanelsAlignAndFitTheScreen() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    GraphsWindow* g = GraphOfThreeKinds(w);
+    QVERIFY(g);
+    g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance},
+                  {QuantityKind::Speed, 1}, {QuantityKind::Centre, 0, 0, 2}});
+    RunSteps(*w.form, 12);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    const QSize before = g->size();
+    g->Panels->setCurrentIndex(1);
+    g->Refresh();
+    QTest::qWait(50);
+    const AxisGroup groups[] = {AxisGroup::Kinetic, AxisGroup::Length, AxisGroup::Speed, AxisGroup::Coordinate};
+
+    // The window keeps its size and stays on the screen; the panels scroll
+    // if they need more room.
+    QCOMPARE(g->size(), before);
+    const QRect screen = g->screen()->availableGeometry();
+    QVERIFY2(g->minimumSizeHint().height() <= screen.height(), qPrintable(QString::number(g->minimumSizeHint().height())));
+
+    // The plot areas' left and right edges in line, at every zoom.
+    for (int zoom = 0; zoom < 2; ++zoom) {
+        QList<QRectF> plots;
+        for (AxisGroup k : groups) plots << g->ChartOf(k)->mapRectToScene(g->ChartOf(k)->plotArea());
+        for (const QRectF& p : plots)
+            QVERIFY2(std::abs(p.left() - plots.front().left()) < 0.5 && std::abs(p.right() - plots.front().right()) < 0.5,
+                     qPrintable(QStringLiteral("%1..%2 against %3..%4").arg(p.left()).arg(p.right())
+                                    .arg(plots.front().left()).arg(plots.front().right())));
+        for (int i = 1; i < plots.size(); ++i) QVERIFY(plots[i - 1].bottom() < plots[i].top());
+        QChart* top = g->ChartOf(AxisGroup::Kinetic);
+        const QRectF pa = top->plotArea();
+        top->zoomIn(QRectF(pa.left() + pa.width() / 3, pa.top(), pa.width() / 3, pa.height()));
+        g->Refresh();
+        QCoreApplication::processEvents();
+    }
+
+    // Each panel its own legend, with its own curves, in its colours.
+    QSet<ChartLegend*> legends;
+    for (AxisGroup k : groups) {
+        ChartLegend* l = g->LegendOf(k);
+        QVERIFY(l && l->isVisible());
+        legends << l;
+        QStringList want, got;
+        for (std::size_t i = 0; i < g->Curves().size(); ++i)
+            if (GroupOf(g->Curves()[i].kind) == k) want << g->LegendText(static_cast<int>(i));
+        for (const LegendEntry& e : l->Entries()) got << e.text;
+        QCOMPARE(got, want);
+        // Under its own panel's plot.
+        const QRectF plot = g->ChartOf(k)->mapRectToScene(g->ChartOf(k)->plotArea());
+        const QRectF chart = g->ChartOf(k)->geometry();
+        QVERIFY(l->geometry().top() > plot.bottom() && l->geometry().bottom() <= chart.bottom() + 1);
+    }
+    QCOMPARE(legends.size(), 4);
+
+    // The picture holds every panel's legend.
+    const QString svg = home.path(QStringLiteral("panels.svg"));
+    QVERIFY(g->SaveImage(svg));
+    const QString texts = SvgTexts(svg);
+    for (int i = 0; i < 5; ++i) QVERIFY2(texts.contains(g->LegendText(i)), qPrintable(g->LegendText(i)));
 }
 
 QTEST_MAIN(AnalysisTest)

@@ -205,6 +205,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     view_ = new GraphChartView(chart_, this);
     view_->setMinimumSize(300, 320);
     legendWidget_ = new ChartLegend(view_);
+    legends_.push_back(legendWidget_);
     view_->resized = [this] { PlaceLegend(); };
     view_->hovered = [this](double step) { ShowReadoutAt(step); };
     auto* x = new QValueAxis(chart_);
@@ -238,7 +239,14 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     image->addWidget(FullDigits);
     auto* middle = new QHBoxLayout;
     middle->addWidget(CurveList);
-    middle->addWidget(view_, 1);
+    // Charts taller than the window (stacked panels on a low screen) scroll.
+    auto* charts = new QScrollArea(this);
+    charts->setWidget(view_);
+    charts->setWidgetResizable(true);
+    charts->setFrameShape(QFrame::NoFrame);
+    charts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    charts->setMinimumHeight(200);
+    middle->addWidget(charts, 1);
     // The rows of controls scroll sideways in a narrow window, so that the
     // window can be made small enough to stand beside the main window.
     auto* controls = new QWidget;
@@ -306,6 +314,12 @@ GraphsWindow::~GraphsWindow() {
 }
 
 QChart* GraphsWindow::Chart() const { return chart_; }
+
+ChartLegend* GraphsWindow::LegendOf(AxisGroup g) const {
+    const std::vector<QChart*> charts = AllCharts();
+    const auto at = std::find(charts.begin(), charts.end(), chartOf_[static_cast<int>(g)]);
+    return at == charts.end() ? nullptr : legends_[static_cast<std::size_t>(at - charts.begin())];
+}
 
 double GraphsWindow::NowMs() const {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
@@ -447,6 +461,9 @@ void GraphsWindow::MakeYAxes() {
             px->setLabelFormat(QStringLiteral("%.0f"));
             chart->addAxis(px, Qt::AlignBottom);
             panels_.push_back(chart);
+            auto* legend = new ChartLegend(view_);
+            legend->show();
+            legends_.push_back(legend);
             x = px;
         }
         QAbstractAxis* axis;
@@ -499,6 +516,10 @@ void GraphsWindow::MakeYAxes() {
 }
 
 void GraphsWindow::RemovePanels() {
+    while (legends_.size() > 1) {
+        delete legends_.back();
+        legends_.pop_back();
+    }
     for (QChart* p : panels_) {
         if (p->scene()) p->scene()->removeItem(p);
         delete p;
@@ -576,7 +597,8 @@ void GraphsWindow::Refresh() {
         bool any = false;
         double lo = 0, hi = 0;
     } spans[kAxisGroups];
-    std::vector<LegendEntry> entries;
+    const std::vector<QChart*> charts = AllCharts();
+    std::vector<std::vector<LegendEntry>> entries(charts.size());
     int groupsUsed = 0;
     for (QAbstractAxis* a : yAxes_) groupsUsed += a ? 1 : 0;
     for (std::size_t i = 0; i < nc; ++i) {
@@ -603,7 +625,9 @@ void GraphsWindow::Refresh() {
             side = QStringLiteral("axis \"%1\", %2")
                        .arg(yAxis->titleText(), yAxis->alignment() == Qt::AlignRight ? QStringLiteral("right")
                                                                                      : QStringLiteral("left"));
-        entries.push_back({colour, name, side});
+        const QChart* in = chartOf_[group] ? chartOf_[group] : chart_;
+        const std::size_t at = static_cast<std::size_t>(std::find(charts.begin(), charts.end(), in) - charts.begin());
+        if (at < entries.size()) entries[at].push_back({colour, name, side});
         auto& segs = series_[i];
         const std::size_t need = std::max<std::size_t>(1, pts.segments.size());
         while (segs.size() > need) {
@@ -668,7 +692,7 @@ void GraphsWindow::Refresh() {
             }
         }
     }
-    legendWidget_->SetEntries(std::move(entries));
+    for (std::size_t i = 0; i < entries.size(); ++i) legends_[i]->SetEntries(std::move(entries[i]));
     PlaceLegend();
     QString note = SampleCount(sampler_.samples.size());
     if (!source_.isEmpty()) note += QStringLiteral(" from ") + source_;
@@ -689,78 +713,96 @@ void GraphsWindow::SetStepTicks() {
     x->setTickInterval(static_cast<double>(every));
 }
 
-// The charts in a figure of the given size over a legend h high: one chart
-// over the whole, the legend over its bottom margin; or stacked panels one
-// above the other, over the legend.
-void GraphsWindow::ArrangeCharts(QSizeF size, int h) {
-    const qreal w = size.width();
-    const int n = 1 + static_cast<int>(panels_.size());
-    // Narrow margins: the axes' labels and titles go near the edges.
-    QMargins m(6, 6, 6, 0);
-    const int bottom = n == 1 ? h + 4 : 4;
-    if (m.bottom() != bottom) {
-        m.setBottom(bottom);
-        chart_->setMargins(m);
-    }
-    if (n > 1) {
-        const qreal each = std::max<qreal>(1, size.height() - h - 4) / n;
-        const QRectF top(0, 0, w, each);
-        if (chart_->geometry() != top) chart_->setGeometry(top);
-        for (int i = 1; i < n; ++i) {
-            QChart* p = panels_[i - 1];
-            if (p->margins() != m) p->setMargins(m);
-            const QRectF r(0, each * i, w, each);
-            if (p->geometry() != r) p->setGeometry(r);
-        }
-    } else {
-        const QRectF whole(QPointF(0, 0), size);
-        if (chart_->geometry() != whole) chart_->setGeometry(whole);
-    }
-}
-
-// The legend over the chart's bottom margin, as high as its rows need.
-void GraphsWindow::PlaceLegend() {
-    const int w = view_->width();
-    const int h = legendWidget_->heightForWidth(w);
-    const int n = 1 + static_cast<int>(panels_.size());
-    // Room above the legend for the plots and their axis titles whole.
-    const int least = (n == 1 ? 280 : 240 * n) + h;
-    if (view_->minimumHeight() != least) view_->setMinimumHeight(least);
-    ArrangeCharts(QSizeF(view_->size()), h);
-    legendWidget_->setGeometry(0, view_->height() - h, w, h);
-    legendWidget_->setVisible(h > 0);
-    legendWidget_->raise();
-}
-
-// The figure (charts and legend, nothing of the window) laid out afresh at
-// the size given and drawn from (0, 0); the window's own layout comes back
-// afterwards.
-void GraphsWindow::PaintFigure(QPainter& p, QSizeF size, bool transparent) {
+std::vector<QChart*> GraphsWindow::AllCharts() const {
     std::vector<QChart*> charts{chart_};
     charts.insert(charts.end(), panels_.begin(), panels_.end());
-    const int h = legendWidget_->heightForWidth(static_cast<int>(size.width()));
-    ArrangeCharts(size, h);
+    return charts;
+}
+
+// The charts in a figure of the given size: one chart over the whole, its
+// legend over its bottom margin; or the panels one above the other, each
+// with its legend over its own bottom margin. The rectangles of the
+// legends, one per chart.
+std::vector<QRect> GraphsWindow::ArrangeCharts(QSizeF size) {
+    const std::vector<QChart*> charts = AllCharts();
+    const int n = static_cast<int>(charts.size());
+    const int w = static_cast<int>(std::lround(size.width()));
+    const qreal each = size.height() / n;
+    std::vector<QRect> rects(charts.size());
+    // Narrow margins: the axes' labels and titles go near the edges.
+    QMargins m(6, 6, 6, 0);
+    for (int i = 0; i < n; ++i) {
+        QChart* c = charts[static_cast<std::size_t>(i)];
+        const int h = legends_[static_cast<std::size_t>(i)]->heightForWidth(w);
+        m.setBottom(h + 4);
+        if (c->margins() != m) c->setMargins(m);
+        const QRectF r(0, each * i, size.width(), each);
+        if (c->geometry() != r) c->setGeometry(r);
+        rects[static_cast<std::size_t>(i)] = QRect(0, static_cast<int>(std::lround(each * (i + 1))) - h, w, h);
+    }
+    AlignPanels();
+    return rects;
+}
+
+// The panels' plot areas over the same steps, left and right edges in line,
+// so that a step is at the same x in each.
+void GraphsWindow::AlignPanels() {
+    const std::vector<QChart*> charts = AllCharts();
     for (QChart* c : charts) {
-        c->setBackgroundVisible(!transparent);
+        c->setPlotArea(QRectF());
         c->layout()->invalidate();
         c->layout()->activate();
     }
-    view_->scene()->render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size), Qt::IgnoreAspectRatio);
-    if (h > 0) {
-        const QRect shownLegend = legendWidget_->geometry();
-        legendWidget_->setGeometry(0, 0, static_cast<int>(size.width()), h);
-        legendWidget_->setAutoFillBackground(!transparent);
-        legendWidget_->render(&p, QPoint(0, static_cast<int>(std::lround(size.height())) - h), QRegion(),
-                              transparent ? QWidget::RenderFlags() : QWidget::RenderFlags(QWidget::DrawWindowBackground));
-        legendWidget_->setAutoFillBackground(true);
-        legendWidget_->setGeometry(shownLegend);
-    }
+    if (charts.size() < 2) return;
+    qreal left = -1e9, right = 1e9;
     for (QChart* c : charts) {
-        c->setBackgroundVisible(true);
-        c->layout()->invalidate();
+        left = std::max(left, c->plotArea().left());
+        right = std::min(right, c->plotArea().right());
     }
+    if (right <= left) return;
+    for (QChart* c : charts) {
+        const QRectF pa = c->plotArea();
+        c->setPlotArea(QRectF(left, pa.top(), right - left, pa.height()));
+    }
+}
+
+// The legends over the charts' bottom margins, as high as their rows need.
+void GraphsWindow::PlaceLegend() {
+    const std::vector<QRect> rects = ArrangeCharts(QSizeF(view_->size()));
+    // Room for each plot and its axis titles whole; a window lower than
+    // that scrolls the charts.
+    const int per = rects.size() == 1 ? 280 : 230;
+    int least = 0;
+    for (const QRect& r : rects) least += per + r.height();
+    if (view_->minimumHeight() != least) view_->setMinimumHeight(least);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        legends_[i]->setGeometry(rects[i]);
+        legends_[i]->setVisible(rects[i].height() > 0);
+        legends_[i]->raise();
+    }
+}
+
+// The figure (charts and legends, nothing of the window) laid out afresh at
+// the size given and drawn from (0, 0); the window's own layout comes back
+// afterwards.
+void GraphsWindow::PaintFigure(QPainter& p, QSizeF size, bool transparent) {
+    const std::vector<QChart*> charts = AllCharts();
+    const std::vector<QRect> rects = ArrangeCharts(size);
+    for (QChart* c : charts) c->setBackgroundVisible(!transparent);
+    view_->scene()->render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size), Qt::IgnoreAspectRatio);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (rects[i].height() <= 0) continue;
+        ChartLegend* l = legends_[i];
+        const QRect shown = l->geometry();
+        l->setGeometry(QRect(QPoint(0, 0), rects[i].size()));
+        l->setAutoFillBackground(!transparent);
+        l->render(&p, rects[i].topLeft(), QRegion(),
+                  transparent ? QWidget::RenderFlags() : QWidget::RenderFlags(QWidget::DrawWindowBackground));
+        l->setAutoFillBackground(true);
+        l->setGeometry(shown);
+    }
+    for (QChart* c : charts) c->setBackgroundVisible(true);
     PlaceLegend();
-    for (QChart* c : charts) c->layout()->activate();
 }
 
 void GraphsWindow::ShowReadoutAt(double step) {

@@ -72,6 +72,8 @@ public:
     // The readout for the sample nearest to a step (what hovering shows).
     void ShowReadoutAt(double step);
     ChartLegend* Legend() const { return legendWidget_; }
+    // The legend of the chart (panel) a group is drawn in.
+    ChartLegend* LegendOf(AxisGroup g) const;
     // The chart's y axis of a group, if a curve uses it.
     QAbstractAxis* AxisOf(AxisGroup g) const { return yAxes_[static_cast<int>(g)]; }
     // The chart (panel) and step axis the curves of a group are drawn in.
@@ -120,7 +122,9 @@ private:
     void FollowSteps();
     void RemovePanels();
     void PlaceLegend();
-    void ArrangeCharts(QSizeF size, int legendHeight);
+    std::vector<QChart*> AllCharts() const;
+    std::vector<QRect> ArrangeCharts(QSizeF size);
+    void AlignPanels();
     void PaintFigure(QPainter& p, QSizeF size, bool transparent);
     void ImageModeChanged();
     double NowMs() const;
@@ -141,7 +145,8 @@ private:
     QChart* chartOf_[kAxisGroups] = {};
     QAbstractAxis* xOf_[kAxisGroups] = {};
     std::vector<QChart*> panels_;  // the stacked panels below the top one
-    ChartLegend* legendWidget_;
+    ChartLegend* legendWidget_;          // the top chart's legend
+    std::vector<ChartLegend*> legends_;  // one per chart: the top one, then the panels' ones
     double readoutStep_ = 0;
     bool readoutShown_ = false;
     std::vector<std::vector<QLineSeries*>> series_;  // per curve, its segments
