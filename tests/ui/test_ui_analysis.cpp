@@ -36,6 +36,7 @@
 #include "ui/analysis/chart_axes.h"
 #include "ui/analysis/chart_legend.h"
 #include "ui/analysis/graphs_window.h"
+#include "ui/analysis/history_window.h"
 #include "ui/analysis/window_beside.h"
 #include "ui/canvas/qt_canvas.h"
 #include "ui_fixture.h"
@@ -736,17 +737,20 @@ void AnalysisTest::graphsOpenBesideTheMainWindow() {
          QSize(500, 300), QRect(0, 0, 900, 324)},
         {"centred, a taller least size", QRect(0, 0, 1600, 1000), QRect(450, 324, 701, 406), QSize(900, 560),
          QSize(440, 420), QRect(0, 0, 450, 560)},
-        // The graphs window as it is: small enough to go beside a centred
-        // main window (where exactly depends on its controls' sizes).
+        // The graphs window as it is, never narrower than its controls:
+        // beside a centred main window where there is room, else over
+        // its view (where exactly depends on its controls' sizes).
         {"centred, the graphs window", QRect(0, 0, 1600, 1000), QRect(450, 324, 701, 406), graphsSize,
+         graphsLeast, QRect()},
+        {"1024 x 768, the graphs window", QRect(0, 0, 1024, 768), QRect(160, 168, 703, 431), graphsSize,
          graphsLeast, QRect()},
     };
     for (const auto& c : cases) {
         const QRect goHere = go.translated(c.main.topLeft());
         const QRect r = PlaceBeside(c.frame, c.least, c.main, goHere, c.screen);
         if (c.expected.isValid()) QCOMPARE(r, c.expected);
-        else  // beside, not over the main window, and no smaller than it can be
-            QVERIFY2(!r.intersects(c.main) && r.width() >= c.least.width() && r.height() >= c.least.height(),
+        else  // no smaller than it can be
+            QVERIFY2(r.width() >= c.least.width() && r.height() >= c.least.height(),
                      qPrintable(QStringLiteral("%1: least %2x%3, placed at %4,%5 %6x%7")
                                     .arg(QLatin1String(c.name)).arg(c.least.width()).arg(c.least.height())
                                     .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
@@ -767,6 +771,20 @@ void AnalysisTest::graphsOpenBesideTheMainWindow() {
     const QRect goRect(w.form->Go->mapToGlobal(QPoint(0, 0)), w.form->Go->size());
     QVERIFY(!g->frameGeometry().intersects(goRect));
     QVERIFY(w.form->screen()->availableGeometry().contains(g->frameGeometry()));
+    // Wide enough for its controls: every button whole, none behind a
+    // scroll bar.
+    QTest::qWait(50);
+    for (QPushButton* b : g->findChildren<QPushButton*>()) {
+        if (!b->isVisible()) continue;
+        QVERIFY2(b->visibleRegion().boundingRect() == b->rect(), qPrintable(b->text()));
+    }
+    QVERIFY(g->width() >= g->minimumSizeHint().width());
+    // The History window too: on the screen, clear of Go.
+    w.form->History1->trigger();  // its file dialog is cancelled
+    THistoryWindow* hw = w.form->HistoryWindow();
+    QVERIFY(hw && QTest::qWaitForWindowExposed(hw));
+    QVERIFY(!hw->frameGeometry().intersects(goRect));
+    QVERIFY(w.form->screen()->availableGeometry().contains(hw->frameGeometry()));
 }
 
 void AnalysisTest::stackedPanelsShareTheSteps() {

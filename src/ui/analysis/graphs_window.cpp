@@ -219,24 +219,28 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     });
     SetStepTicks();
 
+    // Four rows of controls, each short enough that the window, at its
+    // least width, shows every control whole.
     auto* choose = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Quantity, SlotA, SlotB, Axis, AddCurve, RemoveCurve})
         choose->addWidget(w);
     choose->addStretch(1);
     auto* sampling = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps, LogY, Panels, ResetZoom, SaveImageButton,
-                                                      SaveDataButton, ReloadButton})
-        sampling->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps}) sampling->addWidget(w);
     sampling->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{LogY, Panels, ResetZoom}) sampling->addWidget(w);
     auto* image = new QHBoxLayout;
     image->addWidget(new QLabel(QStringLiteral("Image size:"), this));
     for (QWidget* w : std::initializer_list<QWidget*>{ImageSizeMode, ImageWidth, ImageHeight, ImageDpi})
         image->addWidget(w);
     image->addWidget(new QLabel(QStringLiteral("PDF page:"), this));
     image->addWidget(PageSize);
-    image->addWidget(Transparent);
     image->addStretch(1);
-    image->addWidget(FullDigits);
+    auto* files = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{SaveImageButton, Transparent, SaveDataButton, ReloadButton})
+        files->addWidget(w);
+    files->addStretch(1);
+    files->addWidget(FullDigits);
     auto* middle = new QHBoxLayout;
     middle->addWidget(CurveList);
     // Charts taller than the window (stacked panels on a low screen) scroll.
@@ -247,24 +251,8 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     charts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     charts->setMinimumHeight(200);
     middle->addWidget(charts, 1);
-    // The rows of controls scroll sideways in a narrow window, so that the
-    // window can be made small enough to stand beside the main window.
-    auto* controls = new QWidget;
-    auto* rows = new QVBoxLayout(controls);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->addLayout(choose);
-    rows->addLayout(sampling);
-    rows->addLayout(image);
-    auto* strip = new QScrollArea(this);
-    strip->setWidget(controls);
-    strip->setWidgetResizable(true);
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    strip->setFixedHeight(controls->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height());
     auto* all = new QVBoxLayout(this);
-    all->addWidget(strip);
+    for (QHBoxLayout* row : {choose, sampling, image, files}) all->addLayout(row);
     all->addLayout(middle, 1);
     all->addWidget(Readout);
     all->addWidget(Note);
