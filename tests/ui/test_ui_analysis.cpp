@@ -677,7 +677,7 @@ void AnalysisTest::hoverReadsTheNearestSample() {
     const QPoint at = view->mapFromScene(scenePoint);
     QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
-    const QString text = g->Readout->text();
+    const QString text = QString(g->Readout->text()).replace(QChar(0x00A0), QLatin1Char(' '));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^step (\\d+)")).match(text);
     QVERIFY2(m.hasMatch(), qPrintable(text));
     const int step = m.captured(1).toInt();
@@ -696,7 +696,7 @@ void AnalysisTest::hoverReadsTheNearestSample() {
     };
     bool shortDiffers = false;
     g->FullDigits->setChecked(true);
-    const QString full = g->Readout->text();
+    const QString full = QString(g->Readout->text()).replace(QChar(0x00A0), QLatin1Char(' '));
     for (std::size_t i = 0; i < g->Curves().size(); ++i) {
         const QString name = QString::fromStdString(CurveName(g->Curves()[i]));
         QVERIFY(sample->values[i].has_value());
@@ -704,6 +704,18 @@ void AnalysisTest::hoverReadsTheNearestSample() {
         shortDiffers = shortDiffers || valueIn(text, name) != *sample->values[i];
     }
     QVERIFY(shortDiffers);
+
+    // In a narrow window the readout wraps between curves, never inside a
+    // name or value, and the note under it stays in the window.
+    g->resize(g->minimumSizeHint().width(), g->height());
+    QTest::qWait(50);
+    QApplication::sendEvent(view->viewport(), &move);
+    QCoreApplication::processEvents();
+    const QStringList items = g->Readout->text().split(QStringLiteral("   "));
+    QCOMPARE(items.size(), 1 + static_cast<int>(g->Curves().size()));
+    for (const QString& item : items) QVERIFY2(!item.contains(QLatin1Char(' ')), qPrintable(item));
+    QVERIFY(g->Readout->height() > g->Readout->fontMetrics().height());  // it did wrap
+    QVERIFY2(g->Note->geometry().bottom() < g->height(), qPrintable(QString::number(g->Note->geometry().bottom())));
 }
 
 void AnalysisTest::graphsOpenBesideTheMainWindow() {

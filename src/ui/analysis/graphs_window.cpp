@@ -806,10 +806,14 @@ void GraphsWindow::ShowReadoutAt(double step) {
                                [](const Sample& s, double v) { return s.step < v; });
     if (it == samples.end() || (it != samples.begin() && step - (it - 1)->step <= it->step - step)) --it;
     const bool full = FullDigits->isChecked();
-    QString text = QStringLiteral("step %1").arg(it->step);
+    // Each "name = value" held together (no-break spaces), so that the
+    // readout wraps between curves, never inside a name.
+    auto whole = [](QString t) { return t.replace(QLatin1Char(' '), QChar(0x00A0)); };
+    QString text = whole(QStringLiteral("step %1").arg(it->step));
     for (std::size_t i = 0; i < sampler_.curves.size(); ++i)
-        text += QStringLiteral("    %1 = %2").arg(Name(sampler_.curves[i]),
-                                                  ValueText(i < it->values.size() ? it->values[i] : std::nullopt, full));
+        text += QStringLiteral("   ") +
+                whole(QStringLiteral("%1 = %2").arg(Name(sampler_.curves[i]),
+                                                     ValueText(i < it->values.size() ? it->values[i] : std::nullopt, full)));
     Readout->setText(text);
 }
 
