@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QRegularExpression>
 #include <QSet>
@@ -98,6 +99,7 @@ private slots:
     void exportsFillTheSizeAsked();
     void yAxesTickRoundNumbers();
     void stackedPanelsAlignAndFitTheScreen();
+    void previewMarkerFollowsTheHistory();
     void cleanup() {
         for (GraphsWindow* g : GraphWindows()) delete g;
     }
@@ -844,7 +846,8 @@ void AnalysisTest::stackedPanelsShareTheSteps() {
     QVERIFY(chartView);
     const QRectF lower = lengths->mapRectToScene(lengths->plotArea());
     QTest::mouseMove(chartView->viewport(), chartView->mapFromScene(QPointF(lower.right() - 2, lower.center().y())));
-    QVERIFY2(g->Readout->text().startsWith(QStringLiteral("step 12")), qPrintable(g->Readout->text()));
+    QVERIFY2(QString(g->Readout->text()).replace(QChar(0x00A0), QLatin1Char(' ')).startsWith(QStringLiteral("step 12")),
+             qPrintable(g->Readout->text()));
 
     // One step range for both, also after a zoom on the top panel.
     auto range = [](QAbstractAxis* a) {
@@ -1140,6 +1143,64 @@ void AnalysisTest::stackedPanelsAlignAndFitTheScreen() {
     QVERIFY(g->SaveImage(svg));
     const QString texts = SvgTexts(svg);
     for (int i = 0; i < 5; ++i) QVERIFY2(texts.contains(g->LegendText(i)), qPrintable(g->LegendText(i)));
+}
+
+void AnalysisTest::previewMarkerFollowsTheHistory() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    const QString path = home.path(QStringLiteral("run.mrvh"));
+    {
+        SimState s = EasySquareState(0.001L);
+        HistoryRecorder rec(path.toStdString(), 3);
+        TaonFileRecord buf;
+        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
+        for (int k = 1; k <= 7; ++k) {
+            TimeStep(s, StepSwitches{}, 1);
+            s.StepCounter = k;
+            rec.AfterStep(k, s, StepSwitches{}, buf);
+        }
+        rec.Flush();
+    }
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    w.dialogs.openAnswers << path;
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    QVERIFY(hw && hw->HasFile());
+    f.HistoryGraphs1->trigger();
+    GraphsWindow* g = GraphWindows().value(0);
+    QVERIFY(g);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    QChart* chart = g->ChartOf(AxisGroup::Kinetic);
+    auto xOf = [&](double step) {
+        return chart->mapToScene(chart->mapToPosition(QPointF(step, 0), chart->series().front())).x();
+    };
+    QVERIFY(!g->MarkerOf(AxisGroup::Kinetic) || !g->MarkerOf(AxisGroup::Kinetic)->isVisible());
+    // The marker goes with the History window's snapshot, in every panel.
+    g->Panels->setCurrentIndex(1);
+    for (std::int64_t step : {3, 6}) {
+        hw->SelectStep(step);
+        for (AxisGroup k : {AxisGroup::Kinetic, AxisGroup::Length}) {
+            QGraphicsLineItem* m = g->MarkerOf(k);
+            QVERIFY(m && m->isVisible());
+            QChart* c = g->ChartOf(k);
+            const double x = c->mapToScene(c->mapToPosition(QPointF(double(step), 0), c->series().front())).x();
+            QVERIFY2(std::abs(m->line().x1() - x) < 0.5 && std::abs(m->line().x2() - x) < 0.5,
+                     qPrintable(QStringLiteral("step %1: %2 against %3").arg(step).arg(m->line().x1()).arg(x)));
+        }
+    }
+    // A double click on a plot previews the nearest snapshot.
+    chart = g->ChartOf(AxisGroup::Kinetic);
+    QChartView* view = g->findChild<QChartView*>();
+    const QPoint at = view->mapFromScene(QPointF(xOf(2.4), chart->mapToScene(chart->plotArea().center()).y()));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(hw->Selected());
+    QCOMPARE(hw->Selected()->info.step, 3);  // the samples are at steps 0, 3 and 6
+    QVERIFY(std::abs(g->MarkerOf(AxisGroup::Kinetic)->line().x1() - xOf(3)) < 0.5);
+    // Back ends the preview and the marker.
+    hw->BackButton->click();
+    QVERIFY(!g->MarkerOf(AxisGroup::Kinetic)->isVisible());
 }
 
 QTEST_MAIN(AnalysisTest)

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGraphicsLayout>
+#include <QGraphicsLineItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -54,6 +55,7 @@ public:
     // The chart takes the room first; the curve list beside it yields.
     QSize sizeHint() const override { return QSize(640, 420); }
     std::function<void(double step)> hovered;
+    std::function<void(double step)> chosen;  // a double click on a plot
     std::function<void()> resized;
 
 protected:
@@ -79,6 +81,19 @@ protected:
             if (hovered && !all.isEmpty() && c->plotArea().contains(at)) hovered(c->mapToValue(at, all.front()).x());
             return;
         }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        const QPointF inScene = mapToScene(e->position().toPoint());
+        for (QGraphicsItem* item : scene()->items(inScene)) {
+            auto* c = dynamic_cast<QChart*>(item);
+            if (!c) continue;
+            const QPointF at = c->mapFromScene(inScene);
+            const auto all = c->series();
+            if (chosen && !all.isEmpty() && c->plotArea().contains(at)) chosen(c->mapToValue(at, all.front()).x());
+            e->accept();
+            return;
+        }
+        QChartView::mouseDoubleClickEvent(e);
     }
     void resizeEvent(QResizeEvent* e) override {
         QChartView::resizeEvent(e);
@@ -208,6 +223,9 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     legends_.push_back(legendWidget_);
     view_->resized = [this] { PlaceLegend(); };
     view_->hovered = [this](double step) { ShowReadoutAt(step); };
+    view_->chosen = [this](double step) {
+        if (const Sample* s = NearestSample(step); s && StepChosen) StepChosen(s->step);
+    };
     auto* x = new QValueAxis(chart_);
     x->setTitleText(QStringLiteral("step"));
     x->setLabelFormat(QStringLiteral("%.0f"));
@@ -302,6 +320,13 @@ GraphsWindow::~GraphsWindow() {
 }
 
 QChart* GraphsWindow::Chart() const { return chart_; }
+
+QGraphicsLineItem* GraphsWindow::MarkerOf(AxisGroup g) const {
+    const std::vector<QChart*> charts = AllCharts();
+    const auto at = std::find(charts.begin(), charts.end(), chartOf_[static_cast<int>(g)]);
+    const std::size_t i = static_cast<std::size_t>(at - charts.begin());
+    return at == charts.end() || i >= markers_.size() ? nullptr : markers_[i];
+}
 
 ChartLegend* GraphsWindow::LegendOf(AxisGroup g) const {
     const std::vector<QChart*> charts = AllCharts();
@@ -525,6 +550,7 @@ void GraphsWindow::FollowSteps() {
         px->setTickInterval(top->tickInterval());
         px->setRange(top->min(), top->max());
     }
+    PlaceMarkers();
 }
 
 void GraphsWindow::SetStacked(bool stacked) {
@@ -768,6 +794,7 @@ void GraphsWindow::PlaceLegend() {
         legends_[i]->setVisible(rects[i].height() > 0);
         legends_[i]->raise();
     }
+    PlaceMarkers();
 }
 
 // The figure (charts and legends, nothing of the window) laid out afresh at
@@ -777,6 +804,9 @@ void GraphsWindow::PaintFigure(QPainter& p, QSizeF size, bool transparent) {
     const std::vector<QChart*> charts = AllCharts();
     const std::vector<QRect> rects = ArrangeCharts(size);
     for (QChart* c : charts) c->setBackgroundVisible(!transparent);
+    // The figure without the preview's marker.
+    markersShown_ = false;
+    PlaceMarkers();
     view_->scene()->render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size), Qt::IgnoreAspectRatio);
     for (std::size_t i = 0; i < rects.size(); ++i) {
         if (rects[i].height() <= 0) continue;
@@ -790,7 +820,48 @@ void GraphsWindow::PaintFigure(QPainter& p, QSizeF size, bool transparent) {
         l->setGeometry(shown);
     }
     for (QChart* c : charts) c->setBackgroundVisible(true);
+    markersShown_ = true;
     PlaceLegend();
+}
+
+const Sample* GraphsWindow::NearestSample(double step) const {
+    const auto& samples = sampler_.samples;
+    if (samples.empty()) return nullptr;
+    // The earlier of two as near.
+    auto it = std::lower_bound(samples.begin(), samples.end(), step,
+                               [](const Sample& s, double v) { return s.step < v; });
+    if (it == samples.end() || (it != samples.begin() && step - (it - 1)->step <= it->step - step)) --it;
+    return &*it;
+}
+
+// A dashed line across every plot at the previewed snapshot's step.
+void GraphsWindow::PlaceMarkers() {
+    const Preview* shown = doc_.Previewed();
+    const std::vector<QChart*> charts = AllCharts();
+    while (markers_.size() < charts.size()) {
+        auto* line = new QGraphicsLineItem;
+        line->setPen(QPen(QColor(200, 0, 0), 1.5, Qt::DashLine));
+        line->setZValue(1000);
+        view_->scene()->addItem(line);
+        markers_.push_back(line);
+    }
+    for (std::size_t i = 0; i < markers_.size(); ++i) {
+        QGraphicsLineItem* line = markers_[i];
+        QChart* c = i < charts.size() ? charts[i] : nullptr;
+        const auto all = c ? c->series() : QList<QAbstractSeries*>();
+        if (!shown || !markersShown_ || all.isEmpty()) {
+            line->hide();
+            continue;
+        }
+        const QRectF plot = c->plotArea();
+        const qreal x = c->mapToPosition(QPointF(static_cast<double>(shown->step), 0), all.front()).x();
+        if (!(x >= plot.left() - 0.5 && x <= plot.right() + 0.5)) {
+            line->hide();
+            continue;
+        }
+        line->setLine(QLineF(c->mapToScene(QPointF(x, plot.top())), c->mapToScene(QPointF(x, plot.bottom()))));
+        line->show();
+    }
 }
 
 void GraphsWindow::ShowReadoutAt(double step) {
@@ -801,10 +872,7 @@ void GraphsWindow::ShowReadoutAt(double step) {
         Readout->clear();
         return;
     }
-    // The nearest sample (the earlier of two as near).
-    auto it = std::lower_bound(samples.begin(), samples.end(), step,
-                               [](const Sample& s, double v) { return s.step < v; });
-    if (it == samples.end() || (it != samples.begin() && step - (it - 1)->step <= it->step - step)) --it;
+    const Sample* it = NearestSample(step);
     const bool full = FullDigits->isChecked();
     // Each "name = value" held together (no-break spaces), so that the
     // readout wraps between curves, never inside a name.

@@ -33,6 +33,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTimer;
+class QGraphicsLineItem;
 class QPainter;
 class QChart;
 class QAbstractAxis;
@@ -82,6 +83,12 @@ public:
     // Stacked panels, one per kind of quantity, instead of axes left and right.
     void SetStacked(bool stacked);
     bool SaveData(const QString& path);
+    // Told the step of the sample nearest to a double click on a plot (the
+    // main window previews that snapshot).
+    std::function<void(std::int64_t step)> StepChosen;
+    // The preview's marker in the chart of a group, for tests (null or
+    // hidden when there is no preview).
+    QGraphicsLineItem* MarkerOf(AxisGroup g) const;
 
     // Controls, public for tests.
     QComboBox *Quantity, *Axis;
@@ -100,6 +107,7 @@ public:
     QCheckBox* Transparent;  // PNG and SVG without a background
 
 private:
+    void PreviewChanged() override { PlaceMarkers(); }
     void StepDone() override { AfterStep(); }
     void RunEnded() override { AfterRun(); }
     void StateReplaced(const StateChange&) override {
@@ -122,6 +130,8 @@ private:
     void FollowSteps();
     void RemovePanels();
     void PlaceLegend();
+    void PlaceMarkers();
+    const Sample* NearestSample(double step) const;
     std::vector<QChart*> AllCharts() const;
     std::vector<QRect> ArrangeCharts(QSizeF size);
     void AlignPanels();
@@ -152,4 +162,6 @@ private:
     std::vector<std::vector<QLineSeries*>> series_;  // per curve, its segments
     std::vector<QString> legend_;
     QTimer* timer_;
+    std::vector<QGraphicsLineItem*> markers_;  // the preview's, one per chart
+    bool markersShown_ = true;
 };
