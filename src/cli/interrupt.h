@@ -8,8 +8,12 @@
 //    "morvane1-cli: interrupted" and ends the process with 128 + the signal
 //    number at once, wherever it is (in SQLite, in a write): the output
 //    stays as it was. Nothing has to poll.
-// SIGKILL cannot be caught: a temporary file beside the output may then
-// remain.
+// The FinishStep handlers are installed before any constructor and before
+// main (a preinit function of the program, interrupt.cpp), so a signal in
+// the first moments of a command is recorded too; only one that comes while
+// the system is still loading the libraries ends the process by the default
+// action. SIGKILL cannot be caught: a temporary file beside the output may
+// then remain.
 #pragma once
 
 enum class InterruptMode { FinishStep, StopNow };

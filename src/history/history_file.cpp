@@ -113,7 +113,8 @@ HistoryFile::HistoryFile(const std::string& path, Mode mode) : path_(path) {
         // Errors on the file or its companions name them as the user did.
         IoError shown = e;
         if (shown.path.empty()) shown.path = path_;
-        else if (shown.path.rfind(file_, 0) == 0) shown.path = path_ + shown.path.substr(file_.size());
+        else if (!file_.empty() && shown.path.rfind(file_, 0) == 0)
+            shown.path = path_ + shown.path.substr(file_.size());
         throw HistoryError(shown);
     } catch (...) {
         DiscardIfNewAndEmpty();

@@ -53,7 +53,10 @@ std::string BaseName(const std::string& path) {
 // the umask (and any default ACL of the folder) applies as to a new file.
 // Returns -1 with errno set when the folder does not allow it. The caller
 // holds signals back until the path is recorded for the handlers.
-int CreateTempFile(const std::string& target, std::string& tempPath) {
+// Tries names ".<name>.XXXXXX" next to the target until make(name) does
+// not fail with EEXIST; make returns 0 or -1 with errno set.
+template <class Make>
+int TryTempNames(const std::string& target, std::string& tempPath, Make make) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 rng{std::random_device{}()};
     const std::string folder = ParentFolder(target);
@@ -63,13 +66,39 @@ int CreateTempFile(const std::string& target, std::string& tempPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = stem;
         for (int i = 0; i < 6; ++i) tempPath += kChars[rng() % (sizeof kChars - 1)];
-        int fd;
-        do fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        while (fd < 0 && errno == EINTR);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        int rc;
+        do rc = make(tempPath);
+        while (rc < 0 && errno == EINTR);
+        if (rc >= 0 || errno != EEXIST) return rc;
     }
     errno = EEXIST;
     return -1;
+}
+
+int CreateTempFile(const std::string& target, std::string& tempPath) {
+    return TryTempNames(target, tempPath, [](const std::string& path) {
+        return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
+}
+
+// A file without a name in the target's folder (O_TMPFILE), which a process
+// that is killed cannot leave behind; -1 where the file system or the system
+// does not offer it, or where it could not be given a name later (no /proc).
+int CreateUnnamedFile(const std::string& target) {
+    if (access("/proc/self/fd", X_OK) != 0) return -1;
+    int fd;
+    do fd = open(ParentFolder(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Gives an unnamed file a temporary name beside the target; 0 or the errno.
+int NameUnnamedFile(int fd, const std::string& target, std::string& tempPath) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int rc = TryTempNames(target, tempPath, [&](const std::string& path) {
+        return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    });
+    return rc == 0 ? 0 : errno;
 }
 
 // The target after links, and what is there now.
@@ -191,7 +220,8 @@ OutputReservation::OutputReservation(const std::string& path, std::size_t size, 
     const Target t = Inspect(path);
     target_ = t.path;
     int err = 0;
-    {
+    fd_ = CreateUnnamedFile(target_);
+    if (fd_ < 0) {
         SignalsHeld held;
         fd_ = CreateTempFile(target_, temp_);
         if (fd_ >= 0)
@@ -216,6 +246,7 @@ OutputReservation::OutputReservation(const std::string& path, std::size_t size, 
         e.path = target_;
         close(fd_);
         fd_ = -1;
+        if (temp_.empty()) throw;
         SignalsHeld held;
         unlink(temp_.c_str());
         ReleasePendingTemp(slot_);
@@ -250,6 +281,7 @@ ReplacingFile::ReplacingFile(const std::string& path, InPlace inPlace) {
             fd_ = std::exchange(r->fd_, -1);
             temp_ = std::exchange(r->temp_, std::string());
             slot_ = std::exchange(r->slot_, -1);
+            unnamed_ = temp_.empty();
             reserved_ = r->size_;
             break;
         }
@@ -297,7 +329,7 @@ void ReplacingFile::Abandon() noexcept {
 void ReplacingFile::Write(std::string_view bytes) {
     if (fd_ < 0) throw IoErrorFromErrno(EBADF);
     // In place, the old content goes only once there is something to write.
-    if (temp_.empty() && !truncated_) {
+    if (WrittenInPlace() && !truncated_) {
         if (ftruncate(fd_, 0) != 0) throw IoErrorFromErrno(errno);
         truncated_ = true;
     }
@@ -307,10 +339,22 @@ void ReplacingFile::Write(std::string_view bytes) {
 
 void ReplacingFile::Commit() {
     if (fd_ < 0) throw IoErrorFromErrno(EBADF);
-    if (temp_.empty() && !truncated_) Write({});
+    if (WrittenInPlace() && !truncated_) Write({});
     // A reserved temporary longer than what was written loses its tail.
     if (reserved_ > written_ && ftruncate(fd_, static_cast<off_t>(written_)) != 0) throw IoErrorFromErrno(errno);
     if (SyncFailed(fsync(fd_))) throw IoErrorFromErrno(errno);
+    if (unnamed_) {
+        // The finished file gets its temporary name only now.
+        int err;
+        {
+            SignalsHeld held;
+            err = NameUnnamedFile(fd_, target_, temp_);
+            if (err == 0) slot_ = RegisterPendingTemp(temp_.c_str());
+            else temp_.clear();
+        }
+        if (err != 0) throw IoErrorFromErrno(err, target_);
+        unnamed_ = false;
+    }
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) throw IoErrorFromErrno(errno);

@@ -51,19 +51,24 @@ private:
     void Abandon() noexcept;
 
     std::string target_;  // after links
-    std::string temp_;    // empty when written in place
+    std::string temp_;    // empty when written in place (or not named yet)
     int fd_ = -1;
     int slot_ = -1;       // the temporary's entry for the signal handler
     bool truncated_ = false;
     std::size_t reserved_ = 0;  // bytes the temporary was made with (a reservation)
     std::size_t written_ = 0;
+    bool unnamed_ = false;      // a reserved temporary without a name yet
+    bool WrittenInPlace() const { return temp_.empty() && !unnamed_; }
 };
 
 // Room taken at once for a file written later through ReplacingFile or
 // WriteFileReplacing: checks the target as CheckWritable does, then makes
-// the temporary file beside it at `size` bytes (zeros). The write of the
-// same target (links followed) takes the temporary over; destroyed before,
-// the reservation removes it. Where the file is written in place, nothing is
+// the temporary file in its folder at `size` bytes (zeros). The temporary
+// has no name (O_TMPFILE) until the write puts it in place, so a process
+// killed meanwhile leaves nothing; where the file system does not offer
+// that, it is a hidden ".NAME.XXXXXX" file. The write of the same target
+// (links followed) takes the temporary over; destroyed before, the
+// reservation removes it. Where the file is written in place, nothing is
 // reserved. Throws IoError (Disk full when the room is not there).
 class OutputReservation {
 public:

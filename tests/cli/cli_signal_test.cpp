@@ -201,6 +201,26 @@ TEST_F(CliSignalTest, ASignalWhileTheToolLoadsIsCaught) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"in.mrv1", "out.mrv1"}));
 }
 
+// The output's room is taken before the first step by a file without a
+// name: a run killed with SIGKILL while it steps leaves no hidden file
+// beside its output (only a kill during the final write could).
+TEST_F(CliSignalTest, AKilledRunLeavesNoReservedFileBehind) {
+    Write("in.mrv1", LatticeState(0.0001L));
+    bool killed = false;
+    const clitest::Outcome o = clitest::Finish(
+        clitest::Start(std::string(MORVANE1_CLI) + " run " + P("in.mrv1") + " " + P("out.mrv1") +
+                       " --steps 2000000000 --history " + P("h.mrvh")),
+        20s, [&](pid_t pid, std::chrono::microseconds t) {
+            // The history is opened after the output's room is taken.
+            if (!killed && t > 200ms && fs::exists(P("h.mrvh"))) killed = kill(pid, SIGKILL) == 0;
+        });
+    ASSERT_TRUE(killed) << o.out;
+    EXPECT_EQ(o.signal, SIGKILL);
+    std::set<std::string> names = Entries();
+    for (const char* companion : {"h.mrvh-wal", "h.mrvh-shm"}) names.erase(companion);
+    EXPECT_EQ(names, (std::set<std::string>{"in.mrv1", "h.mrvh"}));
+}
+
 // On a terminal the progress line shows the time still to go.
 TEST_F(CliSignalTest, ProgressOnATerminalShowsTheEta) {
     Write("in.mrv1", EasySquareState(0.001L));

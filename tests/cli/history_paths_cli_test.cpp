@@ -61,6 +61,15 @@ TEST_F(HistoryPathsCliTest, ALinkedHistoryIsRecordedIntoThroughTheLink) {
         const clitest::CliResult list = Cli("history list " + link);
         EXPECT_EQ(list.code, 0) << list.out;
     }
+    // A loop of links is named as given.
+    fs::create_symlink("loop-b.mrvh", P("links/loop-a.mrvh"));
+    fs::create_symlink("loop-a.mrvh", P("links/loop-b.mrvh"));
+    const clitest::CliResult loop =
+        Cli("run " + P("in.mrv1") + " " + P("out.mrv1") + " --steps 4 --history " + P("links/loop-a.mrvh"));
+    EXPECT_EQ(loop.code, 1) << loop.out;
+    EXPECT_EQ(loop.out, "morvane1-cli: " + P("links/loop-a.mrvh") + ": I/O error 40 (Too many levels of symbolic links)\n");
+    fs::remove(P("links/loop-a.mrvh"));
+    fs::remove(P("links/loop-b.mrvh"));
     // Nothing beside the links: the companions live beside their files.
     EXPECT_EQ(Names("links"), (std::set<std::string>{"dangling.mrvh", "zero.mrvh"}));
     EXPECT_EQ(Names("data"), (std::set<std::string>{"new.mrvh", "zero.mrvh"}));
