@@ -120,6 +120,10 @@ class _SnapshotMapping(collections.abc.Mapping):
                 raise ValueError(f"a history slice steps forward by 1 or more step numbers, not {stride}")
         return HistoryView(self, start, stop, stride or 1)
 
+    def keys(self):
+        """The step numbers in order (reversed() gives them backwards)."""
+        return _Keys(self)
+
     def values(self):
         """The snapshots in step order (reversed() gives them backwards), read
         a few at a time."""
@@ -219,6 +223,11 @@ class _SnapshotMapping(collections.abc.Mapping):
         if missing:
             raise KeyError(f"no snapshot at step {missing[0]}")
         return wanted
+
+
+class _Keys(collections.abc.KeysView):
+    def __reversed__(self):
+        return reversed(self._mapping)
 
 
 class _Values(collections.abc.ValuesView):
