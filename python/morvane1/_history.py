@@ -188,7 +188,7 @@ class _SnapshotMapping(collections.abc.Mapping):
         (step, slot, axis), present (step, slot), switches (step, switch),
         the parameters dt, A1 .. D3 (step), coordinates step, time, slot,
         axis and switch; attributes path, format, created_at, program and
-        math, and dt, A1 .. D3 when they are the same in every snapshot.
+        math, and dt, A1 .. D3 of the first snapshot.
 
         slots: slot numbers (1 to 60) to keep, default all; steps: step
         numbers or a slice of them, default all. lazy: read the values from
