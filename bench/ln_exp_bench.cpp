@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/ln_exp.h"
 #include "core/time_step.h"
 #include "support/mpfr_oracle.h"
 #include "support/sample_states.h"
+#include "timing_steps.h"
 
 namespace {
 
@@ -58,10 +60,14 @@ void RunMany(benchmark::State& st, const std::vector<Ext80>& xs) {
     st.SetItemsProcessed(st.iterations() * static_cast<std::int64_t>(xs.size()));
 }
 
-// The integer tier alone, as on a processor without AVX2 and FMA.
-struct IntegerTierOnly {
-    IntegerTierOnly() { crmath::UseWideTier(false); }
-    ~IntegerTierOnly() { crmath::UseWideTier(true); }
+// One first tier for one benchmark; the benchmark is skipped where the
+// processor lacks it.
+struct TierFor {
+    TierFor(benchmark::State& st, crmath::Tier t) : ok(crmath::UseTier(t)) {
+        if (!ok) st.SkipWithError((std::string("this processor lacks the tier ") + crmath::TierName(t)).c_str());
+    }
+    ~TierFor() { crmath::UseTier(crmath::WidestTier()); }
+    bool ok;
 };
 
 Ext80 Ours_Ln(Ext80 x) { return crmath::Ln(x); }
@@ -69,19 +75,32 @@ Ext80 Ours_Exp(Ext80 x) { return crmath::Exp(x); }
 Ext80 Libm_Ln(Ext80 x) { return std::log(x); }
 Ext80 Libm_Exp(Ext80 x) { return std::exp(x); }
 
+// One call at a time: the way a lone call goes (Ln: the integer tier; Exp:
+// the double-double tier's one-lane form where the processor has it), and
+// the integer tier alone, as on a processor without AVX2 and FMA.
 void BM_Ln_Ours(benchmark::State& st) { Run<Ours_Ln>(st, Args().ln); }
-void BM_Ln_OursMany(benchmark::State& st) { RunMany<crmath::Ln>(st, Args().ln); }
 void BM_Ln_OursIntegerTier(benchmark::State& st) {
-    IntegerTierOnly only;
-    Run<Ours_Ln>(st, Args().ln);
+    if (TierFor t(st, crmath::Tier::Integer); t.ok) Run<Ours_Ln>(st, Args().ln);
 }
-void BM_Ln_Libm(benchmark::State& st) { Run<Libm_Ln>(st, Args().ln); }
 void BM_Exp_Ours(benchmark::State& st) { Run<Ours_Exp>(st, Args().exp); }
-void BM_Exp_OursMany(benchmark::State& st) { RunMany<crmath::Exp>(st, Args().exp); }
 void BM_Exp_OursIntegerTier(benchmark::State& st) {
-    IntegerTierOnly only;
-    Run<Ours_Exp>(st, Args().exp);
+    if (TierFor t(st, crmath::Tier::Integer); t.ok) Run<Ours_Exp>(st, Args().exp);
 }
+
+// Many at once, as the step calls them: in the widest tier (the default),
+// and in the four-lane form where the eight-lane one is the widest.
+void BM_Ln_OursMany(benchmark::State& st) { RunMany<crmath::Ln>(st, Args().ln); }
+void BM_Ln_OursManyAvx2(benchmark::State& st) {
+    if (crmath::WidestTier() != crmath::Tier::Avx512) return st.SkipWithError("the widest tier is the four-lane one");
+    if (TierFor t(st, crmath::Tier::Avx2); t.ok) RunMany<crmath::Ln>(st, Args().ln);
+}
+void BM_Exp_OursMany(benchmark::State& st) { RunMany<crmath::Exp>(st, Args().exp); }
+void BM_Exp_OursManyAvx2(benchmark::State& st) {
+    if (crmath::WidestTier() != crmath::Tier::Avx512) return st.SkipWithError("the widest tier is the four-lane one");
+    if (TierFor t(st, crmath::Tier::Avx2); t.ok) RunMany<crmath::Exp>(st, Args().exp);
+}
+
+void BM_Ln_Libm(benchmark::State& st) { Run<Libm_Ln>(st, Args().ln); }
 void BM_Exp_Libm(benchmark::State& st) { Run<Libm_Exp>(st, Args().exp); }
 
 void BM_Fast_Lattice60_Libm(benchmark::State& st) {
@@ -97,11 +116,13 @@ void BM_Fast_Lattice60_Libm(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_Ln_Ours)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ln_OursMany)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_OursIntegerTier)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ln_OursMany)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ln_OursManyAvx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_Libm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_Ours)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Exp_OursMany)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_OursIntegerTier)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exp_OursMany)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exp_OursManyAvx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_Libm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fast_Lattice60_Libm)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);

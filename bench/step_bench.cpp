@@ -5,6 +5,7 @@
 
 #include "core/time_step.h"
 #include "support/sample_states.h"
+#include "timing_steps.h"
 
 namespace {
 
@@ -38,5 +39,3 @@ BENCHMARK(BM_Unchecked_Square)->Arg(1)->UseRealTime();
 BENCHMARK(BM_Unchecked_Lattice60)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fast_Square)->Arg(1)->Arg(2)->UseRealTime();
 BENCHMARK(BM_Fast_Lattice60)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

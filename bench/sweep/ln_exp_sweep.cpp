@@ -7,8 +7,8 @@
 // the whole domain, near the sign change or around 0, over the law's ranges
 // seen in the recorded runs, and with few significant bits near 1 (Ln) or
 // 0 (Exp), where the fast tiers' rounding tests fail most. Every argument
-// is taken both one call at a time (which also tells the tier that decided
-// it) and in the calls for many arguments at once. Prints progress and, at
+// is taken both in the calls for many arguments at once (which also tell
+// the tier that decided it) and one call at a time. Prints progress and, at
 // the end, the count of arguments, of mismatches and of results by tier;
 // exit status 1 on any mismatch.
 #include <algorithm>
@@ -103,20 +103,20 @@ int main(int argc, char** argv) {
     sw.Rovozivu = true;
     RecordLawArguments(LatticeState(0.002L), sw, 2, ln, exp);
     long long lawSlow = 0, lawInteger = 0, lawBad = 0;
-    for (Ext80 x : ln) {
-        crmath::Path p;
-        const Ext80 y = crmath::Ln(x, p);
-        lawSlow += p == crmath::Path::Slow;
-        lawInteger += p == crmath::Path::Fast;
-        lawBad += !SameBits(y, MpfrLn(x));
-    }
-    for (Ext80 x : exp) {
-        crmath::Path p;
-        const Ext80 y = crmath::Exp(x, p);
-        lawSlow += p == crmath::Path::Slow;
-        lawInteger += p == crmath::Path::Fast;
-        lawBad += !SameBits(y, MpfrExp(x));
-    }
+    auto lawCheck = [&](const std::vector<Ext80>& xs, Ext80 (*one)(Ext80),
+                        void (*many)(const Ext80*, Ext80*, std::size_t, crmath::Path*), Ext80 (*mpfr)(Ext80)) {
+        std::vector<Ext80> ys(xs.size());
+        std::vector<crmath::Path> paths(xs.size());
+        many(xs.data(), ys.data(), xs.size(), paths.data());
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            lawSlow += paths[k] == crmath::Path::Slow;
+            lawInteger += paths[k] == crmath::Path::Fast;
+            const Ext80 want = mpfr(xs[k]);
+            lawBad += !SameBits(ys[k], want) || !SameBits(one(xs[k]), want);
+        }
+    };
+    lawCheck(ln, crmath::Ln, crmath::Ln, MpfrLn);
+    lawCheck(exp, crmath::Exp, crmath::Exp, MpfrExp);
     const Ranges R{MagnitudeRange(ln, false), MagnitudeRange(exp, true), MagnitudeRange(exp, false)};
     std::printf("law runs: %zu Ln and %zu Exp calls, integer tier %lld, MPFR %lld, mismatches %lld\n", ln.size(),
                 exp.size(), lawInteger, lawSlow, lawBad);
@@ -134,15 +134,16 @@ int main(int argc, char** argv) {
         std::lock_guard<std::mutex> hold(lock);
         std::printf("MISMATCH %s(%La) = %La %s, MPFR %La\n", f, x, y, how, want);
     };
-    // One chunk of arguments of one function, one by one and all at once.
-    auto check = [&](const std::vector<Ext80>& xs, std::vector<Ext80>& ys, Ext80 (*one)(Ext80, crmath::Path&),
-                     void (*many)(const Ext80*, Ext80*, std::size_t), Ext80 (*mpfr)(Ext80), const char* name,
-                     Counts& c) {
-        many(xs.data(), ys.data(), xs.size());
+    // One chunk of arguments of one function, all at once (which also tells
+    // the tier that decided each) and one by one.
+    auto check = [&](const std::vector<Ext80>& xs, std::vector<Ext80>& ys, Ext80 (*one)(Ext80),
+                     void (*many)(const Ext80*, Ext80*, std::size_t, crmath::Path*), Ext80 (*mpfr)(Ext80),
+                     const char* name, Counts& c) {
+        std::vector<crmath::Path> paths(xs.size());
+        many(xs.data(), ys.data(), xs.size(), paths.data());
         for (std::size_t k = 0; k < xs.size(); ++k) {
-            crmath::Path p;
-            const Ext80 y = one(xs[k], p), want = mpfr(xs[k]);
-            ++c.byTier[static_cast<int>(p)];
+            const Ext80 y = one(xs[k]), want = mpfr(xs[k]);
+            ++c.byTier[static_cast<int>(paths[k])];
             if (!SameBits(y, want) || !SameBits(ys[k], want)) {
                 ++c.bad;
                 report(name, xs[k], SameBits(y, want) ? ys[k] : y, want, SameBits(y, want) ? "all at once" : "one call");
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
     for (auto& th : pool) th.join();
-    std::printf("first tier: %s\n", crmath::WideTierInUse() ? "double-double (AVX2 and FMA)" : "integer");
+    std::printf("first tier: %s\n", crmath::TierName(crmath::TierInUse()));
     for (auto [name, c] : {std::pair{"Ln", &lnAll}, std::pair{"Exp", &expAll}})
         std::printf("%s: %lld arguments, %lld mismatches; special %lld, double-double %lld, integer %lld, MPFR %lld\n",
                     name, n, c->bad, c->byTier[0], c->byTier[1], c->byTier[2], c->byTier[3]);

@@ -30,10 +30,13 @@ int Usage(const std::string& message) {
 
 int List(const std::string& file, bool json) {
     HistoryFile h(file, HistoryFile::Mode::Read);
-    const auto rows = h.List();
-    // Only the written forms are printed, so the listing never carries
-    // terminal control bytes or text that is not UTF-8.
-    for (const auto& r : rows) {
+    auto rows = h.List();
+    // Only the written forms of the switches are printed, and the times
+    // (not covered by the checksum) escaped where they are not plain text,
+    // so the listing never carries terminal control bytes or text that is
+    // not UTF-8.
+    for (auto& r : rows) {
+        r.takenAt = ShownText(r.takenAt);
         try {
             SwitchesFromText(r.switches);
         } catch (const HistoryError& e) {

@@ -55,7 +55,8 @@ int RunContinue(const ContinueOptions& c) {
     if (c.file.empty()) return Usage("no history file named");
     if (const std::string clash = SameFileClash(o.out, c.file, true); !o.out.empty() && !clash.empty())
         return Usage(clash);
-    if (!o.out.empty()) CheckOutput(o.out);
+    // The output's room first (held until the run has saved), then the history.
+    const auto room = o.out.empty() ? nullptr : ReserveOutput(o.out);
 
     // The snapshot continued from is the record of the run: its padding goes
     // into the later snapshots and the output.

@@ -42,3 +42,17 @@ void CatchInterrupts(InterruptMode mode) {
 }
 
 int InterruptSignal() { return g_signal.load(); }
+
+namespace {
+
+// The handlers that record a signal are in place before anything else of the
+// program runs: the dynamic loader calls the program's preinit functions
+// before the constructors of its libraries and its own. (Only a signal that
+// comes while the loader is still mapping the libraries, before any code of
+// the program can run, ends it by the default action.)
+void CatchInterruptsFirst(int, char**, char**) { CatchInterrupts(InterruptMode::FinishStep); }
+
+}  // namespace
+
+__attribute__((section(".preinit_array"), used)) static void (*const kCatchInterruptsFirst)(int, char**, char**) =
+    CatchInterruptsFirst;

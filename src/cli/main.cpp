@@ -29,13 +29,15 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Until the command is known, a signal is only recorded (see below).
-    CatchInterrupts(InterruptMode::FinishStep);
+    // Until the command is known, a signal is only recorded (see below); the
+    // handlers that do so are installed before main (interrupt.cpp).
 
     CLI::App app{"Morvane1 command-line tool: runs the taon simulation without a window."};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string(kProgramName) + "-cli " + kProgramVersion,
-                         "Print the program's name and version");
+    app.set_version_flag("--version",
+                         std::string(kProgramName) + "-cli " + kProgramVersion + "\n" + kProgramCopyright + "\n" +
+                             kProgramLicence,
+                         "Print the program's name, version and licence");
 
     std::string squareOut, dtText = "0";
     auto* square = app.add_subcommand("square", "Write the easy square as a state file.");

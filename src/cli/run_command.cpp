@@ -18,7 +18,9 @@ int CmdRun(const RunOptions& o) {
     TaonFileRecord record;
     SimState s = FreshState();
     LoadState(o.in, s, record);
-    CheckOutput(o.out);  // before any work that a failing save would lose
+    // Before any work that a failing save would lose, and before the history
+    // takes its room: the output's own room.
+    const auto room = ReserveOutput(o.out);
     RunHistory history(o.historyPath, o.every, record);
     return RunFrom(s, 0, o, history, record);
 }

@@ -32,6 +32,13 @@ void RunHistory::Start(long long step, const SimState& s, const StepSwitches& sw
         rec_->Start(step, s, sw, rule, record_);
     } catch (const HistoryError& e) {
         if (e.kind == HistoryError::Kind::Conflict) throw;
+        if (e.kind == HistoryError::Kind::DiskFull) {
+            // No room for even the first snapshot: the run is refused, and a
+            // history made for it is removed again.
+            rec_->File().DiscardIfNewAndEmpty();
+            rec_.reset();
+            throw AppError(std::string(e.what()) + "; nothing recorded, the run is not started");
+        }
         Guard([&](HistoryRecorder&) { throw e; });
     }
 }

@@ -5,8 +5,9 @@
 // is not recorded into (a message on stderr; the run goes on). A recording
 // failure during the run stops the recording with a message on stderr and
 // leaves the run going. Failed() then tells the caller to end with exit
-// code 1. A history that holds another run from the first step on refuses
-// the run before it starts (Start throws).
+// code 1. A history that holds another run from the first step on, or a
+// disk without room for the first snapshot, refuses the run before it starts
+// (Start throws; a history made for the run is then removed again).
 #pragma once
 
 #include <optional>
@@ -22,7 +23,8 @@ public:
     RunHistory(const std::string& path, long long every, TaonFileRecord& record);
 
     // Throws HistoryError (Kind::Conflict) when the history holds another
-    // run from `step` on and rule is StartRule::Refuse.
+    // run from `step` on and rule is StartRule::Refuse; AppError when the
+    // first snapshot does not fit on the disk.
     void Start(long long step, const SimState& s, const StepSwitches& sw, StartRule rule);
     void After(long long step, const SimState& s, const StepSwitches& sw);
     // The last completed step, then everything committed.

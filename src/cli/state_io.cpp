@@ -22,7 +22,15 @@ void LoadState(const std::string& path, SimState& s, TaonFileRecord& record) {
 
 void CheckOutput(const std::string& path) {
     try {
-        CheckWritable(path);
+        CheckWritable(path, InPlace::Allowed);
+    } catch (const AppError& e) {
+        throw FileError(path, e);
+    }
+}
+
+std::unique_ptr<OutputReservation> ReserveOutput(const std::string& path) {
+    try {
+        return std::make_unique<OutputReservation>(path, kTaonRecordSize, InPlace::Allowed);
     } catch (const AppError& e) {
         throw FileError(path, e);
     }

@@ -3,10 +3,12 @@
 // ("cube.mrv1: File not found").
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "core/sim_state.h"
+#include "persist/atomic_write.h"
 #include "persist/state_file.h"
 
 struct FileError : std::runtime_error {
@@ -22,6 +24,12 @@ void LoadState(const std::string& path, SimState& s, TaonFileRecord& record);
 // Fails as the save would for want of a folder or of permission, before any
 // work is done. Throws FileError.
 void CheckOutput(const std::string& path);
+
+// CheckOutput, and the output's room taken at once: its temporary file is
+// made at its full size, so that the save at the end of a run needs no new
+// room on the disk (SaveState of the same path fills it). Held until the
+// save; destroyed without one, it leaves nothing. Throws FileError.
+std::unique_ptr<OutputReservation> ReserveOutput(const std::string& path);
 
 // Packs s into `record` (whose padding is that of the last file read into
 // it) and writes it as a state file (the safe replace). Throws FileError.

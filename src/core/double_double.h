@@ -1,7 +1,9 @@
 // Double-double arithmetic (a value as the unevaluated sum h + l of two
 // doubles, |l| <= ulp(h)/2) over lane types: one double, four doubles in an
-// AVX2 register, or G such groups side by side. Everything here is compiled
-// for AVX2 and FMA and may be called only where the processor has both.
+// AVX2 register, or G such registers side by side (core/ln_exp_wide8.cpp
+// adds eight doubles in an AVX-512 register). Everything here is compiled
+// for AVX2 and FMA (a file including it under a wider target adds its own)
+// and may be called only where the processor has both.
 // Error-free: TwoSum, FastTwoSum (|a| >= |b|), TwoProd. Mul, MulD and
 // AddNear are off by less than 2^-102 of their result where no
 // cancellation occurs; AddExact also where one does.
@@ -46,55 +48,56 @@ struct Lane<V4> {
     static MRV_INLINE V4 Fms(V4 a, V4 b, V4 c) { return _mm256_fmsub_pd(a, b, c); }
 };
 
-// G groups of four side by side: independent chains the processor
-// overlaps, where one group alone waits on its own long chain.
-template <int G>
+// G registers of the lane type B side by side: independent chains the
+// processor overlaps, where one register alone waits on its own long chain.
+template <class B, int G>
 struct VG {
-    V4 v[G];
+    B v[G];
 };
-template <int G>
-MRV_INLINE VG<G> operator+(VG<G> a, VG<G> b) {
+template <class B, int G>
+MRV_INLINE VG<B, G> operator+(VG<B, G> a, VG<B, G> b) {
     for (int g = 0; g < G; ++g) a.v[g] += b.v[g];
     return a;
 }
-template <int G>
-MRV_INLINE VG<G> operator-(VG<G> a, VG<G> b) {
+template <class B, int G>
+MRV_INLINE VG<B, G> operator-(VG<B, G> a, VG<B, G> b) {
     for (int g = 0; g < G; ++g) a.v[g] -= b.v[g];
     return a;
 }
-template <int G>
-MRV_INLINE VG<G> operator*(VG<G> a, VG<G> b) {
+template <class B, int G>
+MRV_INLINE VG<B, G> operator*(VG<B, G> a, VG<B, G> b) {
     for (int g = 0; g < G; ++g) a.v[g] *= b.v[g];
     return a;
 }
-template <int G>
-MRV_INLINE VG<G> operator-(VG<G> a) {
+template <class B, int G>
+MRV_INLINE VG<B, G> operator-(VG<B, G> a) {
     for (int g = 0; g < G; ++g) a.v[g] = -a.v[g];
     return a;
 }
 
-template <int G>
-struct Lane<VG<G>> {
-    static constexpr int kWidth = 4 * G;
-    static MRV_INLINE VG<G> Load(const double* p) {
-        VG<G> r;
-        for (int g = 0; g < G; ++g) r.v[g] = _mm256_loadu_pd(p + 4 * g);
+template <class B, int G>
+struct Lane<VG<B, G>> {
+    using One = Lane<B>;
+    static constexpr int kWidth = One::kWidth * G;
+    static MRV_INLINE VG<B, G> Load(const double* p) {
+        VG<B, G> r;
+        for (int g = 0; g < G; ++g) r.v[g] = One::Load(p + One::kWidth * g);
         return r;
     }
-    static MRV_INLINE void Store(double* p, VG<G> v) {
-        for (int g = 0; g < G; ++g) _mm256_storeu_pd(p + 4 * g, v.v[g]);
+    static MRV_INLINE void Store(double* p, VG<B, G> v) {
+        for (int g = 0; g < G; ++g) One::Store(p + One::kWidth * g, v.v[g]);
     }
-    static MRV_INLINE VG<G> Splat(double d) {
-        VG<G> r;
-        for (int g = 0; g < G; ++g) r.v[g] = _mm256_set1_pd(d);
+    static MRV_INLINE VG<B, G> Splat(double d) {
+        VG<B, G> r;
+        for (int g = 0; g < G; ++g) r.v[g] = One::Splat(d);
         return r;
     }
-    static MRV_INLINE VG<G> Fma(VG<G> a, VG<G> b, VG<G> c) {
-        for (int g = 0; g < G; ++g) a.v[g] = _mm256_fmadd_pd(a.v[g], b.v[g], c.v[g]);
+    static MRV_INLINE VG<B, G> Fma(VG<B, G> a, VG<B, G> b, VG<B, G> c) {
+        for (int g = 0; g < G; ++g) a.v[g] = One::Fma(a.v[g], b.v[g], c.v[g]);
         return a;
     }
-    static MRV_INLINE VG<G> Fms(VG<G> a, VG<G> b, VG<G> c) {
-        for (int g = 0; g < G; ++g) a.v[g] = _mm256_fmsub_pd(a.v[g], b.v[g], c.v[g]);
+    static MRV_INLINE VG<B, G> Fms(VG<B, G> a, VG<B, G> b, VG<B, G> c) {
+        for (int g = 0; g < G; ++g) a.v[g] = One::Fms(a.v[g], b.v[g], c.v[g]);
         return a;
     }
 };

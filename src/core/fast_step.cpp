@@ -6,10 +6,9 @@
 // Equal shell parameters share one shell term. Its logarithms and
 // exponentials are the correctly rounded ones of core/ln_exp.h, as the
 // literal law's are, taken for 32 pairs at a time through the calls for
-// many arguments (RadialMany). The per-pair form (Radial) remains for
-// timing the step with the C library's functions; there an exponential
-// whose argument is below -11500 is taken as 0 without a call, which is
-// also what the correctly rounded one gives.
+// many arguments (RadialMany). The step around the radial quantities
+// (StepWith, core/fast_step.h) also serves the benchmarks' step with the C
+// library's functions.
 //
 // Faults: the fast path runs without per-operation checks, watches the
 // floating-point status flags of every thread, and on any division by zero,
@@ -20,132 +19,33 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
+#include "core/fast_step.h"
 #include "core/law_literal.h"
 #include "core/ln_exp.h"
 #include "core/time_step.h"
 #include "core/worker_pool.h"
 
+namespace fast_step {
 namespace {
 
 constexpr int kFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
-// The logarithm and exponential of the step: the correctly rounded ones,
-// or, only to time the step as it was, the C library's.
+// The logarithm and exponential of the program's step.
 struct CrMath {
     static Ext80 Ln(Ext80 x) { return crmath::Ln(x); }
     static Ext80 Exp(Ext80 x) { return crmath::Exp(x); }
 };
-struct LibMath {
-    static Ext80 Ln(Ext80 x) { return std::log(x); }
-    static Ext80 Exp(Ext80 x) { return std::exp(x); }
-};
-
-template <class M>
-inline Ext80 E(Ext80 x) { return x < -11500.0L ? 0.0L : M::Exp(x); }
-
-struct ShellConst {
-    Ext80 a;   // 1.029 / P
-    Ext80 b;   // 0.1029 / P
-    Ext80 c;   // Power(0.1029 / P, -1)
-    Ext80 d;   // 205.8 / P
-};
-
-struct StepConst {
-    Ext80 mg;            // -ModeSign * 9.45
-    Ext80 k;             // ((Power(10, -14) * 125) * 0.09) * 75
-    ShellConst shell[6];
-    int shellCount = 0;
-    int shellOf[6];      // B2 C2 D2 B3 C3 D3 -> index into shell
-};
-
-bool SameBits(Ext80 a, Ext80 b) { return std::memcmp(&a, &b, 10) == 0; }
-
-template <class M>
-StepConst MakeConst(const SimState& s, const StepSwitches& sw) {
-    StepConst c;
-    c.mg = static_cast<Ext80>(-ModeSignOf(sw)) * 9.45L;
-    c.k = ((E<M>(-14 * M::Ln(10.0L)) * 125) * 0.09L) * 75;
-    const Ext80 params[6] = {s.B2, s.C2, s.D2, s.B3, s.C3, s.D3};
-    Ext80 seen[6];
-    for (int p = 0; p < 6; ++p) {
-        int found = -1;
-        for (int q = 0; q < c.shellCount; ++q)
-            if (SameBits(seen[q], params[p])) found = q;
-        if (found < 0) {
-            const Ext80 P = params[p];
-            found = c.shellCount++;
-            seen[found] = P;
-            const Ext80 b = 0.1029L / P;
-            c.shell[found] = {1.029L / P, b, E<M>(-1 * M::Ln(b)), k205_8 / P};
-        }
-        c.shellOf[p] = found;
-    }
-    return c;
-}
-
-struct PairData {
-    Ext80 r, l, pb, r2, sum2, sum3;
-};
-
-template <class M>
-PairData Radial(const SimState& s, const StepConst& c, int i, int j, bool needPe) {
-    PairData p;
-    const Ext80 dx = s.PosX[i] - s.PosX[j];
-    const Ext80 dy = s.PosY[i] - s.PosY[j];
-    const Ext80 dz = s.PosZ[i] - s.PosZ[j];
-    const Ext80 r = std::sqrt((dy * dy + dx * dx) + dz * dz);
-    p.r = r;
-    const Ext80 lnr = M::Ln(r);
-
-    // Core term.
-    const Ext80 g = 9.45L * r;
-    const Ext80 lng = M::Ln(g);
-    const Ext80 g19 = E<M>(19 * lng);
-    const Ext80 pg = E<M>(-g19 * lng);
-    const Ext80 lg = 19 * lng + 1;
-    const Ext80 c1 = pg * (lg * (c.mg * E<M>(18 * lng)));
-    const Ext80 t = 0.09L * r;
-    const Ext80 lnt = M::Ln(t);
-    const Ext80 pt = E<M>((E<M>(-1 * lnt) * 75) * lnt);
-    const Ext80 c2 = pt * ((1 - lnt) * (E<M>(-2 * lnt) * c.k));
-    const Ext80 C = c1 - c2;
-
-    // Shell terms, one per distinct parameter.
-    const Ext80 r2 = E<M>(-2 * lnr);
-    Ext80 H[6];
-    for (int q = 0; q < c.shellCount; ++q) {
-        const ShellConst& sc = c.shell[q];
-        const Ext80 sv = sc.a * r;
-        const Ext80 lns = M::Ln(sv);
-        const Ext80 m = 2.5L - E<M>(20 * lns);
-        const Ext80 h1 = (1 - lns) * (m * (r2 * sc.c));
-        const Ext80 h2 = lns * (E<M>(18 * lns) * sc.d);
-        const Ext80 e = E<M>(-1 * M::Ln(sc.b * r)) * m;
-        H[q] = E<M>(e * lns) * -(h1 - h2);
-    }
-    p.sum2 = ((C + H[c.shellOf[0]]) + H[c.shellOf[1]]) + H[c.shellOf[2]];
-    p.sum3 = ((C + H[c.shellOf[3]]) + H[c.shellOf[4]]) + H[c.shellOf[5]];
-
-    // PE quantities, only where the PE term is added.
-    p.r2 = r2;
-    if (needPe) {
-        p.l = 1 - lnr;
-        p.pb = E<M>((s.B1 / r) * lnr);
-    }
-    return p;
-}
 
 // The radial quantities of a block of pairs, their logarithms and
 // exponentials taken all at once in three rounds: the logarithms; the
 // exponentials of multiples of them; the exponentials whose arguments need
 // results of the second round. Every operation has the operands and order
-// of Radial above, so the results have the same bits; only the order in
-// which pairs are worked on differs. An exponential of an argument below
-// -11500 is 0 either way, so it needs no test here.
-constexpr int kBlockPairs = 32;
+// of the law for one pair, so the results have the same bits; only the
+// order in which pairs are worked on differs. An exponential of an argument
+// below -11500 is 0 either way, so it needs no test here.
+constexpr int kBlockPairs = kRadialRun;
 
 struct RadialBlock {
     // Slots per pair of the three rounds' arguments.
@@ -271,8 +171,17 @@ struct Scratch {
     SlotReals vel[3], pos[3];
 };
 
-template <class M>
-void FastStep(SimState& s, const StepSwitches& sw, int threads) {
+// The radial quantities of up to kBlockPairs pairs, in this thread's block.
+void CrRadials(const SimState& s, const StepConst& c, const std::pair<int, int>* pairs, int count,
+               const bool* needPe, PairData* out) {
+    static thread_local std::unique_ptr<RadialBlock> blockPtr;
+    if (!blockPtr) blockPtr = std::make_unique<RadialBlock>();
+    RadialMany(s, c, pairs, count, needPe, out, *blockPtr);
+}
+
+}  // namespace
+
+void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn makeConst, RadialsFn radials) {
     if (!FiniteInputs(s, sw)) {
         ReferenceTimeStep(s, sw);
         return;
@@ -301,7 +210,7 @@ void FastStep(SimState& s, const StepSwitches& sw, int threads) {
     bool faulted[kMaxTaons] = {};
 
     std::feclearexcept(kFaultFlags);
-    const StepConst c = MakeConst<M>(s, sw);
+    const StepConst c = makeConst(s, sw);
     const bool constFault = std::fetestexcept(kFaultFlags) != 0;
 
     pool.Run(static_cast<int>(w.pairs.size()), threads, [&](int begin, int end, int chunk) {
@@ -309,22 +218,13 @@ void FastStep(SimState& s, const StepSwitches& sw, int threads) {
         auto needPe = [&](int i, int j) {
             return !sw.PeOut && (GroupOf(i, n) == SourceGroup::PE || GroupOf(j, n) == SourceGroup::PE);
         };
-        if constexpr (std::is_same_v<M, CrMath>) {
-            static thread_local std::unique_ptr<RadialBlock> blockPtr;
-            if (!blockPtr) blockPtr = std::make_unique<RadialBlock>();
-            for (int k = begin; k < end; k += kBlockPairs) {
-                const int count = std::min(kBlockPairs, end - k);
-                bool pe[kBlockPairs];
-                PairData out[kBlockPairs];
-                for (int p = 0; p < count; ++p) pe[p] = needPe(w.pairs[k + p].first, w.pairs[k + p].second);
-                RadialMany(s, c, &w.pairs[k], count, pe, out, *blockPtr);
-                for (int p = 0; p < count; ++p) w.table[w.pairs[k + p].first][w.pairs[k + p].second] = out[p];
-            }
-        } else {
-            for (int k = begin; k < end; ++k) {
-                const auto [i, j] = w.pairs[k];
-                w.table[i][j] = Radial<M>(s, c, i, j, needPe(i, j));
-            }
+        for (int k = begin; k < end; k += kRadialRun) {
+            const int count = std::min(kRadialRun, end - k);
+            bool pe[kRadialRun];
+            PairData out[kRadialRun];
+            for (int p = 0; p < count; ++p) pe[p] = needPe(w.pairs[k + p].first, w.pairs[k + p].second);
+            radials(s, c, &w.pairs[k], count, pe, out);
+            for (int p = 0; p < count; ++p) w.table[w.pairs[k + p].first][w.pairs[k + p].second] = out[p];
         }
         if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
     });
@@ -394,8 +294,8 @@ void FastStep(SimState& s, const StepSwitches& sw, int threads) {
     CommitStep(s, sw);
 }
 
-}  // namespace
+}  // namespace fast_step
 
-void TimeStep(SimState& s, const StepSwitches& sw, int threads) { FastStep<CrMath>(s, sw, threads); }
-
-void LibmTimeStepForTiming(SimState& s, const StepSwitches& sw, int threads) { FastStep<LibMath>(s, sw, threads); }
+void TimeStep(SimState& s, const StepSwitches& sw, int threads) {
+    fast_step::StepWith(s, sw, threads, fast_step::MakeConst<fast_step::CrMath>, fast_step::CrRadials);
+}

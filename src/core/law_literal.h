@@ -1,6 +1,6 @@
 // The interaction law and the time step written literally, over an
-// arithmetic policy: CheckedOps raises the first fault, PlainOps does bare
-// extended arithmetic (used only to time the literal form). Operands are
+// arithmetic policy: CheckedOps raises the first fault (the benchmarks also
+// time the literal form over bare extended arithmetic). Operands are
 // evaluated left to right in separate statements, so the first fault raised
 // is the first in the written order of the law.
 #pragma once
@@ -18,21 +18,6 @@ struct CheckedOps {
     static Ext80 Ln(Ext80 x) { return chk::Ln(x); }
     static Ext80 Exp(Ext80 x) { return chk::Exp(x); }
     static Ext80 Sqrt(Ext80 x) { return chk::Sqrt(x); }
-};
-
-// Logarithm and exponential behind opaque calls, so that the compiler
-// cannot merge the repeated calls of the literal form.
-Ext80 OpaqueLn(Ext80 x);
-Ext80 OpaqueExp(Ext80 x);
-
-struct PlainOps {
-    static Ext80 Add(Ext80 a, Ext80 b) { return a + b; }
-    static Ext80 Sub(Ext80 a, Ext80 b) { return a - b; }
-    static Ext80 Mul(Ext80 a, Ext80 b) { return a * b; }
-    static Ext80 Div(Ext80 a, Ext80 b) { return a / b; }
-    static Ext80 Ln(Ext80 x) { return OpaqueLn(x); }
-    static Ext80 Exp(Ext80 x) { return OpaqueExp(x); }
-    static Ext80 Sqrt(Ext80 x) { return std::sqrt(x); }
 };
 
 inline int ModeSignOf(const StepSwitches& sw) { return sw.Rovozivu ? 1 : -1; }

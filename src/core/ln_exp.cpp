@@ -91,6 +91,24 @@ Ext80 Invalid() {
     return zero / zero;
 }
 
+// The inexact flag for a rounded result, and the underflow flag with it
+// for a result rounded to a denormal or to zero: one SSE operation each.
+inline Ext80 Inexact(Ext80 y) {
+    double one = 1.0;
+    asm volatile("addsd %1, %0" : "+x"(one) : "x"(0x1p-60));
+    return y;
+}
+inline Ext80 Tiny(Ext80 y) {
+    double tiny = 0x1p-1000;
+    asm volatile("mulsd %0, %0" : "+x"(tiny));
+    return y;
+}
+
+// An encoding the processor does not take as a number: an exponent field
+// other than zero with the mantissa's integer bit clear (unnormals,
+// pseudo-infinities and pseudo-NaNs). Such an operand is invalid.
+inline bool Unsupported(const Parts& p) { return p.exp != 0 && !(p.m >> 63); }
+
 inline int Clz128(u128 a) {
     const u64 hi = static_cast<u64>(a >> 64);
     return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll(static_cast<u64>(a));
@@ -173,15 +191,24 @@ struct NoTracker {
     NoTracker& operator=(Path) { return *this; }
 };
 
+// The slow path's results with the flags of a rounded result: underflow
+// too where the result is below the least normal value.
+Ext80 SlowExpFlagged(Ext80 x) {
+    const Ext80 y = detail::SlowExp(x);
+    return y < LDBL_MIN ? Tiny(y) : Inexact(y);
+}
+Ext80 SlowLnFlagged(Ext80 x) { return Inexact(detail::SlowLn(x)); }
+
 template <class Tracker>
 inline Ext80 ExpImpl(Ext80 x, Tracker& path) {
     const Parts p = Split(x);
     path = Path::Special;
+    if (Unsupported(p)) return Invalid();
     if (p.exp == 0x7fff) {
         if (p.m << 1) return x + x;  // NaN
         return p.neg ? 0.0L : x;
     }
-    if (p.exp < kBias - 66) return 1.0L;  // |x| < 2^-66: exp x rounds to 1
+    if (p.exp < kBias - 66) return p.m ? Inexact(1.0L) : 1.0L;  // |x| < 2^-66: exp x rounds to 1
     if (x > 11357.0L) return Overflowed();
     if (x < -11400.0L) return Underflowed();  // below half the least denormal
     path = Path::Fast;
@@ -214,38 +241,40 @@ inline Ext80 ExpImpl(Ext80 x, Tracker& path) {
     Rounded out;
     if (!Decided(M, u128{1} << 26, out)) {
         path = Path::Slow;
-        return detail::SlowExp(x);
+        return SlowExpFlagged(x);
     }
     const int biased = out.sh - 124 + q + 63 + kBias;
     if (biased >= 0x7fff) return Overflowed();
-    if (biased > 0) return Join(out.m, biased, false);
+    if (biased > 0) return Inexact(Join(out.m, biased, false));
     // A denormal result: M * 2^(q - 124) in units of the least denormal
     // 2^-16445, rounded at bit `at` of M.
     const int at = 124 - q - 16445;
     if (at >= 120) {
         path = Path::Slow;
-        return detail::SlowExp(x);
+        return SlowExpFlagged(x);
     }
     const u64 a = RoundAt(M - (u128{1} << 26), at), b = RoundAt(M + (u128{1} << 26), at);
     if (a != b) {
         path = Path::Slow;
-        return detail::SlowExp(x);
+        return SlowExpFlagged(x);
     }
-    // 2^63 units is the least normal value, which the encoding gives too.
-    return Join(a, a >> 63 ? 1 : 0, false);
+    // 2^63 units is the least normal value, which the encoding gives too;
+    // the value rounded to 64 bits is below it, so underflow is raised as
+    // the processor raises it (tininess after rounding).
+    return Tiny(Join(a, a >> 63 ? 1 : 0, false));
 }
 
 template <class Tracker>
 inline Ext80 LnImpl(Ext80 x, Tracker& path) {
     const Parts p = Split(x);
     path = Path::Special;
+    if (Unsupported(p)) return Invalid();
     if (p.exp == 0x7fff) {
         if (p.m << 1) return x + x;  // NaN
         return p.neg ? Invalid() : x;
     }
     if (p.m == 0) return DividedByZero();  // +-0
     if (p.neg) return Invalid();
-    if (p.exp != 0 && !(p.m >> 63)) return Invalid();  // unnormal encoding
     u64 m = p.m;
     int E;
     if (p.exp == 0) {  // denormal
@@ -291,9 +320,9 @@ inline Ext80 LnImpl(Ext80 x, Tracker& path) {
         const u128 prod = MulShr124(zm << s, static_cast<u128>(P));  // times 2^(-124 - s)
         if (!Decided(prod, (prod >> 100) + 2, out)) {
             path = Path::Slow;
-            return detail::SlowLn(x);
+            return SlowLnFlagged(x);
         }
-        return Join(out.m, out.sh - 124 - s + 63 + kBias, neg);
+        return Inexact(Join(out.m, out.sh - 124 - s + 63 + kBias, neg));
     }
     const i128 S = static_cast<i128>(L) + MulQ124(Z, P);  // Q124
     const i128 V = static_cast<i128>(E) * static_cast<i128>(T.ln2Hi) +
@@ -302,35 +331,48 @@ inline Ext80 LnImpl(Ext80 x, Tracker& path) {
     const u128 vm = neg ? -static_cast<u128>(V) : static_cast<u128>(V);
     if (!Decided(vm, 8, out)) {
         path = Path::Slow;
-        return detail::SlowLn(x);
+        return SlowLnFlagged(x);
     }
-    return Join(out.m, out.sh - 112 + 63 + kBias, neg);
+    return Inexact(Join(out.m, out.sh - 112 + 63 + kBias, neg));
 }
 
-std::atomic<bool> wideOn{detail::WideAvailable()};
+Tier Widest() {
+    if (detail::Wide8Available()) return Tier::Avx512;
+    if (detail::WideAvailable()) return Tier::Avx2;
+    return Tier::Integer;
+}
+
+std::atomic<Tier> tierInUse{Widest()};
 
 // Each function's tiers: the double-double one for one argument and for a
-// block, and the integer one (backed by MPFR).
+// block of four or eight lanes, and the integer one (backed by MPFR). A
+// lone Ln is as fast or faster in the integer tier (its chain of dependent
+// operations is shorter), a lone Exp in the double-double one.
 struct LnTiers {
-    static bool Wide(Ext80 x, Ext80& y) { return detail::WideLn1(x, y); }
-    static unsigned WideBlock(const Ext80* x, Ext80* y, int n) { return detail::WideLnBlock(x, y, n); }
+    static constexpr bool kWideAlone = false;
+    static unsigned Block4(const Ext80* x, Ext80* y, int n) { return detail::WideLnBlock(x, y, n); }
+    static unsigned Block8(const Ext80* x, Ext80* y, int n) { return detail::WideLnBlock8(x, y, n); }
     template <class Tracker>
     static Ext80 Integer(Ext80 x, Tracker& path) { return LnImpl(x, path); }
 };
 
 struct ExpTiers {
+    static constexpr bool kWideAlone = true;
     static bool Wide(Ext80 x, Ext80& y) { return detail::WideExp1(x, y); }
-    static unsigned WideBlock(const Ext80* x, Ext80* y, int n) { return detail::WideExpBlock(x, y, n); }
+    static unsigned Block4(const Ext80* x, Ext80* y, int n) { return detail::WideExpBlock(x, y, n); }
+    static unsigned Block8(const Ext80* x, Ext80* y, int n) { return detail::WideExpBlock8(x, y, n); }
     template <class Tracker>
     static Ext80 Integer(Ext80 x, Tracker& path) { return ExpImpl(x, path); }
 };
 
 template <class F, class Tracker>
 inline Ext80 Chain(Ext80 x, Tracker& path) {
-    Ext80 y;
-    if (wideOn.load(std::memory_order_relaxed) && F::Wide(x, y)) {
-        path = Path::Wide;
-        return y;
+    if constexpr (F::kWideAlone) {
+        Ext80 y;
+        if (tierInUse.load(std::memory_order_relaxed) != Tier::Integer && F::Wide(x, y)) {
+            path = Path::Wide;
+            return y;
+        }
     }
     return F::Integer(x, path);
 }
@@ -341,28 +383,40 @@ Ext80 One(Ext80 x) {
     return Chain<F>(x, path);
 }
 
-template <class F>
-Ext80 IntegerTier(Ext80 x) {
-    NoTracker path;
-    return F::Integer(x, path);
-}
+// Writes nothing where paths is null.
+struct PathAt {
+    Path* paths;
+    std::size_t k;
+    PathAt& operator=(Path p) {
+        if (paths) paths[k] = p;
+        return *this;
+    }
+};
 
 // A block at a time through the double-double tier, the rest one by one.
 template <class F>
-void Many(const Ext80* x, Ext80* y, std::size_t n) {
+void Many(const Ext80* x, Ext80* y, std::size_t n, Path* paths) {
     constexpr std::size_t B = detail::kWideBlock;
-    std::size_t k = 0;
-    if (wideOn.load(std::memory_order_relaxed)) {
-        for (; k < n; k += B) {
-            const int w = static_cast<int>(n - k < B ? n - k : B);
-            const unsigned done = F::WideBlock(x + k, y + k, w);
-            if (done == (1u << w) - 1) continue;
-            for (int a = 0; a < w; ++a)
-                if (!((done >> a) & 1)) y[k + a] = IntegerTier<F>(x[k + a]);
+    const Tier tier = tierInUse.load(std::memory_order_relaxed);
+    if (tier == Tier::Integer) {
+        for (std::size_t k = 0; k < n; ++k) {
+            PathAt path{paths, k};
+            y[k] = F::Integer(x[k], path);
         }
         return;
     }
-    for (; k < n; ++k) y[k] = IntegerTier<F>(x[k]);
+    for (std::size_t k = 0; k < n; k += B) {
+        const int w = static_cast<int>(n - k < B ? n - k : B);
+        const unsigned done = tier == Tier::Avx512 ? F::Block8(x + k, y + k, w) : F::Block4(x + k, y + k, w);
+        if (done == (1u << w) - 1 && !paths) continue;
+        for (int a = 0; a < w; ++a) {
+            PathAt path{paths, k + a};
+            if ((done >> a) & 1)
+                path = y[k + a] == 0 ? Path::Special : Path::Wide;  // Exp's +0 for x <= -2^14: no kernel
+            else
+                y[k + a] = F::Integer(x[k + a], path);
+        }
+    }
 }
 
 }  // namespace
@@ -371,11 +425,37 @@ Ext80 Ln(Ext80 x, Path& path) { return Chain<LnTiers>(x, path); }
 Ext80 Exp(Ext80 x, Path& path) { return Chain<ExpTiers>(x, path); }
 Ext80 Ln(Ext80 x) { return One<LnTiers>(x); }
 Ext80 Exp(Ext80 x) { return One<ExpTiers>(x); }
-void Ln(const Ext80* x, Ext80* y, std::size_t n) { Many<LnTiers>(x, y, n); }
-void Exp(const Ext80* x, Ext80* y, std::size_t n) { Many<ExpTiers>(x, y, n); }
+void Ln(const Ext80* x, Ext80* y, std::size_t n) { Many<LnTiers>(x, y, n, nullptr); }
+void Exp(const Ext80* x, Ext80* y, std::size_t n) { Many<ExpTiers>(x, y, n, nullptr); }
+void Ln(const Ext80* x, Ext80* y, std::size_t n, Path* paths) { Many<LnTiers>(x, y, n, paths); }
+void Exp(const Ext80* x, Ext80* y, std::size_t n, Path* paths) { Many<ExpTiers>(x, y, n, paths); }
 
-void UseWideTier(bool on) { wideOn.store(on && detail::WideAvailable()); }
-bool WideTierInUse() { return wideOn.load(); }
+bool TierAvailable(Tier t) {
+    switch (t) {
+        case Tier::Integer: return true;
+        case Tier::Avx2: return detail::WideAvailable();
+        case Tier::Avx512: return detail::Wide8Available();
+    }
+    return false;
+}
+
+bool UseTier(Tier t) {
+    if (!TierAvailable(t)) return false;
+    tierInUse.store(t);
+    return true;
+}
+
+Tier TierInUse() { return tierInUse.load(); }
+Tier WidestTier() { return Widest(); }
+
+const char* TierName(Tier t) {
+    switch (t) {
+        case Tier::Integer: return "integer";
+        case Tier::Avx2: return "double-double, AVX2 and FMA";
+        case Tier::Avx512: return "double-double, AVX-512";
+    }
+    return "?";
+}
 
 Ext80 SlowLn(Ext80 x) { return detail::SlowLn(x); }
 Ext80 SlowExp(Ext80 x) { return detail::SlowExp(x); }

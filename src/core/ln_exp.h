@@ -3,8 +3,9 @@
 // arithmetic and integer operations only: no x87 transcendental
 // instruction and no C library transcendental function. The results
 // therefore depend only on the arguments, never on the C library or the
-// processor. Three tiers give them: double-double arithmetic, four at a
-// time in AVX2 registers where the processor has AVX2 and FMA; 128-bit
+// processor. Three tiers give them: double-double arithmetic, four or
+// eight at a time in AVX2 or AVX-512 registers where the processor has
+// them; 128-bit
 // fixed-point integer arithmetic for what that tier leaves; MPFR for what
 // neither can decide. Each tier's result is the correctly rounded one, so
 // the bits do not depend on which tier gave them.
@@ -27,8 +28,8 @@ Ext80 Ln(Ext80 x);
 Ext80 Exp(Ext80 x);
 
 // Many arguments at once, y[k] = Ln(x[k]) (or Exp): the same bits as one
-// call each, faster where the double-double tier runs four at a time.
-// Flags are raised as the calls one by one would raise them.
+// call each, faster where the double-double tier runs four or eight at a
+// time. Flags are raised as the calls one by one would raise them.
 void Ln(const Ext80* x, Ext80* y, std::size_t n);
 void Exp(const Ext80* x, Ext80* y, std::size_t n);
 
@@ -37,13 +38,24 @@ void Exp(const Ext80* x, Ext80* y, std::size_t n);
 enum class Path { Special, Wide, Fast, Slow };
 Ext80 Ln(Ext80 x, Path& path);
 Ext80 Exp(Ext80 x, Path& path);
+void Ln(const Ext80* x, Ext80* y, std::size_t n, Path* paths);
+void Exp(const Ext80* x, Ext80* y, std::size_t n, Path* paths);
 
-// Whether the double-double tier runs: by default where the processor has
-// AVX2 and FMA. Tests and timings switch it off to take the integer tier
-// first, as a processor without them does. Not for use while other threads
-// compute.
-void UseWideTier(bool on);
-bool WideTierInUse();
+// The first tier of the calls: Integer (the integer tier, on every x86-64
+// processor), Avx2 (the double-double tier, four lanes at a time, where the
+// processor has AVX2 and FMA) or Avx512 (the same eight lanes at a time,
+// where it has AVX-512 F, DQ and VL). A lone Ln always takes the integer
+// tier, which is the faster one for a single argument; a lone Exp takes the
+// double-double tier's one-lane form unless the tier is Integer.
+enum class Tier { Integer, Avx2, Avx512 };
+bool TierAvailable(Tier t);
+// The widest tier this processor runs, the one in use by default.
+Tier WidestTier();
+// Tests and timings choose another tier; refused (false, nothing changed)
+// where the processor lacks it. Not for use while other threads compute.
+bool UseTier(Tier t);
+Tier TierInUse();
+const char* TierName(Tier t);
 
 // Number of results the exact slow path has given in this process.
 std::int64_t SlowPathCount();

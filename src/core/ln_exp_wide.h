@@ -1,6 +1,6 @@
 // The double-double tier of the correctly rounded Ln and Exp
-// (core/ln_exp_wide.cpp), for processors with AVX2 and FMA. Internal to
-// core/ln_exp.cpp.
+// (core/ln_exp_wide.cpp, core/ln_exp_wide8.cpp), for processors with AVX2
+// and FMA. Internal to core/ln_exp.cpp.
 #pragma once
 
 #include "core/ext80.h"
@@ -19,8 +19,14 @@ constexpr int kWideBlock = 16;
 unsigned WideLnBlock(const Ext80* x, Ext80* y, int n);
 unsigned WideExpBlock(const Ext80* x, Ext80* y, int n);
 
-// One argument: true when y was written.
-bool WideLn1(Ext80 x, Ext80& y);
+// One argument of Exp: true when y was written.
 bool WideExp1(Ext80 x, Ext80& y);
+
+// The same blocks in AVX-512 registers, eight lanes at a time
+// (core/ln_exp_wide8.cpp), where the processor has AVX-512 F, DQ and VL
+// besides AVX2 and FMA; call them only where Wide8Available().
+bool Wide8Available();
+unsigned WideLnBlock8(const Ext80* x, Ext80* y, int n);
+unsigned WideExpBlock8(const Ext80* x, Ext80* y, int n);
 
 }  // namespace crmath::detail

@@ -2,10 +2,6 @@
 #include "core/time_step.h"
 
 #include "core/law_literal.h"
-#include "core/ln_exp.h"
-
-__attribute__((noipa)) Ext80 OpaqueLn(Ext80 x) { return crmath::Ln(x); }
-__attribute__((noipa)) Ext80 OpaqueExp(Ext80 x) { return crmath::Exp(x); }
 
 Ext80 CoolFactor(const StepSwitches& sw) { return sw.Cool ? 0.99L : 1.0L; }
 
@@ -29,10 +25,5 @@ void ReferenceTimeStep(SimState& s, const StepSwitches& sw) {
         s.NewVelX = vx; s.NewVelY = vy; s.NewVelZ = vz;
         throw;
     }
-    CommitStep(s, sw);
-}
-
-void UncheckedReferenceTimeStep(SimState& s, const StepSwitches& sw) {
-    LiteralLaw<PlainOps>::Advance(s, sw);
     CommitStep(s, sw);
 }

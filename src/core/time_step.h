@@ -12,18 +12,10 @@ Ext80 CoolFactor(const StepSwitches& sw);
 // checked. Slow; the reference for the fast step.
 void ReferenceTimeStep(SimState& s, const StepSwitches& sw);
 
-// The literal step without any fault check; only for timing comparisons.
-void UncheckedReferenceTimeStep(SimState& s, const StepSwitches& sw);
-
 // The step the program and the command-line tool use: the same bits as the
 // reference, sharing every radial quantity of a pair. threads <= 0 means all
 // cores; the result does not depend on the thread count.
 void TimeStep(SimState& s, const StepSwitches& sw, int threads = 0);
-
-// The fast step with the C library's logl/expl in place of the correctly
-// rounded Ln and Exp, as the step was before them; only to time the two
-// side by side. Its bits depend on the C library.
-void LibmTimeStepForTiming(SimState& s, const StepSwitches& sw, int threads = 0);
 
 // Commit pass: Pos*, Vel* and Shown* of every advanced slot from the
 // NewPos*/NewVel* copies.

@@ -12,6 +12,7 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -25,6 +26,10 @@ namespace {
 
 constexpr std::size_t kLongestSuffix = 4;  // "-wal", "-shm"
 constexpr const char* kTempPrefix = ".mrvh-new-";
+constexpr std::size_t kTempNameLength = 18;  // the prefix and 8 hex digits
+// SQLite refuses a file whose full path leaves no room for "-journal" within
+// the VFS's longest path.
+constexpr std::size_t kJournalSuffix = 8;
 // A temporary file this old whose maker no longer holds it was left by a
 // maker that was killed.
 constexpr std::time_t kStaleSeconds = 10;
@@ -119,19 +124,36 @@ void WriteNewHistory(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
-void CheckHistoryName(const std::string& path) {
+void CheckHistoryName(const std::string& path, const std::string& shown) {
     long longest = pathconf(ParentFolder(path).c_str(), _PC_NAME_MAX);
     if (longest <= 0) longest = NAME_MAX;
     const std::size_t room = static_cast<std::size_t>(longest) - kLongestSuffix;
     if (BaseName(path).size() > room)
-        throw HistoryError(HistoryError::Kind::Other, path,
+        throw HistoryError(HistoryError::Kind::Other, shown,
                            "File name too long: a history's name leaves room for its -wal and -shm companions, at "
                            "most " + std::to_string(room) + " bytes here",
                            ENAMETOOLONG);
 }
 
-void CreateHistoryFile(const std::string& path) {
-    CheckHistoryName(path);
+void CheckHistoryPathLength(const std::string& path, const std::string& shown, bool creating) {
+    char* folder = realpath(ParentFolder(path).c_str(), nullptr);
+    if (!folder) return;
+    const std::string name = BaseName(path);
+    const std::string full = std::string(folder) + (folder[1] ? "/" : "") + name;
+    std::free(folder);
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const std::size_t longest = static_cast<std::size_t>(vfs ? vfs->mxPathname : 512) - kJournalSuffix;
+    // A new history is made under a temporary name in the same folder first.
+    const std::size_t longer = creating && name.size() < kTempNameLength ? kTempNameLength - name.size() : 0;
+    if (full.size() + longer > longest)
+        throw HistoryError(HistoryError::Kind::Other, shown,
+                           "path too long for the history database, " + std::to_string(full.size()) +
+                               " bytes; limit " + std::to_string(longest - longer),
+                           ENAMETOOLONG);
+}
+
+bool CreateHistoryFile(const std::string& path, const std::string& shown) {
+    CheckHistoryName(path, shown);
     const std::string folder = ParentFolder(path);
     SweepDeadTemporaries(folder);
     std::random_device random;
@@ -146,27 +168,33 @@ void CreateHistoryFile(const std::string& path) {
             close(fd);
             temp.path = candidate;
         } else if (errno != EEXIST || attempt > 100) {
-            throw HistoryError(IoErrorFromErrno(errno, path));
+            throw HistoryError(IoErrorFromErrno(errno, shown));
         }
     }
     try {
         making.TakeWriter(temp.path);
     } catch (const IoError& e) {
-        throw HistoryError(IoErrorFromErrno(e.sysErrno, path));
+        throw HistoryError(IoErrorFromErrno(e.sysErrno, shown));
     }
-    WriteNewHistory(temp.path, path);
+    WriteNewHistory(temp.path, shown);
     // Into place without replacing a history another program made meanwhile;
     // a zero-byte file is no history and is replaced.
+    bool made = false;
     if (renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
         temp.path.clear();
+        made = true;
     } else if (errno == EEXIST) {
         struct stat st;
         if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
-            if (rename(temp.path.c_str(), path.c_str()) != 0) throw HistoryError(IoErrorFromErrno(errno, path));
+            if (rename(temp.path.c_str(), path.c_str()) != 0) throw HistoryError(IoErrorFromErrno(errno, shown));
             temp.path.clear();
+            made = true;
         }
-    } else if (link(temp.path.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-        throw HistoryError(IoErrorFromErrno(errno, path));  // a file system with neither
+    } else if (link(temp.path.c_str(), path.c_str()) == 0) {
+        made = true;  // a file system without renameat2; the temporary name goes with temp
+    } else if (errno != EEXIST) {
+        throw HistoryError(IoErrorFromErrno(errno, shown));  // a file system with neither
     }
     SyncFolder(folder);
+    return made;
 }

@@ -5,17 +5,28 @@
 // The temporary files of makers killed at work (".mrvh-new-*", more than 10 s
 // old and no longer locked by their maker) are removed by the next maker in
 // the folder.
-// Also the check that the name leaves room for SQLite's -wal and -shm
-// companions, made before anything is created.
+// Also the checks, made before anything is created, that the name leaves
+// room for SQLite's -wal and -shm companions and that the full path fits
+// SQLite's limit.
+//
+// `path` is the history's own file (symbolic links followed); errors name
+// `shown`, the path as the user gave it.
 #pragma once
 
 #include <string>
 
 // Throws HistoryError when the name with "-wal" does not fit the folder's
 // longest name.
-void CheckHistoryName(const std::string& path);
+void CheckHistoryName(const std::string& path, const std::string& shown);
+
+// Throws HistoryError when the full path of the file (its folder's links
+// followed), or of the temporary file a new history is made under when
+// `creating`, is longer than SQLite opens ("path too long for the history
+// database, N bytes; limit M"). A folder that is not there passes (the open
+// says so).
+void CheckHistoryPathLength(const std::string& path, const std::string& shown, bool creating);
 
 // Creates a history of the newest format unless another program made one
-// at the name meanwhile (that one is then left as it is). Throws
-// HistoryError.
-void CreateHistoryFile(const std::string& path);
+// at the name meanwhile (that one is then left as it is, and false is
+// returned). Throws HistoryError.
+bool CreateHistoryFile(const std::string& path, const std::string& shown);

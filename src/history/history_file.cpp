@@ -19,6 +19,7 @@
 #include "history/crc32c.h"
 #include "history/history_create.h"
 #include "history/history_sql_error.h"
+#include "persist/atomic_write.h"
 #include "persist/io_error.h"
 
 namespace {
@@ -32,6 +33,14 @@ constexpr std::int64_t kRoomLeftForOthers = 64 * 1024;
 // How long a reader waits for the tables of a history another program is
 // making at that moment.
 constexpr std::chrono::milliseconds kSchemaWait{1000};
+// The bytes of one snapshot's row (record, switches, time, checksum and the
+// row's own header), rounded up.
+constexpr std::int64_t kSnapshotRowBytes = 3900;
+// Pages a commit writes besides the snapshots' own: the table's inner pages
+// and the file's first page.
+constexpr std::int64_t kPagesPerCommit = 4;
+// What the log adds to each page it holds.
+constexpr std::int64_t kLogFrameHeader = 24;
 
 // Finalizes a statement at the end of a scope.
 struct Stmt {
@@ -91,17 +100,24 @@ std::uint32_t SnapshotChecksum(std::int64_t step, const TaonFileRecord& record, 
 
 HistoryFile::HistoryFile(const std::string& path, Mode mode) : path_(path) {
     try {
+        try {
+            file_ = ReplaceTarget(path);
+        } catch (const IoError& e) {
+            throw IoErrorFromErrno(e.sysErrno, path);  // a loop of links
+        }
         if (mode == Mode::Read) OpenForReading();
         else OpenForRecording();
     } catch (const IoError& e) {
-        sqlite3_finalize(insert_);
-        sqlite3_finalize(exists_);
-        sqlite3_close_v2(db_);
-        throw HistoryError(e);
+        DiscardIfNewAndEmpty();
+        Close();
+        // Errors on the file or its companions name them as the user did.
+        IoError shown = e;
+        if (shown.path.empty()) shown.path = path_;
+        else if (shown.path.rfind(file_, 0) == 0) shown.path = path_ + shown.path.substr(file_.size());
+        throw HistoryError(shown);
     } catch (...) {
-        sqlite3_finalize(insert_);
-        sqlite3_finalize(exists_);
-        sqlite3_close_v2(db_);
+        DiscardIfNewAndEmpty();
+        Close();
         throw;
     }
 }
@@ -111,14 +127,31 @@ HistoryFile::~HistoryFile() {
         Flush();
     } catch (const std::exception&) {
     }
+    Close();
+    locks_.Release();
+}
+
+void HistoryFile::Close() noexcept {
     sqlite3_finalize(insert_);
     sqlite3_finalize(exists_);
+    insert_ = exists_ = nullptr;
     // The connection's last close folds the log back into the file, for which
     // it needs the exclusive lock our read locks would refuse; the writer
     // byte is kept until it is done.
     locks_.ReleaseLog();
     sqlite3_close_v2(db_);
+    db_ = nullptr;
+    inTransaction_ = false;
+    pending_.clear();
+}
+
+void HistoryFile::DiscardIfNewAndEmpty() {
+    if (!created_ || count_ != 0) return;
+    Close();
+    // Still under the writer lock: no other recorder has begun meanwhile.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) unlink((file_ + suffix).c_str());
     locks_.Release();
+    created_ = false;
 }
 
 void HistoryFile::Fail(int rc, const std::string& doing) const { throw HistorySqlError(db_, rc, path_, doing); }
@@ -135,18 +168,19 @@ static int ReaderOpenFlags(const std::string& path) {
 
 void HistoryFile::OpenForReading() {
     struct stat st;
-    if (stat(path_.c_str(), &st) != 0) throw IoErrorFromErrno(errno, path_);
+    if (stat(file_.c_str(), &st) != 0) throw IoErrorFromErrno(errno, file_);
     if (!S_ISREG(st.st_mode)) throw HistoryError(Kind::NotHistory, path_, IoErrorText(kIoNotRegularFile));
+    CheckHistoryPathLength(file_, path_, false);
     // Without a log index (-shm) and no way to make one (a read-only folder
     // or medium), SQLite cannot open a WAL file; with nothing in the log,
     // nobody is writing there, and the file is read as it stands.
     bool shm = false, wal = false;
-    SizeOf(path_ + "-shm", shm);
-    const off_t walSize = SizeOf(path_ + "-wal", wal);
-    const bool immutable = !shm && walSize == 0 && access(ParentFolder(path_).c_str(), W_OK) != 0;
-    const int rc = immutable ? sqlite3_open_v2(FileUri(path_, "immutable=1").c_str(), &db_,
+    SizeOf(file_ + "-shm", shm);
+    const off_t walSize = SizeOf(file_ + "-wal", wal);
+    const bool immutable = !shm && walSize == 0 && access(ParentFolder(file_).c_str(), W_OK) != 0;
+    const int rc = immutable ? sqlite3_open_v2(FileUri(file_, "immutable=1").c_str(), &db_,
                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-                             : sqlite3_open_v2(path_.c_str(), &db_, ReaderOpenFlags(path_), nullptr);
+                             : sqlite3_open_v2(file_.c_str(), &db_, ReaderOpenFlags(file_), nullptr);
     if (rc != SQLITE_OK) Fail(rc, "open the file");
     Configure(db_);
     try {
@@ -164,13 +198,16 @@ void HistoryFile::OpenForReading() {
 
 void HistoryFile::OpenForRecording() {
     struct stat st;
-    const bool exists = stat(path_.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) throw IoErrorFromErrno(errno, path_);
+    const bool exists = stat(file_.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) throw IoErrorFromErrno(errno, file_);
     if (exists && !S_ISREG(st.st_mode)) throw HistoryError(Kind::NotHistory, path_, IoErrorText(kIoNotRegularFile));
-    CheckHistoryName(path_);
-    if (!exists || st.st_size == 0) CreateHistoryFile(path_);
-    if (!locks_.TakeWriter(path_)) throw HistoryError(Kind::InUse, path_, "in use by another program");
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    CheckHistoryName(file_, path_);
+    const bool makeNew = !exists || st.st_size == 0;
+    CheckHistoryPathLength(file_, path_, makeNew);
+    const bool made = makeNew && CreateHistoryFile(file_, path_);
+    if (!locks_.TakeWriter(file_)) throw HistoryError(Kind::InUse, path_, "in use by another program");
+    created_ = made;
+    const int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) Fail(rc, "open the file");
     Configure(db_);
     CheckSchema(false);
@@ -185,8 +222,15 @@ void HistoryFile::OpenForRecording() {
             throw HistoryError(Kind::Other, path_, "cannot switch the file to WAL mode (it stays in " + Text(m.s, 0) + " mode)");
     }
     Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA journal_size_limit=0");  // the log shrinks whenever it starts afresh
+    {
+        Stmt p;
+        Prepare(&p.s, "PRAGMA page_size");
+        if (sqlite3_step(p.s) == SQLITE_ROW && sqlite3_column_int64(p.s, 0) > 0)
+            pageSize_ = sqlite3_column_int64(p.s, 0);
+    }
     Recount();  // the first read in WAL mode makes the -shm file
-    locks_.HoldLog(path_, kBusyTimeoutMs);
+    locks_.HoldLog(file_, kBusyTimeoutMs);
     if (format_ == 1)
         Prepare(&insert_, "INSERT OR REPLACE INTO snapshot(step, record, switches, taken_at) VALUES(?, ?, ?, ?)");
     else
@@ -248,7 +292,7 @@ void HistoryFile::FailWrite(const HistoryError& e) {
         // one by one while they fit and leave room for the run's output.
         TruncateLog();
         for (const Pending& p : batch) {
-            if (FreeRoom() < kRoomLeftForOthers) break;
+            if (!RoomFor(1)) break;
             if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) break;
             if (Insert(p) != SQLITE_DONE || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
                 sqlite3_reset(insert_);
@@ -268,13 +312,24 @@ void HistoryFile::FailWrite(const HistoryError& e) {
 }
 
 bool HistoryFile::TruncateLog() {
-    return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    logPagesNotCopied_ = 0;
+    return true;
 }
 
 std::int64_t HistoryFile::FreeRoom() const {
     struct statvfs fs;
-    if (statvfs(ParentFolder(path_).c_str(), &fs) != 0) return 0;
+    if (statvfs(ParentFolder(file_).c_str(), &fs) != 0) return 0;
     return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
+}
+
+bool HistoryFile::RoomFor(std::size_t snapshots) const {
+    const std::int64_t perSnapshot = (kSnapshotRowBytes + pageSize_ - 36) / (pageSize_ - 35);  // pages, rounded up
+    const std::int64_t pages = static_cast<std::int64_t>(snapshots) * perSnapshot + kPagesPerCommit;
+    const std::int64_t log = pages * (pageSize_ + kLogFrameHeader);
+    const std::int64_t copy = (pages + logPagesNotCopied_) * pageSize_;
+    return FreeRoom() >= log + copy + kRoomLeftForOthers;
 }
 
 void HistoryFile::Exec(const char* sql) const {
@@ -294,6 +349,10 @@ void HistoryFile::Begin() {
 }
 
 void HistoryFile::Commit() {
+    // A batch whose pages, and their copy into the file, would not leave the
+    // room kept for others is kept as far as it fits.
+    if (!RoomFor(pending_.size()))
+        FailWrite(HistoryError(Kind::DiskFull, path_, IoErrorText(kIoDiskFull), ENOSPC));
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) FailWrite(HistorySqlError(db_, rc, path_, "write the file"));
     inTransaction_ = false;
@@ -301,7 +360,9 @@ void HistoryFile::Commit() {
     // The committed pages go into the file itself at once, so that the log
     // holds little more than one batch: on a full disk, giving the log back
     // then needs next to no room.
-    rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int logPages = -1, copied = 0;
+    rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+    if (logPages >= 0) logPagesNotCopied_ = logPages - copied;
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
         const HistoryError e = HistorySqlError(db_, rc, path_, "write the file");
         if (e.kind == Kind::DiskFull) FailWrite(e);

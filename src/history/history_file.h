@@ -18,11 +18,21 @@
 // CommitIfDue), after 256 snapshots, and at Flush and on destruction; each
 // commit is copied into the file at once (a passive checkpoint). A killed
 // process therefore loses at most the last half second, and the file always
-// opens. When a write fails for want of room, the batch is rolled back and
-// the log emptied, then its snapshots are committed one by one while they
-// fit and 64 KB stay free for the run's output: the history keeps what fits
-// and gives the rest of its space back. (A checkpoint that finds no room to
-// grow the file leaves the log as it is; the history is whole either way.)
+// opens. Before a batch is committed, the room it needs is looked at: its
+// pages in the log, the same again when they are copied into the file, and
+// 64 KB left free for others. When that room is not there, or a write fails
+// for want of room all the same (another program filled the disk), the batch
+// is rolled back and the log emptied, then its snapshots are committed one by
+// one while that room is there: the history keeps what fits, in order, and
+// gives the rest of its space back, as the log never holds pages that could
+// not be copied into the file. The log is kept at about one batch (a
+// journal size limit of 0 empties it whenever SQLite starts it afresh).
+//
+// The history's file is the one its path names after symbolic links, and its
+// -wal and -shm companions and its locks are beside that file (where SQLite
+// keeps them); messages name the path as given. A dangling link makes the
+// file it names; a link to a zero-byte file is a new history. A full path
+// longer than SQLite opens is refused as such (history_create.h).
 //
 // One recorder per history: Mode::Record takes the history's writer lock
 // (history_locks.h) and holds the log in place against whatever else the
@@ -96,6 +106,8 @@ public:
     HistoryFile& operator=(const HistoryFile&) = delete;
 
     const std::string& Path() const { return path_; }
+    // The file itself, symbolic links followed.
+    const std::string& FilePath() const { return file_; }
     int Format() const { return format_; }
 
     // Adds (or replaces) the snapshot of a step, taken now.
@@ -106,6 +118,10 @@ public:
     void Flush();
     // Removes every snapshot from `step` on (committed at once).
     void DropFrom(std::int64_t step);
+    // A recording that could not begin: when this object made the file and
+    // it holds no snapshot, closes it and removes it with its companions, so
+    // that nothing is left behind. The object is not used afterwards.
+    void DiscardIfNewAndEmpty();
 
     // Committed and pending snapshots, in step order. Steps, List and
     // ForEach read the rows in the file's order and refuse, as damaged, a
@@ -165,8 +181,14 @@ private:
     bool TruncateLog();
     // Free bytes on the history's file system.
     std::int64_t FreeRoom() const;
+    // Whether committing `snapshots` more leaves the room kept free for
+    // others, counting the log's pages, their copy into the file, and the
+    // pages of the log not yet copied.
+    bool RoomFor(std::size_t snapshots) const;
+    void Close() noexcept;
 
-    std::string path_;
+    std::string path_;  // as given, for messages
+    std::string file_;  // the file itself, links followed
     int format_ = 2;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
@@ -175,6 +197,9 @@ private:
     bool inTransaction_ = false;
     std::vector<Pending> pending_;
     std::int64_t count_ = 0;
+    std::int64_t pageSize_ = 4096;
+    std::int64_t logPagesNotCopied_ = 0;
+    bool created_ = false;  // this object made the file and holds its writer lock
     std::int64_t countVersion_ = -1;  // SQLite's data version when count_ was counted
     std::chrono::steady_clock::time_point batchStart_{};
 };

@@ -6,10 +6,11 @@
 // Format 2: the same with "checksum INTEGER NOT NULL" after taken_at.
 // Both:     meta(key TEXT PRIMARY KEY, value TEXT)
 //
-// A file passes only when sqlite_schema holds exactly these two ordinary
-// rowid tables (and meta's own key index): no view, trigger, other index or
-// table, no virtual or generated column, and columns with exactly these
-// names, types, NOT NULLs and keys, so that step is the rowid itself.
+// A file passes only when sqlite_schema holds exactly these two tables, each
+// with the very CREATE text this program writes (so that step is the rowid
+// itself, and no CHECK, DEFAULT, COLLATE, STRICT, other column or other
+// spelling changes what may be stored or how it compares), and meta's own
+// key index: no view, trigger, other index or table.
 #pragma once
 
 struct sqlite3;
@@ -28,6 +29,6 @@ enum class SchemaVerdict {
     Unreadable // the schema could not be read (see the connection's error)
 };
 
-// Reads sqlite_schema and the two tables' columns. Stops at the first object
-// that does not belong, so the time taken is bounded by a few rows.
+// Reads sqlite_schema. Stops at the first object that does not belong, so
+// the time taken is bounded by a few rows.
 SchemaVerdict CheckHistorySchema(sqlite3* db, int& rc);

@@ -71,3 +71,9 @@ std::string EscapedText(const std::string& text) {
     }
     return out + "\"";
 }
+
+std::string ShownText(const std::string& text) {
+    for (const char ch : text)
+        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7f) return EscapedText(text);
+    return text;
+}

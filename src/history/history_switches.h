@@ -19,3 +19,8 @@ StepSwitches SwitchesFromText(const std::string& text);
 // printable ASCII as it is, '"' and '\' with a backslash, \n \r \t, every
 // other byte as \xHH.
 std::string EscapedText(const std::string& text);
+
+// A text read from a file for printing: as it is when it is all printable
+// ASCII, else EscapedText (e.g. a snapshot's time holding control bytes or
+// bytes that are not UTF-8).
+std::string ShownText(const std::string& text);

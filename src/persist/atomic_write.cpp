@@ -1,14 +1,20 @@
 // Whole-file writes through a temporary file in the target's folder, renamed
 // over the target only after every byte is written and the file is closed;
-// then the folder is synced so that the rename itself is on the disk.
+// then the folder is synced so that the rename itself is on the disk. The
+// reservations of outputs written later are kept in a small table that the
+// writes look into.
 #include "persist/atomic_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "persist/io_error.h"
 #include "persist/pending_temp.h"
@@ -120,6 +126,24 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+// The error of a write for which no temporary file can be made beside the
+// target; for an existing file that may not be written in place, it says why
+// the file stays as it is.
+IoError NoTemporaryFile(int err, const Target& t, InPlace inPlace) {
+    IoError e = IoErrorFromErrno(err, t.path);
+    if (t.exists && inPlace == InPlace::Refused && FolderRefusesNewFiles(err))
+        e = IoError(e.code, std::string(e.what()) +
+                                ": its folder does not allow the temporary file it is written through;"
+                                " the file is left as it was");
+    e.sysErrno = err;
+    e.path = t.path;
+    return e;
+}
+
+// The reservations alive, looked up by target when a write begins.
+std::mutex g_reservationsLock;
+std::vector<OutputReservation*> g_reservations;
+
 bool SyncFailed(int rc) { return rc != 0 && errno != EINVAL && errno != EROFS; }
 
 // Syncs the folder that holds target, so that a rename into it survives a
@@ -142,7 +166,7 @@ void SyncFolder(const std::string& target) {
 
 std::string ReplaceTarget(const std::string& path) { return ResolveLinks(path); }
 
-void CheckWritable(const std::string& path) {
+void CheckWritable(const std::string& path, InPlace inPlace) {
     const Target t = Inspect(path);
     std::string tempPath;
     int fd, err = 0;
@@ -156,14 +180,14 @@ void CheckWritable(const std::string& path) {
         }
         err = errno;
     }
-    if (t.exists && FolderRefusesNewFiles(err) && (fd = OpenInPlace(t)) >= 0) {
+    if (inPlace == InPlace::Allowed && t.exists && FolderRefusesNewFiles(err) && (fd = OpenInPlace(t)) >= 0) {
         close(fd);
         return;
     }
-    throw IoErrorFromErrno(err, t.path);
+    throw NoTemporaryFile(err, t, inPlace);
 }
 
-ReplacingFile::ReplacingFile(const std::string& path) {
+OutputReservation::OutputReservation(const std::string& path, std::size_t size, InPlace inPlace) : size_(size) {
     const Target t = Inspect(path);
     target_ = t.path;
     int err = 0;
@@ -177,8 +201,73 @@ ReplacingFile::ReplacingFile(const std::string& path) {
     }
     if (fd_ < 0) {
         temp_.clear();
-        if (t.exists && FolderRefusesNewFiles(err) && (fd_ = OpenInPlace(t)) >= 0) return;
-        throw IoErrorFromErrno(err, target_);
+        int fd;
+        if (inPlace == InPlace::Allowed && t.exists && FolderRefusesNewFiles(err) && (fd = OpenInPlace(t)) >= 0) {
+            close(fd);  // written in place at the end: nothing to reserve
+            return;
+        }
+        throw NoTemporaryFile(err, t, inPlace);
+    }
+    try {
+        // Real zeros, not a hole: the blocks are the file's from now on.
+        WriteAll(fd_, std::string(size, '\0'));
+        if (lseek(fd_, 0, SEEK_SET) != 0) throw IoErrorFromErrno(errno);
+    } catch (IoError& e) {
+        e.path = target_;
+        close(fd_);
+        fd_ = -1;
+        SignalsHeld held;
+        unlink(temp_.c_str());
+        ReleasePendingTemp(slot_);
+        temp_.clear();
+        throw;
+    }
+    const std::lock_guard<std::mutex> lock(g_reservationsLock);
+    g_reservations.push_back(this);
+}
+
+OutputReservation::~OutputReservation() {
+    {
+        const std::lock_guard<std::mutex> lock(g_reservationsLock);
+        g_reservations.erase(std::remove(g_reservations.begin(), g_reservations.end(), this), g_reservations.end());
+    }
+    if (fd_ >= 0) close(fd_);
+    if (temp_.empty()) return;
+    SignalsHeld held;
+    unlink(temp_.c_str());
+    ReleasePendingTemp(slot_);
+}
+
+ReplacingFile::ReplacingFile(const std::string& path, InPlace inPlace) {
+    const Target t = Inspect(path);
+    target_ = t.path;
+    {
+        // A reservation of this target hands its temporary file over.
+        const std::lock_guard<std::mutex> lock(g_reservationsLock);
+        for (OutputReservation* r : g_reservations) {
+            if (r->target_ != target_ || r->fd_ < 0) continue;
+            SignalsHeld held;
+            fd_ = std::exchange(r->fd_, -1);
+            temp_ = std::exchange(r->temp_, std::string());
+            slot_ = std::exchange(r->slot_, -1);
+            reserved_ = r->size_;
+            break;
+        }
+    }
+    int err = 0;
+    if (fd_ < 0) {
+        SignalsHeld held;
+        fd_ = CreateTempFile(target_, temp_);
+        if (fd_ >= 0)
+            slot_ = RegisterPendingTemp(temp_.c_str());
+        else
+            err = errno;
+    }
+    if (fd_ < 0) {
+        temp_.clear();
+        if (inPlace == InPlace::Allowed && t.exists && FolderRefusesNewFiles(err) && (fd_ = OpenInPlace(t)) >= 0)
+            return;
+        throw NoTemporaryFile(err, t, inPlace);
     }
     try {
         if (t.exists) {
@@ -213,11 +302,14 @@ void ReplacingFile::Write(std::string_view bytes) {
         truncated_ = true;
     }
     WriteAll(fd_, bytes);
+    written_ += bytes.size();
 }
 
 void ReplacingFile::Commit() {
     if (fd_ < 0) throw IoErrorFromErrno(EBADF);
     if (temp_.empty() && !truncated_) Write({});
+    // A reserved temporary longer than what was written loses its tail.
+    if (reserved_ > written_ && ftruncate(fd_, static_cast<off_t>(written_)) != 0) throw IoErrorFromErrno(errno);
     if (SyncFailed(fsync(fd_))) throw IoErrorFromErrno(errno);
     const int fd = fd_;
     fd_ = -1;
@@ -238,8 +330,8 @@ void ReplacingFile::Commit() {
     SyncFolder(target_);
 }
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    ReplacingFile f(path);
+void WriteFileReplacing(const std::string& path, std::string_view bytes, InPlace inPlace) {
+    ReplacingFile f(path, inPlace);
     f.Write(bytes);
     f.Commit();
 }

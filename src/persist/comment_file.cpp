@@ -89,5 +89,5 @@ void SaveCommentLines(const std::string& path, const std::vector<std::string>& l
         if (i > 0) text += "\r\n";
         text += lines[i];
     }
-    WriteFileReplacing(path, text);
+    WriteFileReplacing(path, text, InPlace::Allowed);
 }

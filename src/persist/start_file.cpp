@@ -69,4 +69,6 @@ std::string ReadStartFile(const std::string& path) {
     return text;
 }
 
-void WriteStartFile(const std::string& path, const std::string& line) { WriteFileReplacing(path, line); }
+void WriteStartFile(const std::string& path, const std::string& line) {
+    WriteFileReplacing(path, line, InPlace::Allowed);
+}

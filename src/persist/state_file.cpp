@@ -91,7 +91,8 @@ SimState StateFromRecord(const TaonFileRecord& r) {
 }
 
 void WriteStateFile(const std::string& path, const TaonFileRecord& r) {
-    WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
+    WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()),
+                       InPlace::Allowed);
 }
 
 void ReadStateFile(const std::string& path, TaonFileRecord& r) {

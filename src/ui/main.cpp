@@ -31,7 +31,7 @@ int Answer(const CommandLine& c) {
             std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);
             return 0;
         case CommandLine::Action::Version:
-            std::printf("%s\n", VersionLine().toLocal8Bit().constData());
+            std::printf("%s\n%s\n%s\n", VersionLine().toLocal8Bit().constData(), kProgramCopyright, kProgramLicence);
             return 0;
         case CommandLine::Action::Usage:
             std::fprintf(stderr, "morvane1: %s (see --help)\n", c.message.toLocal8Bit().constData());

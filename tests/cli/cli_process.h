@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace clitest {
@@ -108,8 +111,38 @@ struct CliResult {
 };
 
 #ifdef MORVANE1_CLI
+// The tool as another user runs it: a copy in a folder every user may enter
+// and read, made once per test program and removed at its end, so that the
+// build tree may sit in a folder only its owner can enter. Empty (and the
+// test failed) when the copy cannot be made.
+inline std::string CliForOtherUsers() {
+    struct Copy {
+        std::filesystem::path folder, program;
+        Copy() {
+            namespace fs = std::filesystem;
+            std::string tmpl = (fs::temp_directory_path() / "morvane1-cli-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) return;
+            folder = tmpl;
+            std::error_code ec;
+            fs::permissions(folder, fs::perms(0755), ec);
+            if (!ec) fs::copy_file(MORVANE1_CLI, folder / "morvane1-cli", ec);
+            if (!ec) fs::permissions(folder / "morvane1-cli", fs::perms(0755), ec);
+            if (!ec) program = folder / "morvane1-cli";
+        }
+        ~Copy() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    };
+    static const Copy copy;
+    EXPECT_FALSE(copy.program.empty()) << "cannot copy " << MORVANE1_CLI << " for another user";
+    return copy.program.string();
+}
+
+// With asNobody, the copy above runs (as nobody when this runs as root).
 inline CliResult Cli(const std::string& args, bool asNobody = false) {
-    const Outcome o = Finish(Start(std::string(MORVANE1_CLI) + " " + args, asNobody), std::chrono::seconds(30));
+    const std::string program = asNobody ? CliForOtherUsers() : std::string(MORVANE1_CLI);
+    const Outcome o = Finish(Start(program + " " + args, asNobody), std::chrono::seconds(30));
     EXPECT_FALSE(o.hung) << args;
     return {o.code, o.out};
 }

@@ -176,6 +176,31 @@ TEST_F(CliSignalTest, SignalsAtRandomMomentsLeaveNoLitter) {
     EXPECT_GE(caught, 25) << "only " << caught << " of " << round << " signals reached a running tool";
 }
 
+// A signal that comes while the tool is still being loaded (sent from the
+// constructor of a preloaded library, before the program's own code runs)
+// is caught as any other: a run writes the state it started from and says
+// "interrupted after step 0", the other commands say "interrupted"; the
+// exit code is 143 either way.
+TEST_F(CliSignalTest, ASignalWhileTheToolLoadsIsCaught) {
+    const SimState start = EasySquareState(0.001L);
+    Write("in.mrv1", start);
+    const std::string tool = std::string("env LD_PRELOAD=") + RAISE_SIGTERM_LIBRARY + " " + MORVANE1_CLI;
+    const clitest::Outcome run = clitest::Finish(
+        clitest::Start(tool + " run " + P("in.mrv1") + " " + P("out.mrv1") + " --steps 1000"), 20s);
+    EXPECT_EQ(run.signal, 0) << "ended by the signal's default action";
+    EXPECT_EQ(run.code, 143) << run.out;
+    EXPECT_EQ(InterruptedAfter(run.out), 0) << run.out;
+    EXPECT_TRUE(ReadFile(P("out.mrv1")) == Bytes(start));
+    for (const std::string& args : {"info " + P("in.mrv1"), "square " + P("sq.mrv1")}) {
+        SCOPED_TRACE(args);
+        const clitest::Outcome o = clitest::Finish(clitest::Start(tool + " " + args), 20s);
+        EXPECT_EQ(o.signal, 0) << "ended by the signal's default action";
+        EXPECT_EQ(o.code, 143) << o.out;
+        EXPECT_EQ(o.out, "morvane1-cli: interrupted\n");
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"in.mrv1", "out.mrv1"}));
+}
+
 // On a terminal the progress line shows the time still to go.
 TEST_F(CliSignalTest, ProgressOnATerminalShowsTheEta) {
     Write("in.mrv1", EasySquareState(0.001L));

@@ -74,11 +74,13 @@ TEST_F(CliTest, SquareRunInfoMatchTheLiteralStep) {
 }
 
 // The version set once for the project: --version prints it after the
-// tool's name, and info --json carries it first.
+// tool's name, with the copyright and the licence under it, and info --json carries it first.
 TEST_F(CliTest, VersionComesFromTheProject) {
     const Result version = Cli("--version");
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out, std::string("morvane1-cli ") + kProgramVersion + "\n");
+    EXPECT_EQ(version.out, std::string("morvane1-cli ") + kProgramVersion + "\n" + kProgramCopyright + "\n" +
+                               kProgramLicence + "\n");
+    EXPECT_NE(version.out.find("GPL-3.0-or-later"), std::string::npos);
     ASSERT_EQ(Cli("square " + P("sq.mrv1")).code, 0);
     const Result json = Cli("info --json " + P("sq.mrv1"));
     EXPECT_EQ(json.code, 0);
@@ -176,7 +178,9 @@ TEST_F(CliTest, OutputPermissionsAreCheckedBeforeTheRun) {
                                                fs::perms::group_write | fs::perms::others_read |
                                                fs::perms::others_write);
     fs::permissions(P("locked.mrv1"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (Cli("info " + P("sq.mrv1"), true).code != 0) GTEST_SKIP() << "cannot run as an unprivileged user";
+    const Result probe = Cli("info " + P("sq.mrv1"), true);
+    if (probe.code == 120) GTEST_SKIP() << "cannot switch to an unprivileged user";
+    ASSERT_EQ(probe.code, 0) << probe.out;
 
     const std::string run = "run " + P("sq.mrv1") + " ";
     for (const char* name : {"closed/new.mrv1", "locked.mrv1"}) {

@@ -3,10 +3,13 @@
 // a history holds, history continue, and a full disk.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "cli_process.h"
@@ -130,28 +133,74 @@ TEST_F(HistoryRunCliTest, AContinuedRunEqualsTheUninterruptedRun) {
     }
 }
 
-// The disk fills during a recorded run: the recording stops with "Disk full",
-// the history keeps what fitted and gives its log's room back, and the run's
-// result is written as a run without a history writes it.
+// A small file system of its own (needs root) as the full disk; unmounted
+// at the end of the scope.
+struct TinyDisk {
+    std::string path;
+    bool mounted = false;
+    TinyDisk(const std::string& where, const std::string& size) : path(where) {
+        std::filesystem::create_directory(path);
+        mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~TinyDisk() {
+        if (mounted) umount(path.c_str());
+    }
+    // Fills the disk with a file of its own until `room` bytes stay free.
+    void LeaveFree(std::int64_t room) const {
+        struct statvfs fs;
+        ASSERT_EQ(statvfs(path.c_str(), &fs), 0);
+        const std::int64_t free = static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
+        ASSERT_GT(free, room);
+        ptest::WriteBytes(path + "/filler", std::string(static_cast<std::size_t>(free - room), 'f'));
+    }
+};
+
+// The disk fills during a recorded run (on a small disk the first batch
+// does not fit; on a larger one a later batch, after the earlier ones were
+// copied into the file): the recording stops with "Disk full", the history
+// keeps what fitted as a gapless prefix and gives its log's room back, and
+// the run's result is written as a run without a history writes it.
 TEST_F(HistoryRunCliTest, OnAFullDiskTheRunsResultIsStillWritten) {
-    Write("in.mrv1", Moving());
+    Write("in.mrv1", LatticeState(0.0001L));
     ASSERT_EQ(Cli(Run("in.mrv1", "alone.mrv1", 400, "")).code, 0);
-    const std::string mnt = P("tiny");
-    std::filesystem::create_directory(mnt);
-    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=384k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    struct Unmount {
-        std::string path;
-        ~Unmount() { umount(path.c_str()); }
-    } unmount{mnt};
-    const Result r = Cli("run " + P("in.mrv1") + " " + mnt + "/out.mrv1 --steps 400 --history " + mnt + "/h.mrvh");
-    EXPECT_EQ(r.code, 1) << r.out;
-    EXPECT_TRUE(Has(r.out, "recording stopped: " + mnt + "/h.mrvh: Disk full")) << r.out;
-    EXPECT_EQ(ptest::ReadBytes(mnt + "/out.mrv1"), ptest::ReadBytes(P("alone.mrv1")));
-    EXPECT_EQ(htest::Sql(mnt + "/h.mrvh").Value("PRAGMA integrity_check"), "ok");
-    const auto kept = Snapshots(mnt + "/h.mrvh");
-    ASSERT_GT(kept.size(), 1u);
-    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].first, static_cast<std::int64_t>(i));
+    for (const char* size : {"384k", "1536k"}) {
+        SCOPED_TRACE(size);
+        const TinyDisk disk(P(std::string("tiny") + size), size);
+        if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+        const std::string mnt = disk.path;
+        const Result r =
+            Cli("run " + P("in.mrv1") + " " + mnt + "/out.mrv1 --steps 400 --history " + mnt + "/h.mrvh");
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_TRUE(Has(r.out, "recording stopped: " + mnt + "/h.mrvh: Disk full")) << r.out;
+        EXPECT_FALSE(Has(r.out, "out.mrv1")) << r.out;
+        EXPECT_EQ(ptest::ReadBytes(mnt + "/out.mrv1"), ptest::ReadBytes(P("alone.mrv1")));
+        // The log was given back: nothing waits in it, the file holds all.
+        struct stat st;
+        EXPECT_TRUE(stat((mnt + "/h.mrvh-wal").c_str(), &st) != 0 || st.st_size == 0) << st.st_size;
+        EXPECT_EQ(htest::Sql(mnt + "/h.mrvh").Value("PRAGMA integrity_check"), "ok");
+        const auto kept = Snapshots(mnt + "/h.mrvh");
+        ASSERT_GT(kept.size(), 1u);
+        for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].first, static_cast<std::int64_t>(i));
+    }
 }
 
+// A disk too full for the history's first snapshot: the run is refused
+// before its first step, and nothing is left behind, neither the history
+// (nor its -wal and -shm) nor the output's temporary file. A history that
+// was there before keeps its snapshots.
+TEST_F(HistoryRunCliTest, ADiskFullAtTheStartRefusesTheRunAndLeavesNothing) {
+    Write("in.mrv1", Moving());
+    for (const std::int64_t room : {40 * 1024, 72 * 1024, 96 * 1024}) {
+        SCOPED_TRACE(room);
+        const TinyDisk disk(P("tiny" + std::to_string(room)), "1536k");
+        if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+        disk.LeaveFree(room);
+        const Result r =
+            Cli("run " + P("in.mrv1") + " " + disk.path + "/out.mrv1 --steps 5 --history " + disk.path + "/h.mrvh");
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_TRUE(Has(r.out, disk.path + "/h.mrvh: Disk full")) << r.out;
+        EXPECT_FALSE(Has(r.out, "steps/s")) << "the run went on: " << r.out;
+        EXPECT_EQ(ptest::Entries(disk.path), (std::set<std::string>{"filler"}));
+    }
+}
 }  // namespace

@@ -1,15 +1,18 @@
 // The fast step against the literal reference: byte-identical states after
 // a few dozen steps for every group, both modes, each switch, 1 or 2
-// threads and either first tier of Ln and Exp, and the same fault messages
+// threads and every first tier of Ln and Exp, and the same fault messages
 // with nothing lost; and no scratch space left behind by threads that have
 // ended.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
+#include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/ln_exp.h"
 #include "core/time_step.h"
@@ -42,45 +45,66 @@ SimState Mixed() {
     return s;
 }
 
+SimState Square() { return EasySquareState(0.01L); }
+SimState Lattice() { return LatticeState(0.002L); }
+
+StepSwitches With(void (*set)(StepSwitches&)) {
+    StepSwitches sw;
+    set(sw);
+    return sw;
+}
+
 struct Case {
-    const char* name;
+    const char* name;  // the test's name: letters, digits and underscores
     SimState (*state)();
     StepSwitches sw;
 };
 
-SimState Square() { return EasySquareState(0.01L); }
-SimState Lattice() { return LatticeState(0.002L); }
+const Case kCases[] = {
+    {"Square", Square, {}},
+    {"Lattice", Lattice, {}},
+    {"Mixed", Mixed, {}},
+    {"MixedRovozivu", Mixed, With([](StepSwitches& s) { s.Rovozivu = true; })},
+    {"MixedPeOut", Mixed, With([](StepSwitches& s) { s.PeOut = true; })},
+    {"MixedPes1Out", Mixed, With([](StepSwitches& s) { s.Pes1Out = true; })},
+    {"MixedPes2OutRovozivu", Mixed, With([](StepSwitches& s) { s.Pes2Out = true; s.Rovozivu = true; })},
+    {"MixedCoolBlockade", Mixed, With([](StepSwitches& s) { s.Cool = true; s.Blockade = true; })},
+};
+
+// Shown in the test's listing in place of the struct's bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class SameBitsAsTheLiteralStep : public testing::TestWithParam<Case> {};
 
 }  // namespace
 
-TEST(FastStep, SameBitsAsTheLiteralStep) {
-    auto with = [](auto set) { StepSwitches sw; set(sw); return sw; };
-    const Case cases[] = {
-        {"square", Square, {}},
-        {"lattice", Lattice, {}},
-        {"mixed", Mixed, {}},
-        {"mixed rovozivu", Mixed, with([](StepSwitches& s) { s.Rovozivu = true; })},
-        {"mixed pe out", Mixed, with([](StepSwitches& s) { s.PeOut = true; })},
-        {"mixed pes1 out", Mixed, with([](StepSwitches& s) { s.Pes1Out = true; })},
-        {"mixed pes2 out rovozivu", Mixed, with([](StepSwitches& s) { s.Pes2Out = true; s.Rovozivu = true; })},
-        {"mixed cool blockade", Mixed, with([](StepSwitches& s) { s.Cool = true; s.Blockade = true; })},
+// Each case apart, so that they run in parallel: 30 literal steps against
+// 30 fast ones with 1 and 2 threads in the widest first tier of Ln and Exp,
+// and with 1 thread in every other tier this processor runs (the integer
+// tier as on a processor without AVX2 and FMA; the four-lane form where the
+// eight-lane one is the widest).
+TEST_P(SameBitsAsTheLiteralStep, AfterThirtySteps) {
+    const Case& c = GetParam();
+    SimState ref = c.state();
+    for (int k = 0; k < 30; ++k) ReferenceTimeStep(ref, c.sw);
+    struct Variant {
+        crmath::Tier tier;
+        int threads;
     };
-    for (const Case& c : cases) {
-        SimState ref = c.state();
-        for (int k = 0; k < 30; ++k) ReferenceTimeStep(ref, c.sw);
-        // 1 or 2 threads; and 1 thread with the integer tier of Ln and Exp
-        // first, as on a processor without AVX2 and FMA.
-        for (int variant = 0; variant < 3; ++variant) {
-            const int threads = variant == 1 ? 2 : 1;
-            crmath::UseWideTier(variant != 2);
-            SimState fast = c.state();
-            for (int k = 0; k < 30; ++k) TimeStep(fast, c.sw, threads);
-            crmath::UseWideTier(true);
-            EXPECT_EQ(Bytes(fast), Bytes(ref))
-                << c.name << ", " << threads << " thread(s)" << (variant == 2 ? ", integer tier first" : "");
-        }
+    std::vector<Variant> variants = {{crmath::WidestTier(), 1}, {crmath::WidestTier(), 2}};
+    for (crmath::Tier t : {crmath::Tier::Integer, crmath::Tier::Avx2, crmath::Tier::Avx512})
+        if (t != crmath::WidestTier() && crmath::TierAvailable(t)) variants.push_back({t, 1});
+    for (const Variant& v : variants) {
+        ASSERT_TRUE(crmath::UseTier(v.tier));
+        SimState fast = c.state();
+        for (int k = 0; k < 30; ++k) TimeStep(fast, c.sw, v.threads);
+        crmath::UseTier(crmath::WidestTier());
+        EXPECT_EQ(Bytes(fast), Bytes(ref)) << v.threads << " thread(s), tier " << crmath::TierName(v.tier);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FastStep, SameBitsAsTheLiteralStep, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(FastStep, FaultsGiveTheLiteralMessageAndKeepTheLastCompletedStep) {
     struct Fault {
@@ -96,6 +120,17 @@ TEST(FastStep, FaultsGiveTheLiteralMessageAndKeepTheLastCompletedStep) {
         {"negative B1 close by", [](SimState& s) { s.B1 = -1; SetTaon(s, 2, s.PosX[1] + 1e-4L, s.PosY[1], s.PosZ[1]); },
          "Floating point overflow"},
         {"NaN position", [](SimState& s) { s.PosY[9] = s.NewPosY[9] = NAN; }, "Invalid floating point operation"},
+        // An unnormal encoding (exponent of 1.0, integer bit clear), as a
+        // loaded state may hold: not a number to the processor.
+        {"unnormal position",
+         [](SimState& s) {
+             const std::uint64_t m = 0x4000000000000000ull;
+             const std::uint16_t se = 0x3fff;
+             std::memcpy(&s.PosX[9], &m, 8);
+             std::memcpy(reinterpret_cast<char*>(&s.PosX[9]) + 8, &se, 2);
+             s.NewPosX[9] = s.PosX[9];
+         },
+         "Invalid floating point operation"},
     };
     for (const Fault& f : faults) {
         for (int threads : {1, 2}) {

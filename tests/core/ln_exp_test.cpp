@@ -10,6 +10,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,37 +24,45 @@
 
 namespace {
 
-// Takes the integer tier first for one scope, as a processor without AVX2
-// and FMA does.
-struct IntegerTierFirst {
-    IntegerTierFirst() { crmath::UseWideTier(false); }
-    ~IntegerTierFirst() { crmath::UseWideTier(true); }
+// Takes the given first tier for one scope.
+struct TierFor {
+    explicit TierFor(crmath::Tier t) : ok(crmath::UseTier(t)) {}
+    ~TierFor() { crmath::UseTier(crmath::WidestTier()); }
+    bool ok;
 };
+
+// Every first tier this processor runs: the integer one, the four-lane and
+// the eight-lane double-double forms.
+std::vector<crmath::Tier> Tiers() {
+    std::vector<crmath::Tier> out;
+    for (crmath::Tier t : {crmath::Tier::Integer, crmath::Tier::Avx2, crmath::Tier::Avx512})
+        if (crmath::TierAvailable(t)) out.push_back(t);
+    return out;
+}
 
 using Many = void (*)(const Ext80*, Ext80*, std::size_t);
 
-// Every argument against MPFR, one call each (by default the functions
-// themselves, or the law's checked operations) and all at once, the latter
-// also with the integer tier first; the first few mismatches are listed.
+// Every argument against MPFR, in every first tier one call each (by
+// default the functions themselves, or the law's checked operations) and
+// all at once; the first few mismatches are listed.
 void ExpectAllMatch(const std::vector<Ext80>& lnArgs, const std::vector<Ext80>& expArgs, const char* what,
                     Ext80 (*ln)(Ext80) = crmath::Ln, Ext80 (*exp)(Ext80) = crmath::Exp) {
     int shown = 0;
     auto check = [&](const std::vector<Ext80>& args, Ext80 (*one)(Ext80), Many many, Ext80 (*mpfr)(Ext80),
                      const char* name) {
-        std::vector<Ext80> batch(args.size()), integerFirst(args.size());
-        many(args.data(), batch.data(), args.size());
-        {
-            IntegerTierFirst only;
-            many(args.data(), integerFirst.data(), args.size());
-        }
-        for (std::size_t k = 0; k < args.size(); ++k) {
-            const Ext80 want = mpfr(args[k]);
-            const Ext80 got[3] = {one(args[k]), batch[k], integerFirst[k]};
-            const char* how[3] = {"one call", "all at once", "integer tier first"};
-            for (int w = 0; w < 3; ++w)
-                if (!SameBits(got[w], want) && shown++ < 5)
-                    ADD_FAILURE() << what << ", " << how[w] << ": " << name << "(" << std::hexfloat << args[k]
-                                  << ") = " << got[w] << ", MPFR " << want;
+        std::vector<Ext80> want(args.size()), batch(args.size());
+        for (std::size_t k = 0; k < args.size(); ++k) want[k] = mpfr(args[k]);
+        for (crmath::Tier tier : Tiers()) {
+            TierFor use(tier);
+            many(args.data(), batch.data(), args.size());
+            for (std::size_t k = 0; k < args.size(); ++k) {
+                const Ext80 got[2] = {one(args[k]), batch[k]};
+                for (int w = 0; w < 2; ++w)
+                    if (!SameBits(got[w], want[k]) && shown++ < 5)
+                        ADD_FAILURE() << what << ", " << (w ? "all at once" : "one call") << ", tier "
+                                      << crmath::TierName(tier) << ": " << name << "(" << std::hexfloat << args[k]
+                                      << ") = " << got[w] << ", MPFR " << want[k];
+            }
         }
     };
     check(lnArgs, ln, crmath::Ln, MpfrLn, "Ln");
@@ -144,21 +153,29 @@ TEST(LnExp, ArgumentsOfTheLawOnRealRunsMatchMpfr) {
 // on a midpoint between Ext80 values. Those the double-double tier leaves
 // to the integer tier, and those that reach MPFR, are both found.
 TEST(LnExp, ArgumentsTheFastTiersCannotDecideMatchMpfr) {
-    std::vector<Ext80> ln, exp;
-    int lnSlow = 0, expSlow = 0;
+    std::vector<Ext80> lnAll, expAll;
     for (int b = 20; b <= 70; ++b)
         for (long a = 1; a < 400; a += 2)
             for (int sign : {1, -1}) {
                 const Ext80 x = sign * std::ldexp(static_cast<Ext80>(a), -b);
-                crmath::Path path;
-                crmath::Ln(1 + x, path);
-                if (path == crmath::Path::Slow || path == crmath::Path::Fast) ln.push_back(1 + x);
-                lnSlow += path == crmath::Path::Slow;
-                crmath::Exp(x, path);
-                if (path == crmath::Path::Slow || path == crmath::Path::Fast) exp.push_back(x);
-                expSlow += path == crmath::Path::Slow;
+                lnAll.push_back(1 + x);
+                expAll.push_back(x);
             }
-    if (crmath::WideTierInUse()) {
+    // The paths of the widest first tier's calls for many arguments.
+    auto undecided = [](const std::vector<Ext80>& xs, void (*f)(const Ext80*, Ext80*, std::size_t, crmath::Path*),
+                        int& slow) {
+        std::vector<Ext80> ys(xs.size()), out;
+        std::vector<crmath::Path> paths(xs.size());
+        f(xs.data(), ys.data(), xs.size(), paths.data());
+        for (std::size_t k = 0; k < xs.size(); ++k)
+            if (paths[k] == crmath::Path::Slow || paths[k] == crmath::Path::Fast) out.push_back(xs[k]);
+        slow = static_cast<int>(std::count(paths.begin(), paths.end(), crmath::Path::Slow));
+        return out;
+    };
+    int lnSlow = 0, expSlow = 0;
+    const std::vector<Ext80> ln = undecided(lnAll, crmath::Ln, lnSlow);
+    const std::vector<Ext80> exp = undecided(expAll, crmath::Exp, expSlow);
+    if (crmath::TierInUse() != crmath::Tier::Integer) {
         EXPECT_GT(ln.size(), static_cast<std::size_t>(lnSlow)) << "no Ln argument left by the double-double tier";
         EXPECT_GT(exp.size(), static_cast<std::size_t>(expSlow)) << "no Exp argument left by the double-double tier";
     }
@@ -193,50 +210,107 @@ TEST(LnExp, SlowPathFromTwoThreadsAtOnceMatchesMpfr) {
     EXPECT_EQ(bad[0] + bad[1], 0);
 }
 
-TEST(LnExp, SpecialValuesRaiseTheIeeeFlags) {
+// An Ext80 from its sign-and-exponent word and its mantissa word.
+Ext80 Encoded(std::uint16_t se, std::uint64_t m) {
+    Ext80 x = 0;
+    std::memcpy(&x, &m, 8);
+    std::memcpy(reinterpret_cast<char*>(&x) + 8, &se, 2);
+    return x;
+}
+
+// Every IEEE flag, exactly: inexact only for inexact results, underflow
+// for Exp results rounded to a denormal or to zero, invalid for the
+// encodings the processor does not take as numbers (integer bit clear with
+// a non-zero exponent). The same flags and bits one call at a time and in
+// blocks, where every other argument has an exact result and raises
+// nothing, in every first tier.
+TEST(LnExp, EveryPathRaisesExactlyTheFlagsOfOneCall) {
     struct Case {
         const char* name;
-        Ext80 (*f)(Ext80);
+        bool ln;
         Ext80 x;
-        int flag;         // the flag raised, 0 for none of the three
-        const char* is;   // "nan", "-inf", "+inf", "+0" or "finite"
+        int flags;       // all that are raised
+        const char* is;  // "nan", "-inf", "+inf", "+0", "1", "denormal" or "normal"
     };
     const Ext80 inf = HUGE_VALL, nan = std::nanl("");
+    const int none = 0, inexact = FE_INEXACT, under = FE_UNDERFLOW | FE_INEXACT, over = FE_OVERFLOW | FE_INEXACT;
     const Case cases[] = {
-        {"ln -1", crmath::Ln, -1, FE_INVALID, "nan"},
-        {"ln -denormal", crmath::Ln, -LDBL_TRUE_MIN, FE_INVALID, "nan"},
-        {"ln -inf", crmath::Ln, -inf, FE_INVALID, "nan"},
-        {"ln 0", crmath::Ln, 0.0L, FE_DIVBYZERO, "-inf"},
-        {"ln -0", crmath::Ln, -0.0L, FE_DIVBYZERO, "-inf"},
-        {"ln +inf", crmath::Ln, inf, 0, "+inf"},
-        {"ln nan", crmath::Ln, nan, 0, "nan"},
-        {"exp overflow", crmath::Exp, 11356.6L, FE_OVERFLOW, "+inf"},
-        {"exp far overflow", crmath::Exp, 1e300L, FE_OVERFLOW, "+inf"},
-        {"exp +inf", crmath::Exp, inf, 0, "+inf"},
-        {"exp -inf", crmath::Exp, -inf, 0, "+0"},
-        {"exp nan", crmath::Exp, nan, 0, "nan"},
-        {"exp to zero", crmath::Exp, -1e300L, 0, "+0"},
-        {"exp denormal", crmath::Exp, -11380.0L, 0, "finite"},
+        {"ln 1", true, 1.0L, none, "+0"},
+        {"ln 2", true, 2.0L, inexact, "normal"},
+        {"ln 0.75", true, 0.75L, inexact, "normal"},
+        {"ln 1 + 2^-63", true, 1 + 0x1p-63L, inexact, "normal"},
+        {"ln 1 - 2^-64", true, 1 - 0x1p-64L, inexact, "normal"},
+        {"ln least denormal", true, LDBL_TRUE_MIN, inexact, "normal"},
+        {"ln pseudo-denormal", true, Encoded(0, 0x8000000000000001ull), inexact, "normal"},
+        {"ln +inf", true, inf, none, "+inf"},
+        {"ln nan", true, nan, none, "nan"},
+        {"ln signalling nan", true, Encoded(0x7fff, 0xa000000000000000ull), FE_INVALID, "nan"},
+        {"ln -1", true, -1.0L, FE_INVALID, "nan"},
+        {"ln -denormal", true, -LDBL_TRUE_MIN, FE_INVALID, "nan"},
+        {"ln -inf", true, -inf, FE_INVALID, "nan"},
+        {"ln 0", true, 0.0L, FE_DIVBYZERO, "-inf"},
+        {"ln -0", true, -0.0L, FE_DIVBYZERO, "-inf"},
+        {"ln unnormal", true, Encoded(0x4000, 0x4000000000000000ull), FE_INVALID, "nan"},
+        {"ln unnormal zero", true, Encoded(0x3fff, 0), FE_INVALID, "nan"},
+        {"ln pseudo-infinity", true, Encoded(0x7fff, 0), FE_INVALID, "nan"},
+        {"ln pseudo-nan", true, Encoded(0x7fff, 0x4000000000000000ull), FE_INVALID, "nan"},
+        {"exp 0", false, 0.0L, none, "1"},
+        {"exp -0", false, -0.0L, none, "1"},
+        {"exp 2^-70", false, 0x1p-70L, inexact, "1"},
+        {"exp -2^-70", false, -0x1p-70L, inexact, "1"},
+        {"exp least denormal", false, LDBL_TRUE_MIN, inexact, "1"},
+        {"exp 1", false, 1.0L, inexact, "normal"},
+        {"exp -0.5", false, -0.5L, inexact, "normal"},
+        {"exp +inf", false, inf, none, "+inf"},
+        {"exp -inf", false, -inf, none, "+0"},
+        {"exp nan", false, nan, none, "nan"},
+        {"exp signalling nan", false, Encoded(0x7fff, 0xa000000000000000ull), FE_INVALID, "nan"},
+        {"exp overflow", false, 11356.6L, over, "+inf"},
+        {"exp 2^14", false, 0x1p14L, over, "+inf"},
+        {"exp far overflow", false, 1e300L, over, "+inf"},
+        {"exp denormal", false, -11380.0L, under, "denormal"},
+        {"exp -11400 to zero", false, -11400.0L, under, "+0"},
+        {"exp -11400.5 to zero", false, -11400.5L, under, "+0"},
+        {"exp -20000 to zero", false, -20000.0L, under, "+0"},
+        {"exp -1e300 to zero", false, -1e300L, under, "+0"},
+        {"exp unnormal c013:0", false, Encoded(0xc013, 0), FE_INVALID, "nan"},
+        {"exp unnormal c013:4000..", false, Encoded(0xc013, 0x4000000000000000ull), FE_INVALID, "nan"},
+        {"exp unnormal 4003:4000..", false, Encoded(0x4003, 0x4000000000000000ull), FE_INVALID, "nan"},
+        {"exp pseudo-infinity", false, Encoded(0x7fff, 0), FE_INVALID, "nan"},
+        {"exp negative pseudo-infinity", false, Encoded(0xffff, 0), FE_INVALID, "nan"},
     };
-    const int faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-    for (const Case& c : cases) {
-        // One call, and all at once with the case among ordinary arguments.
-        const Many many = c.name[0] == 'l' ? Many(crmath::Ln) : Many(crmath::Exp);  // "ln ..." or "exp ..."
-        std::vector<Ext80> xs(21, 0.75L), ys(21);
-        xs[6] = c.x;
-        for (bool together : {false, true}) {
+    auto kind = [&](Ext80 y) -> std::string {
+        if (std::isnan(y)) return "nan";
+        if (y == -inf) return "-inf";
+        if (y == inf) return "+inf";
+        if (SameBits(y, 0.0L)) return "+0";
+        if (y == 1) return "1";
+        return std::fpclassify(y) == FP_SUBNORMAL ? "denormal" : "normal";
+    };
+    for (crmath::Tier tier : Tiers()) {
+        TierFor use(tier);
+        for (const Case& c : cases) {
+            const std::string where = std::string(c.name) + ", tier " + crmath::TierName(tier);
             std::feclearexcept(FE_ALL_EXCEPT);
-            Ext80 y;
-            if (together) {
-                many(xs.data(), ys.data(), xs.size());
-                y = ys[6];
-            } else {
-                y = c.f(c.x);
+            const Ext80 one = c.ln ? crmath::Ln(c.x) : crmath::Exp(c.x);
+            EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), c.flags) << where << ", one call";
+            EXPECT_EQ(kind(one), c.is) << where;
+            // Blocks of 1, 16, 21 (a whole block and a part) and 40 (the case
+            // twice) among arguments with exact results.
+            const Ext80 exact = c.ln ? 1.0L : 0.0L;
+            const Many many = c.ln ? Many(crmath::Ln) : Many(crmath::Exp);
+            struct Block {
+                std::size_t n;
+                std::vector<std::size_t> at;
+            };
+            for (const Block& b : {Block{1, {0}}, Block{16, {5}}, Block{21, {18}}, Block{40, {3, 33}}}) {
+                std::vector<Ext80> xs(b.n, exact), ys(b.n);
+                for (std::size_t k : b.at) xs[k] = c.x;
+                std::feclearexcept(FE_ALL_EXCEPT);
+                many(xs.data(), ys.data(), b.n);
+                EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), c.flags) << where << ", block of " << b.n;
+                for (std::size_t k : b.at) EXPECT_TRUE(SameBits(ys[k], one)) << where << ", block of " << b.n;
             }
-            EXPECT_EQ(std::fetestexcept(faults), c.flag) << c.name << (together ? ", all at once" : "");
-            const std::string is = std::isnan(y) ? "nan" : y == -inf ? "-inf" : y == inf ? "+inf"
-                                   : SameBits(y, 0.0L) ? "+0" : "finite";
-            EXPECT_EQ(is, c.is) << c.name << (together ? ", all at once" : "");
         }
     }
 }

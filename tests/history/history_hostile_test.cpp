@@ -61,11 +61,23 @@ TEST(Crc32cTest, KnownValues) {
     EXPECT_EQ(Crc32c(Crc32c(0, "1234", 4), "56789", 5), 0xE3069283u);
 }
 
+// A statement that rewrites a table's CREATE text in place (the b-tree is
+// unchanged): the program's own text up to `tail`, which ends it.
+std::string EditedSchema(const std::string& table, const std::string& tail) {
+    const std::string head = table == "meta" ? "CREATE TABLE meta(key TEXT PRIMARY KEY, "
+                                             : "CREATE TABLE snapshot(step INTEGER PRIMARY KEY, record BLOB NOT NULL,"
+                                               " switches TEXT NOT NULL, taken_at TEXT NOT NULL, ";
+    std::string text = head + tail, quoted;
+    for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = '" + quoted + "' WHERE name = '" + table +
+           "'; PRAGMA writable_schema=OFF";
+}
+
 // Files whose tables only look like a history's are refused before any
 // other read, reading and recording; a view that would run forever is
 // never run.
 TEST_F(HistoryHostileTest, OnlyTheExactTablesAreAHistory) {
-    const std::vector<std::pair<const char*, const char*>> cases = {
+    const std::vector<std::pair<const char*, std::string>> cases = {
         {"snapshot a view",
          "ALTER TABLE snapshot RENAME TO s0; CREATE VIEW snapshot AS WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL"
          " SELECT i + 1 FROM n LIMIT 1000000000000) SELECT i AS step, zeroblob(3784) AS record,"
@@ -91,12 +103,21 @@ TEST_F(HistoryHostileTest, OnlyTheExactTablesAreAHistory) {
         {"an index", "CREATE INDEX by_time ON snapshot(taken_at)"},
         {"another table", "CREATE TABLE notes(text TEXT)"},
         {"format 1 tables with format 2 meta", "ALTER TABLE snapshot DROP COLUMN checksum"},
+        // The same columns with clauses that change what may be written or
+        // how it compares: the text must be the one the program writes.
+        {"a CHECK", EditedSchema("snapshot", "checksum INTEGER NOT NULL, CHECK (step < 50))")},
+        {"STRICT", EditedSchema("snapshot", "checksum INTEGER NOT NULL) STRICT")},
+        {"a COLLATE", EditedSchema("snapshot", "checksum INTEGER NOT NULL COLLATE NOCASE)")},
+        {"a DEFAULT", EditedSchema("snapshot", "checksum INTEGER NOT NULL DEFAULT 0)")},
+        {"types in lower case", EditedSchema("snapshot", "checksum integer NOT NULL)")},
+        {"meta with a DEFAULT", EditedSchema("meta", "value TEXT DEFAULT 'x')")},
     };
     for (const auto& [name, sql] : cases) {
         SCOPED_TRACE(name);
         const std::string path = H(std::string(name) + ".mrvh");
         MakeHistory(path);
         htest::Sql(path).Exec(sql);
+        ASSERT_NE(htest::Sql(path).Value("SELECT count(*) FROM sqlite_schema"), "") << "the file no longer opens";
         const std::string before = ptest::ReadBytes(path);
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(OpenMessage(path, HistoryFile::Mode::Read), path + ": not a Morvane1 history file");
@@ -121,6 +142,7 @@ TEST_F(HistoryHostileTest, AChangedSnapshotFailsItsChecksum) {
         const std::string path = H(std::string(name) + ".mrvh");
         MakeHistory(path);
         htest::Sql(path).Exec(sql);
+        ASSERT_NE(htest::Sql(path).Value("SELECT count(*) FROM sqlite_schema"), "") << "the file no longer opens";
         const std::string step = std::string(name) == "step" ? "5" : "1";
         const std::string damaged = path + ": snapshot " + step + " is damaged: checksum mismatch";
         EXPECT_EQ(ReadAll(path), damaged);
@@ -276,6 +298,48 @@ TEST_F(HistoryHostileTest, ANameTooLongForItsCompanionsIsRefusedBeforeAnythingIs
             EXPECT_EQ(message.rfind(path + ": File name too long", 0), 0u) << message;
         }
         EXPECT_EQ(ptest::Entries(dir.path()), before);
+    }
+}
+
+// SQLite opens files of at most 504 bytes of full path (its 512 less room
+// for "-journal"): a history at a longer path is refused for that reason,
+// when made and when read, before anything is made; one at the limit works.
+// (The name is longer than the temporary name a new history is made under,
+// which must fit too.)
+TEST_F(HistoryHostileTest, APathTooLongForSQLiteSaysSo) {
+    MakeHistory(H("short.mrvh"));
+    const std::string bytes = ptest::ReadBytes(H("short.mrvh"));
+    // Folders of 200 bytes each, then one that pads to the wanted length.
+    const std::string name = "run-history-0001.mrvh";
+    std::string folder = dir.path();
+    while (folder.size() + 1 + 200 + 30 < 504) {
+        folder += "/" + std::string(200, 'f');
+        std::filesystem::create_directory(folder);
+    }
+    const auto pathOf = [&](std::size_t length) {
+        const std::size_t pad = length - folder.size() - 2 - name.size();
+        const std::string sub = folder + "/" + std::string(pad, 'p');
+        std::filesystem::create_directories(sub);
+        return sub + "/" + name;
+    };
+    for (std::size_t length : {504u, 505u, 620u}) {
+        SCOPED_TRACE(length);
+        std::string path = pathOf(length);
+        ASSERT_EQ(path.size(), length);
+        const std::string folderOfIt = ParentFolder(path);
+        const std::string recorded = htest::OpenMessage(path, HistoryFile::Mode::Record);
+        if (length == 504) {
+            EXPECT_EQ(recorded, "opened");
+            EXPECT_EQ(htest::OpenMessage(path, HistoryFile::Mode::Read), "opened");
+            continue;
+        }
+        const std::string says = path + ": path too long for the history database, " + std::to_string(length) +
+                                 " bytes; limit 504";
+        EXPECT_EQ(recorded, says);
+        EXPECT_TRUE(ptest::Entries(folderOfIt).empty());
+        ptest::WriteBytes(path, bytes);  // a history copied there
+        EXPECT_EQ(htest::OpenMessage(path, HistoryFile::Mode::Read), says);
+        EXPECT_EQ(ptest::Entries(folderOfIt), (std::set<std::string>{name}));
     }
 }
 

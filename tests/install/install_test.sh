@@ -38,12 +38,12 @@ done
 # The versions, and a short run from the prefix that gives the build's bytes.
 cli=$prefix/bin/morvane1-cli
 cd "$work" || exit 1
-[ "$("$prefix/bin/morvane1" --version)" = "morvane1 $version" ] || fail "morvane1 --version: $("$prefix/bin/morvane1" --version)"
-if "$cli" --version >/dev/null 2>&1; then
-    [ "$("$cli" --version)" = "morvane1-cli $version" ] || fail "morvane1-cli --version: $("$cli" --version)"
-else
-    "$cli" --help | grep -q "^Usage:" || fail "morvane1-cli --help"
-fi
+# --version: the name and version, then the copyright and the licence.
+for program in morvane1 morvane1-cli; do
+    text=$("$prefix/bin/$program" --version)
+    [ "$(head -n 1 <<<"$text")" = "$program $version" ] || fail "$program --version: $text"
+    grep -q "^License GPL-3.0-or-later: GNU GPL version 3 or later" <<<"$text" || fail "$program --version has no licence: $text"
+done
 "$cli" square "$work/sq.mrv1" --dt 0.001 &&
     "$cli" run "$work/sq.mrv1" "$work/out.mrv1" --steps 25 --threads 2 --history "$work/run.mrvh" --every 5 >/dev/null ||
     fail "installed morvane1-cli run"
@@ -110,6 +110,12 @@ for c in "${commands[@]}"; do
 done
 for code in 0 1 2 3 130 143; do
     grep -Eq "^ +$code\b|^ +[0-9, ]*\b$code\b" "$work/morvane1-cli.txt" || fail "man morvane1-cli lacks exit status $code"
+done
+# Code 2 is also the output that is an input, as the README says.
+sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$work/morvane1-cli.txt" | tr -s ' \n' ' ' | grep -q "OUT is the same file as IN" ||
+    fail "man morvane1-cli: exit status 2 does not name an output that is an input"
+for page in morvane1 morvane1-cli; do
+    grep -q "GPL-3.0-or-later" "$work/$page.txt" || fail "$page(1) does not give the licence"
 done
 
 # The installed window program under Xvfb, started with a state file.

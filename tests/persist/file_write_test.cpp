@@ -186,13 +186,13 @@ TEST_F(FileWriteTest, WritableFileInAClosedFolderIsWrittenInPlace) {
                 seen += std::string(e.what()) + ";";
             }
         };
-        attempt([&] { CheckWritable(open); });
+        attempt([&] { CheckWritable(open, InPlace::Allowed); });
         attempt([&] { WriteStateFile(open, Filled(0x55)); });
         attempt([&] { SaveCommentLines(open, {"a", "b"}); });
         attempt([&] { WriteStateFile(open, Filled(0x66)); });
-        attempt([&] { CheckWritable(locked); });
+        attempt([&] { CheckWritable(locked, InPlace::Allowed); });
         attempt([&] { WriteStateFile(locked, Filled(0x55)); });
-        attempt([&] { CheckWritable(fresh); });
+        attempt([&] { CheckWritable(fresh, InPlace::Allowed); });
         attempt([&] { WriteStateFile(fresh, Filled(0x55)); });
         return seen;
     });

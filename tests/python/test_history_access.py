@@ -1,6 +1,9 @@
 """A history the user may read but not write is read like any other: a file
 of mode 0444, and a writable file in a folder the user cannot write to.
-Run as a user without write access (as root, the reading runs as nobody)."""
+Run as a user without write access (as root, the reading runs as nobody,
+with a copy of the package in a folder nobody may read, so that the
+checkout and the build tree may sit in a folder only their owner can
+enter)."""
 import os
 import shutil
 import subprocess
@@ -9,29 +12,40 @@ import tempfile
 
 import pytest
 
+import morvane1
 from sample_states import cli, lattice
 
 NOBODY = 65534
 
 READER = """
-import sys, morvane1
+import os, sys, morvane1
+print(os.path.dirname(morvane1.__file__))
 h = morvane1.History(sys.argv[1])
 print(len(h), h.steps(), h.last()[2].to_bytes().hex())
 """
 
 
-def read_as_user(path, uid):
-    """Runs the reader as uid (None: as the current user); returns the finished process."""
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(os.path.abspath(p) for p in sys.path if p))
-    command = [sys.executable, "-c", READER, str(path)]
+def read_as_user(path, uid, place):
+    """Runs the reader as uid (None: as the current user) in place, with the
+    package copied into place first; returns the finished process."""
+    package = os.path.join(place, "python")
+    shutil.copytree(os.path.dirname(morvane1.__file__), os.path.join(package, "morvane1"),
+                    ignore=shutil.ignore_patterns("__pycache__"))
+    for folder, _, files in os.walk(package):
+        os.chmod(folder, 0o755)
+        for name in files:
+            os.chmod(os.path.join(folder, name), 0o644)
+    others = [os.path.abspath(p) for p in sys.path if p]
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([package, *others]))
+    command = [sys.executable, "-B", "-c", READER, str(path)]
     if uid is not None:
         command = ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", *command]
-    return subprocess.run(command, capture_output=True, text=True, env=env, timeout=60)
+    return subprocess.run(command, capture_output=True, text=True, env=env, cwd=place, timeout=60)
 
 
 @pytest.fixture
 def place():
-    """A folder every user can enter, removed afterwards."""
+    """A folder every user can enter and read, removed afterwards."""
     root = tempfile.mkdtemp(prefix="morvane1-access-")
     os.chmod(root, 0o755)
     yield root
@@ -64,6 +78,8 @@ def test_a_history_without_write_access_is_read(place, case):
         os.chown(path, owner, -1)
         os.chmod(path, 0o644)
         os.chmod(folder, 0o555)  # owned by root when the reader is nobody
-    done = read_as_user(path, uid)
+    done = read_as_user(path, uid, place)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.split() == ["3", "[0,", "3,", "6]", expected]
+    imported, listing = done.stdout.splitlines()
+    assert imported == os.path.join(place, "python", "morvane1")  # the copy, not the build tree's
+    assert listing.split() == ["3", "[0,", "3,", "6]", expected]

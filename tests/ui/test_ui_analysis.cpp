@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QXmlStreamReader>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -35,6 +37,7 @@
 #include "ui/analysis/chart_axes.h"
 #include "ui/analysis/chart_legend.h"
 #include "ui/analysis/graphs_window.h"
+#include "ui/analysis/history_window.h"
 #include "ui/analysis/window_beside.h"
 #include "ui/canvas/qt_canvas.h"
 #include "ui_fixture.h"
@@ -93,6 +96,10 @@ private slots:
     void hoverReadsTheNearestSample();
     void graphsOpenBesideTheMainWindow();
     void stackedPanelsShareTheSteps();
+    void exportsFillTheSizeAsked();
+    void yAxesTickRoundNumbers();
+    void stackedPanelsAlignAndFitTheScreen();
+    void previewMarkerFollowsTheHistory();
     void cleanup() {
         for (GraphsWindow* g : GraphWindows()) delete g;
     }
@@ -428,6 +435,56 @@ QString SvgTexts(const QString& path) {
     return out;
 }
 
+// The sizes of an SVG's texts as drawn: each <text>'s font-size (its own or
+// an enclosing group's) times the scale of the transforms around it.
+QList<double> SvgTextSizes(const QString& path, QRectF* viewBox, QString* width, QString* height) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader xml(&f);
+    struct Level {
+        double size, scale;
+    };
+    QList<Level> stack{{0, 1}};
+    QList<double> out;
+    const QRegularExpression matrix(QStringLiteral("matrix\\(([^,]+),([^,]+),([^,]+),([^,]+),"));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement()) {
+            stack.removeLast();
+            continue;
+        }
+        if (!xml.isStartElement()) continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        Level l = stack.last();
+        if (a.hasAttribute(QStringLiteral("font-size"))) l.size = a.value(QStringLiteral("font-size")).toDouble();
+        const QRegularExpressionMatch m = matrix.match(a.value(QStringLiteral("transform")).toString());
+        if (m.hasMatch())
+            l.scale *= std::sqrt(std::abs(m.captured(1).toDouble() * m.captured(4).toDouble() -
+                                          m.captured(2).toDouble() * m.captured(3).toDouble()));
+        if (xml.name() == QLatin1String("svg")) {
+            const QStringList v = a.value(QStringLiteral("viewBox")).toString().split(QLatin1Char(' '));
+            if (v.size() == 4) *viewBox = QRectF(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble());
+            *width = a.value(QStringLiteral("width")).toString();
+            *height = a.value(QStringLiteral("height")).toString();
+        }
+        if (xml.name() == QLatin1String("text") && !xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().isEmpty()) {
+            out << l.size * l.scale;
+            continue;  // readElementText consumed its end
+        }
+        stack << l;
+    }
+    return out;
+}
+
+// The smallest rectangle holding every pixel that is not white.
+QRect InkBounds(const QImage& img) {
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
 // A graphs window over a short run with curves of three kinds.
 GraphsWindow* GraphOfThreeKinds(Window& w) {
     w.form->Graphs1->trigger();
@@ -438,6 +495,8 @@ GraphsWindow* GraphOfThreeKinds(Window& w) {
                   {QuantityKind::CentreDrift}, {QuantityKind::Speed, 1}});
     RunSteps(*w.form, 12);
     g->Refresh();
+    // The items of the axes replaced go with the event loop's next turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return g;
 }
 
@@ -499,7 +558,7 @@ void AnalysisTest::figuresFitToPublish() {
     QVERIFY(g->SaveImage(svg));
     const QString texts = SvgTexts(svg);
     for (int i = 0; i < 5; ++i) QVERIFY2(texts.contains(g->LegendText(i)), qPrintable(g->LegendText(i) + "\n" + texts));
-    for (const char* title : {"step", "distance", "speed", "kinetic measure (unit mass)", "(right axis)"})
+    for (const char* title : {"step", "distance", "speed", "kinetic measure (unit mass)", "(axis \"distance\", right)"})
         QVERIFY2(texts.contains(QString::fromLatin1(title)), title);
     QVERIFY(!texts.contains(QChar(0x2026)));  // nothing shortened with an ellipsis
 
@@ -527,7 +586,9 @@ void AnalysisTest::figuresFitToPublish() {
         QVERIFY(blue);
     }
 
-    // PDF on an A4 page, landscape and portrait.
+    // PDF on an A4 page, landscape and portrait (a size in cm is a page of
+    // its own).
+    g->ImageSizeMode->setCurrentIndex(0);
     for (const auto& [index, wide] : {std::pair{0, true}, std::pair{1, false}}) {
         g->PageSize->setCurrentIndex(index);
         QVERIFY(g->SaveImage(pdf));
@@ -618,7 +679,7 @@ void AnalysisTest::hoverReadsTheNearestSample() {
     const QPoint at = view->mapFromScene(scenePoint);
     QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
-    const QString text = g->Readout->text();
+    const QString text = QString(g->Readout->text()).replace(QChar(0x00A0), QLatin1Char(' '));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^step (\\d+)")).match(text);
     QVERIFY2(m.hasMatch(), qPrintable(text));
     const int step = m.captured(1).toInt();
@@ -637,7 +698,7 @@ void AnalysisTest::hoverReadsTheNearestSample() {
     };
     bool shortDiffers = false;
     g->FullDigits->setChecked(true);
-    const QString full = g->Readout->text();
+    const QString full = QString(g->Readout->text()).replace(QChar(0x00A0), QLatin1Char(' '));
     for (std::size_t i = 0; i < g->Curves().size(); ++i) {
         const QString name = QString::fromStdString(CurveName(g->Curves()[i]));
         QVERIFY(sample->values[i].has_value());
@@ -645,6 +706,18 @@ void AnalysisTest::hoverReadsTheNearestSample() {
         shortDiffers = shortDiffers || valueIn(text, name) != *sample->values[i];
     }
     QVERIFY(shortDiffers);
+
+    // In a narrow window the readout wraps between curves, never inside a
+    // name or value, and the note under it stays in the window.
+    g->resize(g->minimumSizeHint().width(), g->height());
+    QTest::qWait(50);
+    QApplication::sendEvent(view->viewport(), &move);
+    QCoreApplication::processEvents();
+    const QStringList items = g->Readout->text().split(QStringLiteral("   "));
+    QCOMPARE(items.size(), 1 + static_cast<int>(g->Curves().size()));
+    for (const QString& item : items) QVERIFY2(!item.contains(QLatin1Char(' ')), qPrintable(item));
+    QVERIFY(g->Readout->height() > g->Readout->fontMetrics().height());  // it did wrap
+    QVERIFY2(g->Note->geometry().bottom() < g->height(), qPrintable(QString::number(g->Note->geometry().bottom())));
 }
 
 void AnalysisTest::graphsOpenBesideTheMainWindow() {
@@ -678,17 +751,20 @@ void AnalysisTest::graphsOpenBesideTheMainWindow() {
          QSize(500, 300), QRect(0, 0, 900, 324)},
         {"centred, a taller least size", QRect(0, 0, 1600, 1000), QRect(450, 324, 701, 406), QSize(900, 560),
          QSize(440, 420), QRect(0, 0, 450, 560)},
-        // The graphs window as it is: small enough to go beside a centred
-        // main window (where exactly depends on its controls' sizes).
+        // The graphs window as it is, never narrower than its controls:
+        // beside a centred main window where there is room, else over
+        // its view (where exactly depends on its controls' sizes).
         {"centred, the graphs window", QRect(0, 0, 1600, 1000), QRect(450, 324, 701, 406), graphsSize,
+         graphsLeast, QRect()},
+        {"1024 x 768, the graphs window", QRect(0, 0, 1024, 768), QRect(160, 168, 703, 431), graphsSize,
          graphsLeast, QRect()},
     };
     for (const auto& c : cases) {
         const QRect goHere = go.translated(c.main.topLeft());
         const QRect r = PlaceBeside(c.frame, c.least, c.main, goHere, c.screen);
         if (c.expected.isValid()) QCOMPARE(r, c.expected);
-        else  // beside, not over the main window, and no smaller than it can be
-            QVERIFY2(!r.intersects(c.main) && r.width() >= c.least.width() && r.height() >= c.least.height(),
+        else  // no smaller than it can be
+            QVERIFY2(r.width() >= c.least.width() && r.height() >= c.least.height(),
                      qPrintable(QStringLiteral("%1: least %2x%3, placed at %4,%5 %6x%7")
                                     .arg(QLatin1String(c.name)).arg(c.least.width()).arg(c.least.height())
                                     .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
@@ -709,6 +785,20 @@ void AnalysisTest::graphsOpenBesideTheMainWindow() {
     const QRect goRect(w.form->Go->mapToGlobal(QPoint(0, 0)), w.form->Go->size());
     QVERIFY(!g->frameGeometry().intersects(goRect));
     QVERIFY(w.form->screen()->availableGeometry().contains(g->frameGeometry()));
+    // Wide enough for its controls: every button whole, none behind a
+    // scroll bar.
+    QTest::qWait(50);
+    for (QPushButton* b : g->findChildren<QPushButton*>()) {
+        if (!b->isVisible()) continue;
+        QVERIFY2(b->visibleRegion().boundingRect() == b->rect(), qPrintable(b->text()));
+    }
+    QVERIFY(g->width() >= g->minimumSizeHint().width());
+    // The History window too: on the screen, clear of Go.
+    w.form->History1->trigger();  // its file dialog is cancelled
+    THistoryWindow* hw = w.form->HistoryWindow();
+    QVERIFY(hw && QTest::qWaitForWindowExposed(hw));
+    QVERIFY(!hw->frameGeometry().intersects(goRect));
+    QVERIFY(w.form->screen()->availableGeometry().contains(hw->frameGeometry()));
 }
 
 void AnalysisTest::stackedPanelsShareTheSteps() {
@@ -756,7 +846,8 @@ void AnalysisTest::stackedPanelsShareTheSteps() {
     QVERIFY(chartView);
     const QRectF lower = lengths->mapRectToScene(lengths->plotArea());
     QTest::mouseMove(chartView->viewport(), chartView->mapFromScene(QPointF(lower.right() - 2, lower.center().y())));
-    QVERIFY2(g->Readout->text().startsWith(QStringLiteral("step 12")), qPrintable(g->Readout->text()));
+    QVERIFY2(QString(g->Readout->text()).replace(QChar(0x00A0), QLatin1Char(' ')).startsWith(QStringLiteral("step 12")),
+             qPrintable(g->Readout->text()));
 
     // One step range for both, also after a zoom on the top panel.
     auto range = [](QAbstractAxis* a) {
@@ -795,6 +886,321 @@ void AnalysisTest::stackedPanelsShareTheSteps() {
     QCOMPARE(g->ChartOf(AxisGroup::Kinetic), g->Chart());
     QCOMPARE(g->ChartOf(AxisGroup::Length), g->Chart());
     QVERIFY(g->AxisOf(AxisGroup::Kinetic)->alignment() != g->AxisOf(AxisGroup::Length)->alignment());
+}
+
+void AnalysisTest::exportsFillTheSizeAsked() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    GraphsWindow* g = GraphOfThreeKinds(w);
+    QVERIFY(g);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    g->ImageSizeMode->setCurrentIndex(2);  // in cm
+    g->ImageWidth->setValue(16);
+    g->ImageHeight->setValue(10);
+    g->ImageDpi->setValue(300);
+
+    for (int stacked : {0, 1}) {
+        g->Panels->setCurrentIndex(stacked);
+        const QString tag = stacked ? QStringLiteral("stacked") : QStringLiteral("one chart");
+        // SVG: 16 x 10 cm, its text at the window's point sizes on that page.
+        const QString svg = home.path(QStringLiteral("cm%1.svg").arg(stacked));
+        QVERIFY(g->SaveImage(svg));
+        QRectF box;
+        QString width, height;
+        const QList<double> sizes = SvgTextSizes(svg, &box, &width, &height);
+        QCOMPARE(width, QStringLiteral("160mm"));
+        QCOMPARE(height, QStringLiteral("100mm"));
+        QVERIFY2(std::abs(box.width() / box.height() - 1.6) < 0.01, qPrintable(tag));
+        QVERIFY(sizes.size() > 8);
+        for (double s : sizes) {
+            const double points = s * 160.0 / box.width() / 25.4 * 72;
+            QVERIFY2(points > 5 && points < 14, qPrintable(QStringLiteral("%1: %2 pt").arg(tag).arg(points)));
+        }
+
+        // PNG: the chart edge to edge, nothing of the window.
+        const QString png = home.path(QStringLiteral("cm%1.png").arg(stacked));
+        QVERIFY(g->SaveImage(png));
+        const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(img.size(), QSize(1890, 1181));
+        QCOMPARE(img.dotsPerMeterX(), 11811);
+        const QRect ink = InkBounds(img);
+        const int mx = img.width() / 25, my = img.height() / 25;
+        QVERIFY2(ink.left() < mx && ink.right() > img.width() - mx && ink.top() < my && ink.bottom() > img.height() - my,
+                 qPrintable(QStringLiteral("%1: ink %2,%3 to %4,%5").arg(tag).arg(ink.left()).arg(ink.top())
+                                .arg(ink.right()).arg(ink.bottom())));
+        // No band of the window's colour around it.
+        const QRgb windowColour = g->palette().color(QPalette::Window).rgb();
+        int windowPixels = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (x < 4 || y < 4 || x >= img.width() - 4 || y >= img.height() - 4)
+                    windowPixels += img.pixel(x, y) == windowColour;
+        QVERIFY2(windowPixels == 0, qPrintable(QStringLiteral("%1: %2").arg(tag).arg(windowPixels)));
+        for (QPoint corner : {QPoint(0, 0), QPoint(img.width() - 1, 0), QPoint(0, img.height() - 1),
+                              QPoint(img.width() - 1, img.height() - 1)})
+            QCOMPARE(img.pixel(corner), qRgb(255, 255, 255));
+    }
+
+    // Transparent when asked: the corners clear, the curves drawn.
+    g->Transparent->setChecked(true);
+    const QString clear = home.path(QStringLiteral("clear.png"));
+    QVERIFY(g->SaveImage(clear));
+    const QImage see(clear);
+    QVERIFY(see.hasAlphaChannel());
+    QCOMPARE(qAlpha(see.pixel(0, 0)), 0);
+    bool blue = false;
+    for (int y = 0; y < see.height() && !blue; ++y)
+        for (int x = 0; x < see.width() && !blue; ++x) blue = see.pixelColor(x, y) == QColor(31, 119, 180);
+    QVERIFY(blue);
+
+    // PDF: a page of the size asked for.
+    const QString pdf = home.path(QStringLiteral("cm.pdf"));
+    QVERIFY(g->SaveImage(pdf));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+                                          .match(QString::fromLatin1(f.readAll()));
+    QVERIFY(m.hasMatch());
+    QVERIFY2(std::abs(m.captured(1).toDouble() - 453.5) < 1 && std::abs(m.captured(2).toDouble() - 283.5) < 1,
+             qPrintable(m.captured(0)));
+}
+
+namespace {
+
+// The texts drawn left and right of a chart's plot: the y axes' labels
+// (their titles left out).
+QStringList YLabels(QChart* chart) {
+    QStringList titles;
+    for (QAbstractAxis* a : chart->axes(Qt::Vertical)) titles << a->titleText();
+    QStringList out;
+    const QRectF plot = chart->mapRectToScene(chart->plotArea());
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!t || !t->isVisible() || t->toPlainText().isEmpty() || titles.contains(t->toPlainText())) continue;
+        const QRectF r = t->sceneBoundingRect();
+        if ((r.right() <= plot.left() || r.left() >= plot.right()) && r.center().y() >= plot.top() - 8 &&
+            r.center().y() <= plot.bottom() + 8)
+            out << t->toPlainText();
+    }
+    return out;
+}
+
+bool IsRoundInterval(double d) {
+    const double m = d / std::pow(10.0, std::floor(std::log10(d) + 1e-9));
+    return std::abs(m - 1) < 1e-9 || std::abs(m - 2) < 1e-9 || std::abs(m - 5) < 1e-9;
+}
+
+}  // namespace
+
+void AnalysisTest::yAxesTickRoundNumbers() {
+    const struct {
+        double span, every;
+    } intervals[] = {{1, 0.2}, {0.0037, 0.001}, {0.003, 0.0005}, {420.999 - 368.57, 10}, {6e7, 1e7}, {12, 2}};
+    for (const auto& c : intervals)
+        QVERIFY2(std::abs(RoundTickInterval(c.span, 6) / c.every - 1) < 1e-12, qPrintable(QString::number(c.span)));
+    const struct {
+        double lo, hi, dlo, dhi;
+    } decades[] = {{0.5, 1.5, 0.1, 10}, {1, 1000, 1, 1000}, {2, 3, 1, 10}, {0.002, 0.0021, 0.001, 0.01}};
+    for (const auto& c : decades) {
+        const DecadeRange d = DecadesAround(c.lo, c.hi);
+        QVERIFY2(std::abs(d.lo / c.dlo - 1) < 1e-12 && std::abs(d.hi / c.dhi - 1) < 1e-12,
+                 qPrintable(QStringLiteral("%1 %2: %3 %4").arg(c.lo).arg(c.hi).arg(d.lo).arg(d.hi)));
+    }
+
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    GraphsWindow* g = GraphOfThreeKinds(w);
+    QVERIFY(g);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    QChart* chart = g->Chart();
+    QChartView* view = g->findChild<QChartView*>();
+    const QList<QAbstractAxis*> ys = chart->axes(Qt::Vertical);
+    QCOMPARE(ys.size(), 3);
+    // One grid, from the first axis.
+    int grids = 0;
+    for (QAbstractAxis* a : ys) grids += a->isGridLineVisible();
+    QCOMPARE(grids, 1);
+    QVERIFY(ys.front()->isGridLineVisible());
+
+    // Wheel zooms about odd points: every y label a multiple of its axis's
+    // round interval.
+    for (int k = 0; k < 3; ++k) {
+        const QRectF plot = chart->plotArea();
+        const QPoint at = view->mapFromScene(chart->mapToScene(
+            QPointF(plot.left() + plot.width() * (0.31 + 0.1 * k), plot.top() + plot.height() * 0.37)));
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QCoreApplication::processEvents();
+        QList<double> every;
+        for (QAbstractAxis* a : ys) {
+            auto* v = qobject_cast<QValueAxis*>(a);
+            QVERIFY(v);
+            QCOMPARE(v->tickType(), QValueAxis::TicksDynamic);
+            QVERIFY2(IsRoundInterval(v->tickInterval()), qPrintable(QString::number(v->tickInterval())));
+            every << v->tickInterval();
+        }
+        const QStringList labels = YLabels(chart);
+        QVERIFY(labels.size() >= 6);
+        for (const QString& l : labels) {
+            bool ok = false;
+            const double v = l.toDouble(&ok);
+            QVERIFY2(ok, qPrintable(l));
+            bool round = false;
+            for (double d : every) round = round || std::abs(v / d - std::round(v / d)) < 1e-6;
+            QVERIFY2(round, qPrintable(l));
+        }
+    }
+
+    // Log y: whole decades, labelled by powers of ten, two at least per axis.
+    g->LogY->setChecked(true);
+    g->Refresh();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QStringList logLabels = YLabels(chart);
+
+    QVERIFY2(logLabels.size() >= 2 * chart->axes(Qt::Vertical).size(), qPrintable(logLabels.join(QLatin1Char(' '))));
+    for (const QString& l : logLabels) {
+        const double v = l.toDouble();
+        QVERIFY2(v > 0 && std::abs(std::log10(v) - std::round(std::log10(v))) < 1e-9, qPrintable(l));
+    }
+
+    // Each legend entry names its axis by title and side: the two left
+    // axes are told apart.
+    g->LogY->setChecked(false);
+    QSet<QString> named;
+    for (const LegendEntry& e : g->Legend()->Entries()) named << e.axisSide;
+    QCOMPARE(named.size(), 3);
+    for (QAbstractAxis* a : chart->axes(Qt::Vertical)) {
+        const QString side = a->alignment() == Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("left");
+        QVERIFY(named.contains(QStringLiteral("axis \"%1\", %2").arg(a->titleText(), side)));
+    }
+}
+
+void AnalysisTest::stackedPanelsAlignAndFitTheScreen() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    Window w;
+    w.show();
+    GraphsWindow* g = GraphOfThreeKinds(w);
+    QVERIFY(g);
+    g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance},
+                  {QuantityKind::Speed, 1}, {QuantityKind::Centre, 0, 0, 2}});
+    RunSteps(*w.form, 12);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    const QSize before = g->size();
+    g->Panels->setCurrentIndex(1);
+    g->Refresh();
+    QTest::qWait(50);
+    const AxisGroup groups[] = {AxisGroup::Kinetic, AxisGroup::Length, AxisGroup::Speed, AxisGroup::Coordinate};
+
+    // The window keeps its size and stays on the screen; the panels scroll
+    // if they need more room.
+    QCOMPARE(g->size(), before);
+    const QRect screen = g->screen()->availableGeometry();
+    QVERIFY2(g->minimumSizeHint().height() <= screen.height(), qPrintable(QString::number(g->minimumSizeHint().height())));
+
+    // The plot areas' left and right edges in line, at every zoom.
+    for (int zoom = 0; zoom < 2; ++zoom) {
+        QList<QRectF> plots;
+        for (AxisGroup k : groups) plots << g->ChartOf(k)->mapRectToScene(g->ChartOf(k)->plotArea());
+        for (const QRectF& p : plots)
+            QVERIFY2(std::abs(p.left() - plots.front().left()) < 0.5 && std::abs(p.right() - plots.front().right()) < 0.5,
+                     qPrintable(QStringLiteral("%1..%2 against %3..%4").arg(p.left()).arg(p.right())
+                                    .arg(plots.front().left()).arg(plots.front().right())));
+        for (int i = 1; i < plots.size(); ++i) QVERIFY(plots[i - 1].bottom() < plots[i].top());
+        QChart* top = g->ChartOf(AxisGroup::Kinetic);
+        const QRectF pa = top->plotArea();
+        top->zoomIn(QRectF(pa.left() + pa.width() / 3, pa.top(), pa.width() / 3, pa.height()));
+        g->Refresh();
+        QCoreApplication::processEvents();
+    }
+
+    // Each panel its own legend, with its own curves, in its colours.
+    QSet<ChartLegend*> legends;
+    for (AxisGroup k : groups) {
+        ChartLegend* l = g->LegendOf(k);
+        QVERIFY(l && l->isVisible());
+        legends << l;
+        QStringList want, got;
+        for (std::size_t i = 0; i < g->Curves().size(); ++i)
+            if (GroupOf(g->Curves()[i].kind) == k) want << g->LegendText(static_cast<int>(i));
+        for (const LegendEntry& e : l->Entries()) got << e.text;
+        QCOMPARE(got, want);
+        // Under its own panel's plot.
+        const QRectF plot = g->ChartOf(k)->mapRectToScene(g->ChartOf(k)->plotArea());
+        const QRectF chart = g->ChartOf(k)->geometry();
+        QVERIFY(l->geometry().top() > plot.bottom() && l->geometry().bottom() <= chart.bottom() + 1);
+    }
+    QCOMPARE(legends.size(), 4);
+
+    // The picture holds every panel's legend.
+    const QString svg = home.path(QStringLiteral("panels.svg"));
+    QVERIFY(g->SaveImage(svg));
+    const QString texts = SvgTexts(svg);
+    for (int i = 0; i < 5; ++i) QVERIFY2(texts.contains(g->LegendText(i)), qPrintable(g->LegendText(i)));
+}
+
+void AnalysisTest::previewMarkerFollowsTheHistory() {
+    ConfigHome home;
+    StartWith(home, EasySquareState(0.001L));
+    const QString path = home.path(QStringLiteral("run.mrvh"));
+    {
+        SimState s = EasySquareState(0.001L);
+        HistoryRecorder rec(path.toStdString(), 3);
+        TaonFileRecord buf;
+        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
+        for (int k = 1; k <= 7; ++k) {
+            TimeStep(s, StepSwitches{}, 1);
+            s.StepCounter = k;
+            rec.AfterStep(k, s, StepSwitches{}, buf);
+        }
+        rec.Flush();
+    }
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    w.dialogs.openAnswers << path;
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    QVERIFY(hw && hw->HasFile());
+    f.HistoryGraphs1->trigger();
+    GraphsWindow* g = GraphWindows().value(0);
+    QVERIFY(g);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    QChart* chart = g->ChartOf(AxisGroup::Kinetic);
+    auto xOf = [&](double step) {
+        return chart->mapToScene(chart->mapToPosition(QPointF(step, 0), chart->series().front())).x();
+    };
+    QVERIFY(!g->MarkerOf(AxisGroup::Kinetic) || !g->MarkerOf(AxisGroup::Kinetic)->isVisible());
+    // The marker goes with the History window's snapshot, in every panel.
+    g->Panels->setCurrentIndex(1);
+    for (std::int64_t step : {3, 6}) {
+        hw->SelectStep(step);
+        for (AxisGroup k : {AxisGroup::Kinetic, AxisGroup::Length}) {
+            QGraphicsLineItem* m = g->MarkerOf(k);
+            QVERIFY(m && m->isVisible());
+            QChart* c = g->ChartOf(k);
+            const double x = c->mapToScene(c->mapToPosition(QPointF(double(step), 0), c->series().front())).x();
+            QVERIFY2(std::abs(m->line().x1() - x) < 0.5 && std::abs(m->line().x2() - x) < 0.5,
+                     qPrintable(QStringLiteral("step %1: %2 against %3").arg(step).arg(m->line().x1()).arg(x)));
+        }
+    }
+    // A double click on a plot previews the nearest snapshot.
+    chart = g->ChartOf(AxisGroup::Kinetic);
+    QChartView* view = g->findChild<QChartView*>();
+    const QPoint at = view->mapFromScene(QPointF(xOf(2.4), chart->mapToScene(chart->plotArea().center()).y()));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(hw->Selected());
+    QCOMPARE(hw->Selected()->info.step, 3);  // the samples are at steps 0, 3 and 6
+    QVERIFY(std::abs(g->MarkerOf(AxisGroup::Kinetic)->line().x1() - xOf(3)) < 0.5);
+    // Back ends the preview and the marker.
+    hw->BackButton->click();
+    QVERIFY(!g->MarkerOf(AxisGroup::Kinetic)->isVisible());
 }
 
 QTEST_MAIN(AnalysisTest)

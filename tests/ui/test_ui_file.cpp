@@ -1,6 +1,7 @@
 // The File commands Open, Save and Save As, the comment memo and the
 // null-velocity command, with the dialogs answered from a script.
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -12,12 +13,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
 #include "core/number_text.h"
 #include "support/sample_states.h"
 #include "ui/common/decimal_separator.h"
+#include "ui/common/dialog_seam.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui/editor/edit_dlg.h"
 #include "ui_fixture.h"
@@ -131,6 +134,7 @@ private slots:
     void fileDialogsTakeANameThatDoesNotExist_data();
     void fileDialogsTakeANameThatDoesNotExist();
     void fileDialogsStartInTheCurrentFilesFolder();
+    void fileTypesAreNamedWithoutOpeningAndFoldersChosenAsFolders();
     void saveWritesOnlyTheCurrentFile();
     void failedSaveReportsAndWritesNothing_data();
     void failedSaveReportsAndWritesNothing();
@@ -384,6 +388,56 @@ void FileTest::fileDialogsStartInTheCurrentFilesFolder() {
 }
 
 // ---- Save and Save As ------------------------------------------------------
+
+void FileTest::fileTypesAreNamedWithoutOpeningAndFoldersChosenAsFolders() {
+    ConfigHome home;
+    // A pipe: opening it to learn its type would wait for a writer.
+    const QString pipe = home.path(QStringLiteral("waiting.mrvh"));
+    QCOMPARE(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const struct {
+        QString name, type;
+    } cases[] = {{pipe, QStringLiteral("Morvane1 run history")},
+                 {home.path(QStringLiteral("a.mrv1")), QStringLiteral("Morvane1 state file")},
+                 {home.path(QStringLiteral("B.MRVH")), QStringLiteral("Morvane1 run history")}};
+    for (const auto& c : cases) QCOMPARE(FileTypeByName(c.name), c.type);
+
+    // The frames' folder is chosen in a dialog of folders, not of files.
+    int mode = -1;
+    bool dirsOnly = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        answer.stop();
+        mode = dlg->fileMode();
+        dirsOnly = dlg->testOption(QFileDialog::ShowDirsOnly);
+        dlg->reject();
+    });
+    answer.start(10);
+    QtDialogs real;
+    QCOMPARE(real.getFolder(nullptr, QStringLiteral("Folder for the Frames"), home.path(QString())), QString());
+    QCOMPARE(mode, int(QFileDialog::Directory));
+    QVERIFY(dirsOnly);
+
+    // An error box over a main window not shown yet (a file named on the
+    // command line) stands in the middle of the screen, where that window
+    // opens, not at its corner.
+    QWidget notYetShown;
+    QRect boxAt;
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        close.stop();
+        boxAt = box->geometry();
+        box->accept();
+    });
+    close.start(10);
+    real.showError(&notYetShown, QStringLiteral("x.mrvh: not a Morvane1 history file"));
+    const QPoint middle = notYetShown.screen()->availableGeometry().center();
+    QVERIFY2((boxAt.center() - middle).manhattanLength() < 40,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(boxAt.x()).arg(boxAt.y()).arg(boxAt.width()).arg(boxAt.height())));
+}
 
 void FileTest::saveWritesOnlyTheCurrentFile() {
     ConfigHome home;

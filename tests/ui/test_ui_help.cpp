@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -72,6 +73,10 @@ void HelpTest::helpFilesOpenAtTheirTop() {
     QVERIFY(h.isWindow());
     QVERIFY(!h.isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);  // the main window is not blocked
+    // Wholly on the screen, frame included.
+    const QRect avail = f.screen()->availableGeometry();
+    QVERIFY2(avail.contains(QRect(h.pos(), h.size() + QSize(40, 60))),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(h.x()).arg(h.y()).arg(h.width()).arg(h.height())));
     QVERIFY(Shown(f).startsWith(QStringLiteral("Morvane1")));
     QVERIFY(Shown(f).contains(heading));
 
@@ -187,6 +192,8 @@ void HelpTest::aboutBox() {
         QCOMPARE(open->ProductName->text(), QStringLiteral("Morvane1"));
         QCOMPARE(open->ProductName->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QCOMPARE(open->Version->text(), QStringLiteral("Version 1.1"));
+        QVERIFY(open->Licence->text().contains(QStringLiteral("GNU General Public License,\nversion 3 or later")));
+        QVERIFY(open->Panel1->rect().contains(open->Licence->geometry()));
         QCOMPARE(open->Panel1->size(), QSize(329, 169));
         for (QLabel* icon : {open->ProgramIcon, open->Image1}) {
             QCOMPARE(icon->size(), QSize(33, 33));

@@ -509,6 +509,26 @@ void HistoryWindowTest::playbackShowsEachSnapshotInTurn() {
     QVERIFY(!p.Playing());
     QTest::qWait(700);
     QCOMPARE(shown(), 2);
+    // Faster than the timer ticks: several snapshots a tick (the stride),
+    // the last one still shown.
+    const struct {
+        double speed;
+        int stride;
+    } strides[] = {{2, 1}, {50, 1}, {51, 2}, {150, 3}, {6000, 120}};
+    for (const auto& c : strides) {
+        p.Speed->setValue(c.speed);
+        QCOMPARE(p.Stride(), c.stride);
+        QVERIFY(p.Interval() >= 1000 / HistoryPlayback::kTicksPerSecond - 1);
+        QVERIFY2(std::abs(p.Stride() * 1000.0 / p.Interval() / c.speed - 1) < 0.05, qPrintable(QString::number(c.speed)));
+    }
+    p.Speed->setValue(150);
+    p.HomeButton->click();
+    if (!p.Playing()) p.Play();
+    p.Tick();
+    QCOMPARE(shown(), 6);
+    p.Tick();
+    QCOMPARE(shown(), 7);
+    QVERIFY(!p.Playing());
     p.PlayButton->click();
     hw->BackButton->click();
     QVERIFY(!p.Playing());

@@ -319,6 +319,14 @@ void LooksTest::coolShowsItsIndicatorOnBlack() {
     QCOMPARE(img.pixelColor(cool->width() - 1, 0), QColor(Qt::black));
     QVERIFY(light(label) > 10);
     QVERIFY2(light(box) >= 2 * box.width(), qPrintable(QString::number(light(box))));
+    // Disabled (Cool during a preview), it looks disabled: no white caption
+    // and no white box left.
+    cool->setEnabled(false);
+    const QImage off = cool->grab().toImage();
+    int lit = 0;
+    for (int y = 0; y < off.height(); ++y)
+        for (int x = 0; x < off.width(); ++x) lit += off.pixelColor(x, y).lightness() > 200;
+    QVERIFY2(lit == 0, qPrintable(QString::number(lit)));
 }
 
 void LooksTest::null00CaptionFitsAndLooksDisabledWhenDisabled() {

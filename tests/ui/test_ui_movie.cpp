@@ -5,13 +5,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QComboBox>
+#include <QDialog>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
 
+#include "core/number_text.h"
 #include "core/time_step.h"
+#include "persist/state_file.h"
 #include "history/history_recorder.h"
 #include "support/sample_states.h"
 #include "ui/analysis/history_window.h"
 #include "ui/analysis/movie_export.h"
+#include "ui/canvas/qt_canvas.h"
+#include "view/scene_drawing.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -86,6 +94,10 @@ private slots:
     void moviesHoldEveryFrameAtTheirSize();
     void framesAreTheViewAsShown();
     void cancelledOrFailedLeavesNoFile();
+    void framesOfASizeEveryNthWithALabel();
+    void theCameraFitsEverySnapshot();
+    void theMovieGoesIntoPlaceSafely();
+    void settingsAreRememberedAndFramesGoToAFolder();
 };
 
 void MovieTest::moviesHoldEveryFrameAtTheirSize() {
@@ -187,6 +199,176 @@ void MovieTest::cancelledOrFailedLeavesNoFile() {
     TMainForm without(s.w.g, s.w.dialogs);
     qputenv("PATH", path);
     QCOMPARE(without.ExportMovie1->text(), QStringLiteral("Export Movie Frames (ffmpeg not found)..."));
+}
+
+namespace {
+
+// White (or nearly) pixels in the frame's top-left corner, where the label
+// goes.
+int WhiteInCorner(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height() / 8; ++y)
+        for (int x = 0; x < img.width() / 3; ++x) n += img.pixelColor(x, y).lightness() > 200;
+    return n;
+}
+
+}  // namespace
+
+void MovieTest::framesOfASizeEveryNthWithALabel() {
+    Setup s;
+    const MovieView mv = ViewOf(*s.w.form);
+    // Every 2nd of the six snapshots (steps 0, 8, 16) at 640 x 360, labelled.
+    MovieOptions o = s.options(MovieKind::Mp4, QStringLiteral("sized.mp4"));
+    o.frameSize = QSize(640, 360);
+    o.stride = 2;
+    o.label = MovieLabel::StepAndTime;
+    o.framesPerSecond = 25;
+    const MovieResult r = ExportMovie(o, mv, nullptr);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.frames, 3);
+    QCOMPARE(Probe(o.output), QStringLiteral("h264,640,360,3"));
+
+    MovieOptions frames = o;
+    frames.kind = MovieKind::Frames;
+    frames.output = s.home.path(QStringLiteral("sized"));
+    QVERIFY(ExportMovie(frames, mv, nullptr).ok);
+    const QStringList names = QDir(frames.output).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 3);
+    MovieOptions plainOptions = frames;
+    plainOptions.label = MovieLabel::None;
+    plainOptions.output = s.home.path(QStringLiteral("plain"));
+    QVERIFY(ExportMovie(plainOptions, mv, nullptr).ok);
+    for (const QString& n : names) {
+        const QImage labelled(QDir(frames.output).filePath(n)), plain(QDir(plainOptions.output).filePath(n));
+        QCOMPARE(labelled.size(), QSize(640, 360));
+        QVERIFY2(WhiteInCorner(labelled) > 20 && WhiteInCorner(plain) == 0,
+                 qPrintable(QStringLiteral("%1: %2 %3").arg(n).arg(WhiteInCorner(labelled)).arg(WhiteInCorner(plain))));
+    }
+    // The label's text: the step, and the time as step x dt.
+    HistoryFile file(s.history.toStdString(), HistoryFile::Mode::Read);
+    const HistorySnapshot snap = file.Read(8);
+    SimState st;
+    st.TaonCount = kMaxTaons;
+    UnpackTaonRecord(st, snap.record);
+    QVERIFY(st.dt > 0);
+    QCOMPARE(FrameLabel(snap, MovieLabel::Step), QStringLiteral("step 8"));
+    QVERIFY2(FrameLabel(snap, MovieLabel::StepAndTime)
+                 .endsWith(QStringLiteral("t = ") + QString::fromStdString(FloatToText(8 * st.dt, '.'))),
+             qPrintable(FrameLabel(snap, MovieLabel::StepAndTime)));
+    QCOMPARE(MovieSteps({0, 4, 8, 12, 16, 20}, 4, 20, 2), (std::vector<std::int64_t>{4, 12, 20}));
+}
+
+void MovieTest::theCameraFitsEverySnapshot() {
+    Setup s;
+    MovieView mv = ViewOf(*s.w.form);
+    mv.view.Scale = mv.view.Scale * 40;  // zoomed in: the movers leave the view
+    HistoryFile file(s.history.toStdString(), HistoryFile::Mode::Read);
+    const std::vector<std::int64_t> steps = file.Steps();
+    auto read = [&file](std::int64_t step) { return file.Read(step); };
+    // How many of the snapshots' points fall outside the frame of a plan.
+    auto outside = [&](const FramePlan& plan) {
+        int n = 0;
+        for (std::int64_t step : steps) {
+            SimState st;
+            st.TaonCount = kMaxTaons;
+            UnpackTaonRecord(st, file.Read(step).record);
+            ViewState v = plan.view;
+            QImage img(plan.picture, QImage::Format_RGB32);
+            QtCanvas c(img, plan.font);
+            DrawTaons(st, v, c, plan.area, false);
+            for (int i = 1; i <= kMaxTaons; ++i)
+                if (st.Present[i] && (!v.ScreenOk[i] || v.ScreenX[i] < 0 || v.ScreenX[i] >= plan.picture.width() ||
+                                      v.ScreenY[i] < 0 || v.ScreenY[i] >= plan.picture.height()))
+                    ++n;
+        }
+        return n;
+    };
+    for (QSize size : {QSize(), QSize(1280, 720), QSize(720, 720)}) {
+        MovieOptions o;
+        o.frameSize = size;
+        o.camera = MovieCamera::AsView;
+        QVERIFY(outside(PlanFrames(o, mv, steps, read)) > 0);
+        o.camera = MovieCamera::FitAll;
+        const FramePlan fitted = PlanFrames(o, mv, steps, read);
+        QCOMPARE(outside(fitted), 0);
+        if (!size.isEmpty()) QCOMPARE(fitted.size, size);
+    }
+}
+
+void MovieTest::theMovieGoesIntoPlaceSafely() {
+    Setup s;
+    const MovieView mv = ViewOf(*s.w.form);
+    // A folder that is not there: the error names the movie, no temporary.
+    MovieOptions o = s.options(MovieKind::Mp4, QStringLiteral("missing/run.mp4"));
+    MovieResult r = ExportMovie(o, mv, nullptr);
+    QVERIFY(!r.ok && !r.cancelled);
+    // No other path in it: the movie's alone.
+    QVERIFY2(r.error.startsWith(o.output + QStringLiteral(": ")) && !r.error.contains(QStringLiteral("part")) &&
+                 r.error.count(QLatin1Char('/')) == o.output.count(QLatin1Char('/')),
+             qPrintable(r.error));
+    // A folder at the name is left alone.
+    QVERIFY(QDir().mkpath(s.home.path(QStringLiteral("dir.mp4"))));
+    r = ExportMovie(s.options(MovieKind::Mp4, QStringLiteral("dir.mp4")), mv, nullptr);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.startsWith(s.home.path(QStringLiteral("dir.mp4"))), qPrintable(r.error));
+    QVERIFY(QFileInfo(s.home.path(QStringLiteral("dir.mp4"))).isDir());
+    // An old movie is replaced whole; nothing else is left in the folder.
+    const QString old = s.home.path(QStringLiteral("old.mp4"));
+    {
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("an old movie");
+    }
+    const QStringList before = QDir(s.home.path(QString())).entryList(QDir::Files | QDir::Hidden);
+    r = ExportMovie(s.options(MovieKind::Mp4, QStringLiteral("old.mp4")), mv, nullptr);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(Probe(old).section(QLatin1Char(','), 3), QString::number(kSnapshots));
+    QCOMPARE(QDir(s.home.path(QString())).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void MovieTest::settingsAreRememberedAndFramesGoToAFolder() {
+    Setup s;
+    TMainForm& f = *s.w.form;
+    const QString folder = s.home.path(QStringLiteral("chosen"));
+    QVERIFY(QDir().mkpath(folder));
+    // The dialog answered: every 2nd snapshot, 1280 x 720, frames.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        d->findChild<QSpinBox*>(QStringLiteral("Stride"))->setValue(2);
+        d->findChild<QComboBox*>(QStringLiteral("FrameSize"))->setCurrentIndex(2);
+        d->findChild<QComboBox*>(QStringLiteral("Camera"))->setCurrentIndex(1);
+        d->findChild<QComboBox*>(QStringLiteral("Label"))->setCurrentIndex(1);
+        QComboBox* kind = d->findChild<QComboBox*>(QStringLiteral("Kind"));
+        kind->setCurrentIndex(kind->count() - 1);
+        d->accept();
+    });
+    s.w.dialogs.openAnswers << s.history;
+    s.w.dialogs.folderAnswers << folder;
+    f.ExportMovie1->trigger();
+    QCOMPARE(s.w.dialogs.errors, QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+    QCOMPARE(QImage(QDir(folder).filePath(QStringLiteral("frame_00001.png"))).size(), QSize(1280, 720));
+    // The end says how many frames went where.
+    QCOMPARE(s.w.dialogs.infos.size(), 1);
+    QVERIFY2(s.w.dialogs.infos.front().contains(QStringLiteral("3 frames")) &&
+                 s.w.dialogs.infos.front().contains(folder),
+             qPrintable(s.w.dialogs.infos.front()));
+
+    // The next export starts from the same choices.
+    QList<int> seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        seen << d->findChild<QSpinBox*>(QStringLiteral("Stride"))->value()
+             << d->findChild<QComboBox*>(QStringLiteral("FrameSize"))->currentIndex()
+             << d->findChild<QComboBox*>(QStringLiteral("Camera"))->currentIndex()
+             << d->findChild<QComboBox*>(QStringLiteral("Label"))->currentIndex();
+        d->reject();
+    });
+    s.w.dialogs.openAnswers << s.history;
+    f.ExportMovie1->trigger();
+    QCOMPARE(seen, (QList<int>{2, 2, 1, 1}));
 }
 
 QTEST_MAIN(MovieTest)

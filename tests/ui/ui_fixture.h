@@ -50,6 +50,11 @@ public:
         choices << t;
         return choiceAnswers.isEmpty() ? static_cast<int>(buttons.size()) - 1 : choiceAnswers.takeFirst();
     }
+    // Answers of the folder dialog; none left means cancelled.
+    QStringList folderAnswers;
+    QString getFolder(QWidget*, const QString&, const QString&) override {
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+    }
     // Answers of the whole-number dialog; none left means cancelled.
     QList<int> intAnswers;
     bool getInteger(QWidget*, const QString&, const QString&, int, int, int, int& result) override {

@@ -26,16 +26,27 @@ QString GroupTitle(AxisGroup g) {
     return QStringLiteral("distance");
 }
 
-std::int64_t StepTickInterval(double span, int maxTicks) {
-    if (!(span > 0) || maxTicks < 1) return 1;
+double RoundTickInterval(double span, int maxTicks) {
+    if (!(span > 0) || !std::isfinite(span) || maxTicks < 1) return 1;
     const double raw = span / maxTicks;
-    if (raw <= 1) return 1;
-    double p = std::pow(10.0, std::floor(std::log10(raw)));
-    for (;;) {
-        for (double m : {1.0, 2.0, 5.0})
-            if (m * p >= raw) return static_cast<std::int64_t>(m * p);
-        p *= 10;
-    }
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * p >= raw * (1 - 1e-12)) return m * p;
+    return 10 * p;
+}
+
+std::int64_t StepTickInterval(double span, int maxTicks) {
+    if (!(span > 0) || maxTicks < 1 || span / maxTicks <= 1) return 1;
+    return static_cast<std::int64_t>(std::llround(RoundTickInterval(span, maxTicks)));
+}
+
+DecadeRange DecadesAround(double lo, double hi) {
+    if (!(lo > 0) || !(hi > 0) || !std::isfinite(lo) || !std::isfinite(hi)) return {0.1, 1};
+    if (hi < lo) std::swap(lo, hi);
+    // A hair of slack so that 1000 stays the top of its decade.
+    double a = std::floor(std::log10(lo) + 1e-9), b = std::ceil(std::log10(hi) - 1e-9);
+    if (b <= a) b = a + 1;
+    return {std::pow(10.0, a), std::pow(10.0, b)};
 }
 
 StepRange StepRangeOf(std::int64_t first, std::int64_t last) {

@@ -1,7 +1,9 @@
 // The graphs' axes and notes: which quantities share a y axis (those of
 // one kind: lengths, speeds, the kinetic measure, coordinates), the axis
 // titles, whole-number tick intervals for the step axis at any zoom, the
-// step range of a lone sample, and the texts "1 sample", "every 2nd".
+// step range of a lone sample, round ticks for the y axes (1-2-5 steps
+// on linear axes, whole decades on log axes), and the texts "1 sample",
+// "every 2nd".
 #pragma once
 
 #include <QString>
@@ -15,6 +17,17 @@ inline constexpr int kAxisGroups = 4;
 AxisGroup GroupOf(QuantityKind k);
 // The y axis title of a group: "distance", "speed", ...
 QString GroupTitle(AxisGroup g);
+
+// A round tick interval (1, 2 or 5 times a power of ten) giving at most
+// about maxTicks ticks over span.
+double RoundTickInterval(double span, int maxTicks = 8);
+
+// The range of a log axis: the whole decades around lo to hi (both above
+// 0), at least one, so that the axis is labelled by powers of ten.
+struct DecadeRange {
+    double lo, hi;
+};
+DecadeRange DecadesAround(double lo, double hi);
 
 // A tick interval for a step axis showing span steps: 1, 2 or 5 times a
 // power of ten, at least 1, giving at most about maxTicks ticks.

@@ -1,17 +1,23 @@
-// Pictures of a figure (a widget holding the chart and its legend) as
-// drawn: PNG at the size shown, at a size in pixels, or at a size in
-// centimetres at a resolution (dots per inch, also stored in the file);
-// SVG at the same sizes; PDF on a page of a set size, the figure fitted
-// within its margins. A size of another shape than the figure keeps the
-// figure's proportions and centres it on white.
+// Pictures of a figure as PNG, SVG and PDF. The figure is laid out afresh
+// at the size asked for and drawn edge to edge on white (or, for PNG and
+// SVG when asked, on nothing): nothing of the window around it. Sizes: as
+// shown, in pixels, or in centimetres at a resolution (dots per inch, also
+// stored in a PNG). At a size in centimetres the figure is laid out as on
+// a screen of the window's own resolution at that physical size and then
+// scaled to the file's pixels, so its text keeps its point size on the
+// page; an SVG then states its size in millimetres, a PDF is a page of
+// exactly that size. Otherwise a PDF is the chosen page and the figure
+// fills it within 10 mm margins.
 #pragma once
 
 #include <QByteArray>
 #include <QPageSize>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
+#include <functional>
 
-class QWidget;
+class QPainter;
 
 enum class ImageSize { AsShown, Pixels, Centimetres };
 
@@ -21,11 +27,27 @@ struct ChartImageOptions {
     int dpi = 300;
     QPageSize::PageSizeId page = QPageSize::A4;
     bool landscape = true;
+    bool transparent = false;  // PNG and SVG: no background
 };
 
-// The size in pixels a PNG or SVG gets for a figure of the given size.
+// Draws the figure laid out at `layout` (in pixels of the screen it was
+// made for) from (0, 0) with the painter as it is; with `transparent`, no
+// background.
+using FigurePainter = std::function<void(QPainter& p, QSizeF layout, bool transparent)>;
+
+// What a figure is drawn with: the size shown and the resolution (dots per
+// inch) its fonts are measured at, normally the screen's.
+struct FigureSource {
+    FigurePainter paint;
+    QSize shown;
+    int screenDpi = 96;
+    QString title;
+};
+
+// The size in pixels a PNG gets (and the size an SVG states).
 QSize ImagePixels(const ChartImageOptions& o, QSize shown);
 
 // The file's bytes for its suffix (png, svg or pdf, in any case); empty
 // with *error set for another suffix.
-QByteArray FigureFileBytes(QWidget* figure, const QString& suffix, const ChartImageOptions& o, QString* error);
+QByteArray FigureFileBytes(const FigureSource& figure, const QString& suffix, const ChartImageOptions& o,
+                           QString* error);

@@ -33,7 +33,7 @@ void ChartLegend::SetEntries(std::vector<LegendEntry> entries) {
 }
 
 QString ChartLegend::Label(const LegendEntry& e) const {
-    return e.axisSide.isEmpty() ? e.text : e.text + QStringLiteral(" (") + e.axisSide + QStringLiteral(" axis)");
+    return e.axisSide.isEmpty() ? e.text : e.text + QStringLiteral(" (") + e.axisSide + QStringLiteral(")");
 }
 
 std::vector<ChartLegend::Placed> ChartLegend::Layout(int width) const {

@@ -12,7 +12,7 @@
 struct LegendEntry {
     QColor colour;
     QString text;
-    QString axisSide;  // "left" or "right" when the curves use two sides, else empty
+    QString axisSide;  // its y axis, e.g. axis "speed", right, when there are several; else empty
 };
 
 class ChartLegend : public QWidget {

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGraphicsLayout>
+#include <QGraphicsLineItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -54,6 +55,7 @@ public:
     // The chart takes the room first; the curve list beside it yields.
     QSize sizeHint() const override { return QSize(640, 420); }
     std::function<void(double step)> hovered;
+    std::function<void(double step)> chosen;  // a double click on a plot
     std::function<void()> resized;
 
 protected:
@@ -80,6 +82,19 @@ protected:
             return;
         }
     }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        const QPointF inScene = mapToScene(e->position().toPoint());
+        for (QGraphicsItem* item : scene()->items(inScene)) {
+            auto* c = dynamic_cast<QChart*>(item);
+            if (!c) continue;
+            const QPointF at = c->mapFromScene(inScene);
+            const auto all = c->series();
+            if (chosen && !all.isEmpty() && c->plotArea().contains(at)) chosen(c->mapToValue(at, all.front()).x());
+            e->accept();
+            return;
+        }
+        QChartView::mouseDoubleClickEvent(e);
+    }
     void resizeEvent(QResizeEvent* e) override {
         QChartView::resizeEvent(e);
         if (resized) resized();
@@ -104,6 +119,16 @@ const struct {
     {"Smallest pair distance", QuantityKind::MinPairDistance},
     {"Largest pair distance", QuantityKind::MaxPairDistance},
 };
+
+// Ticks 1, 2 or 5 times a power of ten apart, on multiples of that.
+void SetRoundTicks(QValueAxis* y, double span) {
+    const double every = RoundTickInterval(span, 6);
+    if (y->tickType() == QValueAxis::TicksDynamic && y->tickInterval() == every && y->tickAnchor() == 0) return;
+    const QSignalBlocker b(y);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(every);
+}
 
 QString Name(const CurveSpec& c) { return QString::fromStdString(CurveName(c)); }
 
@@ -185,15 +210,22 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     ImageDpi->setSuffix(QStringLiteral(" dpi"));
     PageSize = new QComboBox(this);
     for (const auto& pg : kPages) PageSize->addItem(QString::fromLatin1(pg.label));
-    PageSize->setToolTip(QStringLiteral("The page of a PDF"));
+    PageSize->setToolTip(QStringLiteral("The page of a PDF (a size in cm is the page itself)"));
+    Transparent = new QCheckBox(QStringLiteral("Transparent"), this);
+    Transparent->setToolTip(QStringLiteral("PNG and SVG without a background"));
 
     chart_ = new QChart();
     chart_->legend()->hide();  // the legend below wraps instead of cutting names
+    chart_->setBackgroundRoundness(0);
     view_ = new GraphChartView(chart_, this);
     view_->setMinimumSize(300, 320);
     legendWidget_ = new ChartLegend(view_);
+    legends_.push_back(legendWidget_);
     view_->resized = [this] { PlaceLegend(); };
     view_->hovered = [this](double step) { ShowReadoutAt(step); };
+    view_->chosen = [this](double step) {
+        if (const Sample* s = NearestSample(step); s && StepChosen) StepChosen(s->step);
+    };
     auto* x = new QValueAxis(chart_);
     x->setTitleText(QStringLiteral("step"));
     x->setLabelFormat(QStringLiteral("%.0f"));
@@ -205,15 +237,16 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     });
     SetStepTicks();
 
+    // Four rows of controls, each short enough that the window, at its
+    // least width, shows every control whole.
     auto* choose = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Quantity, SlotA, SlotB, Axis, AddCurve, RemoveCurve})
         choose->addWidget(w);
     choose->addStretch(1);
     auto* sampling = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps, LogY, Panels, ResetZoom, SaveImageButton,
-                                                      SaveDataButton, ReloadButton})
-        sampling->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps}) sampling->addWidget(w);
     sampling->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{LogY, Panels, ResetZoom}) sampling->addWidget(w);
     auto* image = new QHBoxLayout;
     image->addWidget(new QLabel(QStringLiteral("Image size:"), this));
     for (QWidget* w : std::initializer_list<QWidget*>{ImageSizeMode, ImageWidth, ImageHeight, ImageDpi})
@@ -221,28 +254,23 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     image->addWidget(new QLabel(QStringLiteral("PDF page:"), this));
     image->addWidget(PageSize);
     image->addStretch(1);
-    image->addWidget(FullDigits);
+    auto* files = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{SaveImageButton, Transparent, SaveDataButton, ReloadButton})
+        files->addWidget(w);
+    files->addStretch(1);
+    files->addWidget(FullDigits);
     auto* middle = new QHBoxLayout;
     middle->addWidget(CurveList);
-    middle->addWidget(view_, 1);
-    // The rows of controls scroll sideways in a narrow window, so that the
-    // window can be made small enough to stand beside the main window.
-    auto* controls = new QWidget;
-    auto* rows = new QVBoxLayout(controls);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->addLayout(choose);
-    rows->addLayout(sampling);
-    rows->addLayout(image);
-    auto* strip = new QScrollArea(this);
-    strip->setWidget(controls);
-    strip->setWidgetResizable(true);
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    strip->setFixedHeight(controls->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height());
+    // Charts taller than the window (stacked panels on a low screen) scroll.
+    auto* charts = new QScrollArea(this);
+    charts->setWidget(view_);
+    charts->setWidgetResizable(true);
+    charts->setFrameShape(QFrame::NoFrame);
+    charts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    charts->setMinimumHeight(200);
+    middle->addWidget(charts, 1);
     auto* all = new QVBoxLayout(this);
-    all->addWidget(strip);
+    for (QHBoxLayout* row : {choose, sampling, image, files}) all->addLayout(row);
     all->addLayout(middle, 1);
     all->addWidget(Readout);
     all->addWidget(Note);
@@ -292,6 +320,19 @@ GraphsWindow::~GraphsWindow() {
 }
 
 QChart* GraphsWindow::Chart() const { return chart_; }
+
+QGraphicsLineItem* GraphsWindow::MarkerOf(AxisGroup g) const {
+    const std::vector<QChart*> charts = AllCharts();
+    const auto at = std::find(charts.begin(), charts.end(), chartOf_[static_cast<int>(g)]);
+    const std::size_t i = static_cast<std::size_t>(at - charts.begin());
+    return at == charts.end() || i >= markers_.size() ? nullptr : markers_[i];
+}
+
+ChartLegend* GraphsWindow::LegendOf(AxisGroup g) const {
+    const std::vector<QChart*> charts = AllCharts();
+    const auto at = std::find(charts.begin(), charts.end(), chartOf_[static_cast<int>(g)]);
+    return at == charts.end() ? nullptr : legends_[static_cast<std::size_t>(at - charts.begin())];
+}
 
 double GraphsWindow::NowMs() const {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
@@ -427,26 +468,43 @@ void GraphsWindow::MakeYAxes() {
         if (stacked && used > 0) {
             chart = new QChart();
             chart->legend()->hide();
+            chart->setBackgroundRoundness(0);
             view_->scene()->addItem(chart);
             auto* px = new QValueAxis(chart);
             px->setLabelFormat(QStringLiteral("%.0f"));
             chart->addAxis(px, Qt::AlignBottom);
             panels_.push_back(chart);
+            auto* legend = new ChartLegend(view_);
+            legend->show();
+            legends_.push_back(legend);
             x = px;
         }
         QAbstractAxis* axis;
         if (LogY && LogY->isChecked()) {
             auto* y = new QLogValueAxis(chart);
-            y->setLabelFormat(QStringLiteral("%.3g"));
+            y->setLabelFormat(QStringLiteral("%g"));
             y->setBase(10);
+            y->setMinorTickCount(8);
+            // Whole decades at any zoom, so that powers of ten label it.
+            connect(y, &QLogValueAxis::rangeChanged, this, [y](qreal lo, qreal hi) {
+                const DecadeRange d = DecadesAround(lo, hi);
+                if (d.lo != lo || d.hi != hi) y->setRange(d.lo, d.hi);
+            });
             axis = y;
         } else {
             auto* y = new QValueAxis(chart);
             y->setLabelFormat(QStringLiteral("%.6g"));
+            // Round ticks at any zoom: 1, 2 or 5 times a power of ten apart.
+            connect(y, &QValueAxis::rangeChanged, this, [y] { SetRoundTicks(y, y->max() - y->min()); });
+            SetRoundTicks(y, y->max() - y->min());
             axis = y;
         }
         axis->setTitleText(GroupTitle(static_cast<AxisGroup>(g)));
         chart->addAxis(axis, stacked || used % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        // One grid per chart, from its first (primary) y axis.
+        const bool primary = chart->axes(Qt::Vertical).size() == 1;
+        axis->setGridLineVisible(primary);
+        axis->setMinorGridLineVisible(primary && qobject_cast<QLogValueAxis*>(axis));
         ++used;
         yAxes_[g] = axis;
         chartOf_[g] = chart;
@@ -454,7 +512,7 @@ void GraphsWindow::MakeYAxes() {
     }
     // The step labels and title under the bottom panel only; the panels
     // close together.
-    const qreal pad = panels_.empty() ? 9 : 2;
+    const qreal pad = 2;
     chart_->layout()->setContentsMargins(pad, pad, pad, pad);
     xAxis_->setTitleVisible(panels_.empty());
     xAxis_->setLabelsVisible(panels_.empty());
@@ -471,6 +529,10 @@ void GraphsWindow::MakeYAxes() {
 }
 
 void GraphsWindow::RemovePanels() {
+    while (legends_.size() > 1) {
+        delete legends_.back();
+        legends_.pop_back();
+    }
     for (QChart* p : panels_) {
         if (p->scene()) p->scene()->removeItem(p);
         delete p;
@@ -488,6 +550,7 @@ void GraphsWindow::FollowSteps() {
         px->setTickInterval(top->tickInterval());
         px->setRange(top->min(), top->max());
     }
+    PlaceMarkers();
 }
 
 void GraphsWindow::SetStacked(bool stacked) {
@@ -548,7 +611,8 @@ void GraphsWindow::Refresh() {
         bool any = false;
         double lo = 0, hi = 0;
     } spans[kAxisGroups];
-    std::vector<LegendEntry> entries;
+    const std::vector<QChart*> charts = AllCharts();
+    std::vector<std::vector<LegendEntry>> entries(charts.size());
     int groupsUsed = 0;
     for (QAbstractAxis* a : yAxes_) groupsUsed += a ? 1 : 0;
     for (std::size_t i = 0; i < nc; ++i) {
@@ -569,10 +633,15 @@ void GraphsWindow::Refresh() {
             sp.any = true;
         }
         const QColor colour = kCurveColours[i % std::size(kCurveColours)];
+        // Its axis by title and side: two axes may stand on one side.
         QString side;
         if (groupsUsed > 1 && yAxis && panels_.empty())
-            side = yAxis->alignment() == Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("left");
-        entries.push_back({colour, name, side});
+            side = QStringLiteral("axis \"%1\", %2")
+                       .arg(yAxis->titleText(), yAxis->alignment() == Qt::AlignRight ? QStringLiteral("right")
+                                                                                     : QStringLiteral("left"));
+        const QChart* in = chartOf_[group] ? chartOf_[group] : chart_;
+        const std::size_t at = static_cast<std::size_t>(std::find(charts.begin(), charts.end(), in) - charts.begin());
+        if (at < entries.size()) entries[at].push_back({colour, name, side});
         auto& segs = series_[i];
         const std::size_t need = std::max<std::size_t>(1, pts.segments.size());
         while (segs.size() > need) {
@@ -598,6 +667,12 @@ void GraphsWindow::Refresh() {
     if (!chart_->isZoomed()) {
         const StepRange r = sampler_.samples.empty() ? StepRange{0, 1}
                                                      : StepRangeOf(sampler_.samples.front().step, sampler_.samples.back().step);
+        {
+            // The interval of the new range first (see the y axes below).
+            auto* x = static_cast<QValueAxis*>(xAxis_);
+            const QSignalBlocker b(x);
+            x->setTickInterval(static_cast<double>(StepTickInterval(r.hi - r.lo)));
+        }
         xAxis_->setRange(r.lo, r.hi);
         FollowSteps();
         for (int g = 0; g < kAxisGroups; ++g) {
@@ -617,11 +692,21 @@ void GraphsWindow::Refresh() {
                 lo -= pad;
                 hi += pad;
             }
-            yAxis->setRange(lo, hi);
-            if (auto* linear = qobject_cast<QValueAxis*>(yAxis)) linear->applyNiceNumbers();
+            if (auto* linear = qobject_cast<QValueAxis*>(yAxis)) {
+                // The interval first: the chart lays the ticks out at once,
+                // and an interval of the old range over a far larger one
+                // would be millions of ticks.
+                SetRoundTicks(linear, hi - lo);
+                linear->setRange(lo, hi);
+                linear->applyNiceNumbers();
+                SetRoundTicks(linear, linear->max() - linear->min());
+            } else {
+                const DecadeRange d = DecadesAround(lo, hi);
+                yAxis->setRange(d.lo, d.hi);
+            }
         }
     }
-    legendWidget_->SetEntries(std::move(entries));
+    for (std::size_t i = 0; i < entries.size(); ++i) legends_[i]->SetEntries(std::move(entries[i]));
     PlaceLegend();
     QString note = SampleCount(sampler_.samples.size());
     if (!source_.isEmpty()) note += QStringLiteral(" from ") + source_;
@@ -642,39 +727,141 @@ void GraphsWindow::SetStepTicks() {
     x->setTickInterval(static_cast<double>(every));
 }
 
-// The legend over the chart's bottom margin, as high as its rows need.
+std::vector<QChart*> GraphsWindow::AllCharts() const {
+    std::vector<QChart*> charts{chart_};
+    charts.insert(charts.end(), panels_.begin(), panels_.end());
+    return charts;
+}
+
+// The charts in a figure of the given size: one chart over the whole, its
+// legend over its bottom margin; or the panels one above the other, each
+// with its legend over its own bottom margin. The rectangles of the
+// legends, one per chart.
+std::vector<QRect> GraphsWindow::ArrangeCharts(QSizeF size) {
+    const std::vector<QChart*> charts = AllCharts();
+    const int n = static_cast<int>(charts.size());
+    const int w = static_cast<int>(std::lround(size.width()));
+    const qreal each = size.height() / n;
+    std::vector<QRect> rects(charts.size());
+    // Narrow margins: the axes' labels and titles go near the edges.
+    QMargins m(6, 6, 6, 0);
+    for (int i = 0; i < n; ++i) {
+        QChart* c = charts[static_cast<std::size_t>(i)];
+        const int h = legends_[static_cast<std::size_t>(i)]->heightForWidth(w);
+        m.setBottom(h + 4);
+        if (c->margins() != m) c->setMargins(m);
+        const QRectF r(0, each * i, size.width(), each);
+        if (c->geometry() != r) c->setGeometry(r);
+        rects[static_cast<std::size_t>(i)] = QRect(0, static_cast<int>(std::lround(each * (i + 1))) - h, w, h);
+    }
+    AlignPanels();
+    return rects;
+}
+
+// The panels' plot areas over the same steps, left and right edges in line,
+// so that a step is at the same x in each.
+void GraphsWindow::AlignPanels() {
+    const std::vector<QChart*> charts = AllCharts();
+    for (QChart* c : charts) {
+        c->setPlotArea(QRectF());
+        c->layout()->invalidate();
+        c->layout()->activate();
+    }
+    if (charts.size() < 2) return;
+    qreal left = -1e9, right = 1e9;
+    for (QChart* c : charts) {
+        left = std::max(left, c->plotArea().left());
+        right = std::min(right, c->plotArea().right());
+    }
+    if (right <= left) return;
+    for (QChart* c : charts) {
+        const QRectF pa = c->plotArea();
+        c->setPlotArea(QRectF(left, pa.top(), right - left, pa.height()));
+    }
+}
+
+// The legends over the charts' bottom margins, as high as their rows need.
 void GraphsWindow::PlaceLegend() {
-    const int w = view_->width();
-    const int h = legendWidget_->heightForWidth(w);
-    const int n = 1 + static_cast<int>(panels_.size());
-    // One chart: the legend over its bottom margin. Stacked panels: the
-    // panels one above the other, over the legend.
-    QMargins m = chart_->margins();
-    const int bottom = n == 1 ? h + 4 : 4;
-    if (m.bottom() != bottom) {
-        m.setBottom(bottom);
-        chart_->setMargins(m);
-    }
-    // Room above the legend for the plots and their axis titles whole.
-    const int least = (n == 1 ? 280 : 240 * n) + h;
+    const std::vector<QRect> rects = ArrangeCharts(QSizeF(view_->size()));
+    // Room for each plot and its axis titles whole; a window lower than
+    // that scrolls the charts.
+    const int per = rects.size() == 1 ? 280 : 230;
+    int least = 0;
+    for (const QRect& r : rects) least += per + r.height();
     if (view_->minimumHeight() != least) view_->setMinimumHeight(least);
-    const QRectF whole(QPointF(0, 0), QSizeF(view_->size()));
-    if (n > 1) {
-        const qreal each = std::max(1, view_->height() - h - 4) / qreal(n);
-        const QRectF top(0, 0, w, each);
-        if (chart_->geometry() != top) chart_->setGeometry(top);
-        for (int i = 1; i < n; ++i) {
-            QChart* p = panels_[i - 1];
-            if (p->margins() != m) p->setMargins(m);
-            const QRectF r(0, each * i, w, each);
-            if (p->geometry() != r) p->setGeometry(r);
-        }
-    } else if (chart_->geometry() != whole) {
-        chart_->setGeometry(whole);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        legends_[i]->setGeometry(rects[i]);
+        legends_[i]->setVisible(rects[i].height() > 0);
+        legends_[i]->raise();
     }
-    legendWidget_->setGeometry(0, view_->height() - h, w, h);
-    legendWidget_->setVisible(h > 0);
-    legendWidget_->raise();
+    PlaceMarkers();
+}
+
+// The figure (charts and legends, nothing of the window) laid out afresh at
+// the size given and drawn from (0, 0); the window's own layout comes back
+// afterwards.
+void GraphsWindow::PaintFigure(QPainter& p, QSizeF size, bool transparent) {
+    const std::vector<QChart*> charts = AllCharts();
+    const std::vector<QRect> rects = ArrangeCharts(size);
+    for (QChart* c : charts) c->setBackgroundVisible(!transparent);
+    // The figure without the preview's marker.
+    markersShown_ = false;
+    PlaceMarkers();
+    view_->scene()->render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size), Qt::IgnoreAspectRatio);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (rects[i].height() <= 0) continue;
+        ChartLegend* l = legends_[i];
+        const QRect shown = l->geometry();
+        l->setGeometry(QRect(QPoint(0, 0), rects[i].size()));
+        l->setAutoFillBackground(!transparent);
+        l->render(&p, rects[i].topLeft(), QRegion(),
+                  transparent ? QWidget::RenderFlags() : QWidget::RenderFlags(QWidget::DrawWindowBackground));
+        l->setAutoFillBackground(true);
+        l->setGeometry(shown);
+    }
+    for (QChart* c : charts) c->setBackgroundVisible(true);
+    markersShown_ = true;
+    PlaceLegend();
+}
+
+const Sample* GraphsWindow::NearestSample(double step) const {
+    const auto& samples = sampler_.samples;
+    if (samples.empty()) return nullptr;
+    // The earlier of two as near.
+    auto it = std::lower_bound(samples.begin(), samples.end(), step,
+                               [](const Sample& s, double v) { return s.step < v; });
+    if (it == samples.end() || (it != samples.begin() && step - (it - 1)->step <= it->step - step)) --it;
+    return &*it;
+}
+
+// A dashed line across every plot at the previewed snapshot's step.
+void GraphsWindow::PlaceMarkers() {
+    const Preview* shown = doc_.Previewed();
+    const std::vector<QChart*> charts = AllCharts();
+    while (markers_.size() < charts.size()) {
+        auto* line = new QGraphicsLineItem;
+        line->setPen(QPen(QColor(200, 0, 0), 1.5, Qt::DashLine));
+        line->setZValue(1000);
+        view_->scene()->addItem(line);
+        markers_.push_back(line);
+    }
+    for (std::size_t i = 0; i < markers_.size(); ++i) {
+        QGraphicsLineItem* line = markers_[i];
+        QChart* c = i < charts.size() ? charts[i] : nullptr;
+        const auto all = c ? c->series() : QList<QAbstractSeries*>();
+        if (!shown || !markersShown_ || all.isEmpty()) {
+            line->hide();
+            continue;
+        }
+        const QRectF plot = c->plotArea();
+        const qreal x = c->mapToPosition(QPointF(static_cast<double>(shown->step), 0), all.front()).x();
+        if (!(x >= plot.left() - 0.5 && x <= plot.right() + 0.5)) {
+            line->hide();
+            continue;
+        }
+        line->setLine(QLineF(c->mapToScene(QPointF(x, plot.top())), c->mapToScene(QPointF(x, plot.bottom()))));
+        line->show();
+    }
 }
 
 void GraphsWindow::ShowReadoutAt(double step) {
@@ -685,15 +872,16 @@ void GraphsWindow::ShowReadoutAt(double step) {
         Readout->clear();
         return;
     }
-    // The nearest sample (the earlier of two as near).
-    auto it = std::lower_bound(samples.begin(), samples.end(), step,
-                               [](const Sample& s, double v) { return s.step < v; });
-    if (it == samples.end() || (it != samples.begin() && step - (it - 1)->step <= it->step - step)) --it;
+    const Sample* it = NearestSample(step);
     const bool full = FullDigits->isChecked();
-    QString text = QStringLiteral("step %1").arg(it->step);
+    // Each "name = value" held together (no-break spaces), so that the
+    // readout wraps between curves, never inside a name.
+    auto whole = [](QString t) { return t.replace(QLatin1Char(' '), QChar(0x00A0)); };
+    QString text = whole(QStringLiteral("step %1").arg(it->step));
     for (std::size_t i = 0; i < sampler_.curves.size(); ++i)
-        text += QStringLiteral("    %1 = %2").arg(Name(sampler_.curves[i]),
-                                                  ValueText(i < it->values.size() ? it->values[i] : std::nullopt, full));
+        text += QStringLiteral("   ") +
+                whole(QStringLiteral("%1 = %2").arg(Name(sampler_.curves[i]),
+                                                     ValueText(i < it->values.size() ? it->values[i] : std::nullopt, full)));
     Readout->setText(text);
 }
 
@@ -720,6 +908,7 @@ ChartImageOptions GraphsWindow::ImageOptions() const {
     o.dpi = ImageDpi->value();
     o.page = kPages[PageSize->currentIndex()].id;
     o.landscape = kPages[PageSize->currentIndex()].landscape;
+    o.transparent = Transparent->isChecked();
     return o;
 }
 
@@ -727,7 +916,12 @@ bool GraphsWindow::SaveImage(const QString& path) {
     Refresh();
     PlaceLegend();
     QString error;
-    const QByteArray bytes = FigureFileBytes(view_, QFileInfo(path).suffix(), ImageOptions(), &error);
+    FigureSource figure;
+    figure.paint = [this](QPainter& p, QSizeF size, bool transparent) { PaintFigure(p, size, transparent); };
+    figure.shown = view_->size();
+    figure.screenDpi = view_->logicalDpiY();
+    figure.title = windowTitle();
+    const QByteArray bytes = FigureFileBytes(figure, QFileInfo(path).suffix(), ImageOptions(), &error);
     try {
         if (bytes.isEmpty()) throw std::runtime_error(error.toLocal8Bit().toStdString());
         WriteFileReplacing(path.toLocal8Bit().toStdString(), std::string_view(bytes.constData(), bytes.size()));

@@ -33,6 +33,8 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTimer;
+class QGraphicsLineItem;
+class QPainter;
 class QChart;
 class QAbstractAxis;
 class QLineSeries;
@@ -71,6 +73,8 @@ public:
     // The readout for the sample nearest to a step (what hovering shows).
     void ShowReadoutAt(double step);
     ChartLegend* Legend() const { return legendWidget_; }
+    // The legend of the chart (panel) a group is drawn in.
+    ChartLegend* LegendOf(AxisGroup g) const;
     // The chart's y axis of a group, if a curve uses it.
     QAbstractAxis* AxisOf(AxisGroup g) const { return yAxes_[static_cast<int>(g)]; }
     // The chart (panel) and step axis the curves of a group are drawn in.
@@ -79,6 +83,12 @@ public:
     // Stacked panels, one per kind of quantity, instead of axes left and right.
     void SetStacked(bool stacked);
     bool SaveData(const QString& path);
+    // Told the step of the sample nearest to a double click on a plot (the
+    // main window previews that snapshot).
+    std::function<void(std::int64_t step)> StepChosen;
+    // The preview's marker in the chart of a group, for tests (null or
+    // hidden when there is no preview).
+    QGraphicsLineItem* MarkerOf(AxisGroup g) const;
 
     // Controls, public for tests.
     QComboBox *Quantity, *Axis;
@@ -94,8 +104,10 @@ public:
     QComboBox *ImageSizeMode, *PageSize;
     QDoubleSpinBox *ImageWidth, *ImageHeight;
     QSpinBox* ImageDpi;
+    QCheckBox* Transparent;  // PNG and SVG without a background
 
 private:
+    void PreviewChanged() override { PlaceMarkers(); }
     void StepDone() override { AfterStep(); }
     void RunEnded() override { AfterRun(); }
     void StateReplaced(const StateChange&) override {
@@ -118,6 +130,12 @@ private:
     void FollowSteps();
     void RemovePanels();
     void PlaceLegend();
+    void PlaceMarkers();
+    const Sample* NearestSample(double step) const;
+    std::vector<QChart*> AllCharts() const;
+    std::vector<QRect> ArrangeCharts(QSizeF size);
+    void AlignPanels();
+    void PaintFigure(QPainter& p, QSizeF size, bool transparent);
     void ImageModeChanged();
     double NowMs() const;
 
@@ -137,10 +155,13 @@ private:
     QChart* chartOf_[kAxisGroups] = {};
     QAbstractAxis* xOf_[kAxisGroups] = {};
     std::vector<QChart*> panels_;  // the stacked panels below the top one
-    ChartLegend* legendWidget_;
+    ChartLegend* legendWidget_;          // the top chart's legend
+    std::vector<ChartLegend*> legends_;  // one per chart: the top one, then the panels' ones
     double readoutStep_ = 0;
     bool readoutShown_ = false;
     std::vector<std::vector<QLineSeries*>> series_;  // per curve, its segments
     std::vector<QString> legend_;
     QTimer* timer_;
+    std::vector<QGraphicsLineItem*> markers_;  // the preview's, one per chart
+    bool markersShown_ = true;
 };

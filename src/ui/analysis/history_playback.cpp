@@ -30,7 +30,7 @@ HistoryPlayback::HistoryPlayback(THistoryWindow& window) : QWidget(&window), win
         b->setMaximumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("M>|M")) + 12);
     Speed = new QDoubleSpinBox(this);
     Speed->setObjectName(QStringLiteral("Speed"));
-    Speed->setRange(0.1, 60);
+    Speed->setRange(0.1, 6000);
     Speed->setDecimals(1);
     Speed->setValue(5);
     Speed->setSuffix(QStringLiteral(" per second"));
@@ -44,7 +44,7 @@ HistoryPlayback::HistoryPlayback(THistoryWindow& window) : QWidget(&window), win
     row->addStretch(1);
 
     timer_ = new QTimer(this);
-    auto interval = [this] { timer_->setInterval(std::max(1, static_cast<int>(std::lround(1000 / Speed->value())))); };
+    auto interval = [this] { timer_->setInterval(Interval()); };
     interval();
     connect(Speed, &QDoubleSpinBox::valueChanged, this, interval);
     connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
@@ -88,13 +88,21 @@ void HistoryPlayback::End() {
     if (!window_.Steps().empty()) window_.SelectIndex(static_cast<int>(window_.Steps().size()) - 1);
 }
 
+int HistoryPlayback::Stride() const {
+    return std::max(1, static_cast<int>(std::ceil(Speed->value() / kTicksPerSecond - 1e-9)));
+}
+
+int HistoryPlayback::Interval() const {
+    return std::max(1, static_cast<int>(std::lround(1000.0 * Stride() / Speed->value())));
+}
+
 void HistoryPlayback::Tick() {
     const int n = static_cast<int>(window_.Steps().size());
-    const int next = Current() + 1;
-    if (next >= n) {
+    if (Current() >= n - 1) {
         Pause();
         return;
     }
+    const int next = std::min(Current() + Stride(), n - 1);
     window_.SelectIndex(next);
     const bool shown = window_.Selected() && window_.Selected()->info.step == window_.Steps()[static_cast<std::size_t>(next)];
     if (next == n - 1 || !shown) Pause();  // the end, or a snapshot that could not be read

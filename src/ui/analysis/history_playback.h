@@ -2,7 +2,9 @@
 // snapshots per second, one snapshot back or forward, the first and the
 // last. Each shown snapshot is chosen through the window as if by the
 // slider, so the main window previews it. Playing stops at the last
-// snapshot; Play there starts again from the first.
+// snapshot; Play there starts again from the first. Faster than 50
+// snapshots per second, each tick moves on by several (the stride), the
+// last one always shown.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +21,10 @@ public:
 
     QPushButton *PlayButton, *HomeButton, *BackOneButton, *ForwardOneButton, *EndButton;
     QDoubleSpinBox* Speed;  // snapshots per second
+    static constexpr int kTicksPerSecond = 50;  // at most
+    // Snapshots moved on per tick, and the milliseconds between ticks.
+    int Stride() const;
+    int Interval() const;
 
     bool Playing() const;
     void Play();
@@ -28,7 +34,7 @@ public:
     void Move(int delta);
     void Home();
     void End();
-    // Shows the next snapshot; pauses after the last.
+    // Shows the snapshot a stride on; pauses at the last.
     void Tick();
     // Enables the buttons for the window's list of snapshots.
     void Update();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/analysis/window_beside.h"
 #include "history/history_switches.h"
 #include "ui/analysis/history_playback.h"
 #include "persist/state_file.h"
@@ -101,6 +102,15 @@ THistoryWindow::THistoryWindow(Document& doc, DialogSeam& dialogs, QWidget* pare
 }
 
 THistoryWindow::~THistoryWindow() = default;
+
+void THistoryWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The first time, beside the main window, clear of Go; later where the
+    // user left it.
+    if (placed_) return;
+    placed_ = true;
+    OpenBesideMainWindow(this);
+}
 
 QString THistoryWindow::FilePath() const {
     return file_ ? QString::fromLocal8Bit(file_->Path().c_str()) : QString();

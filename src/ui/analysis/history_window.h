@@ -60,6 +60,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -72,4 +73,5 @@ private:
     std::vector<std::int64_t> steps_;
     std::optional<HistorySnapshot> selected_;
     QTimer* refresh_;
+    bool placed_ = false;
 };

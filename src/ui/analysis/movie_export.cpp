@@ -9,14 +9,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QDoubleSpinBox>
+#include <QLocale>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <algorithm>
 
+#include "core/number_text.h"
 #include "history/history_switches.h"
+#include "persist/atomic_write.h"
+#include "persist/io_error.h"
 #include "persist/state_file.h"
 #include "ui/analysis/history_playback.h"
 #include "ui/analysis/history_window.h"
@@ -24,6 +32,7 @@
 #include "ui/canvas/scaled_canvas.h"
 #include "ui/canvas/view_widget.h"
 #include "ui/common/dialog_seam.h"
+#include "view/projection.h"
 #include "view/scene_drawing.h"
 
 namespace {
@@ -31,6 +40,26 @@ namespace {
 std::string Local8(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
 QSize EvenSize(QSize s) { return QSize(s.width() + s.width() % 2, s.height() + s.height() % 2); }
+
+// A canvas that draws nothing: the projection alone, for the extent.
+class NullCanvas : public Canvas {
+public:
+    void SetPenColor(Rgb) override {}
+    void SetBrushColor(Rgb) override {}
+    void SetFontColor(Rgb) override {}
+    void SetPixel(std::int64_t, std::int64_t, Rgb) override {}
+    void FillRect(std::int64_t, std::int64_t, std::int64_t, std::int64_t) override {}
+    void MoveTo(std::int64_t, std::int64_t) override {}
+    void LineTo(std::int64_t, std::int64_t) override {}
+    void TextOut(std::int64_t, std::int64_t, const std::string&) override {}
+};
+
+// An error for the user about the movie file: its name, then what failed.
+QString ErrorAbout(const QString& output, const std::exception& e) {
+    if (const auto* io = dynamic_cast<const IoError*>(&e); io && !io->path.empty())
+        return QString::fromLocal8Bit(PathMessage(*io).c_str());
+    return output + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+}
 
 QStringList FfmpegArguments(const MovieOptions& o, QSize size, const QString& out) {
     QStringList a = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
@@ -63,42 +92,156 @@ MovieView MovieViewOf(const QWidget& window, const ViewWidget& area, const ViewS
 }
 
 QImage MovieFrame(const HistorySnapshot& snap, const MovieView& mv, int scale, Trails* trails) {
+    MovieOptions o;
+    o.scale = scale;
+    return DrawFrame(snap, PlanFrames(o, mv, {}, nullptr), trails);
+}
+
+QString FindFfmpeg() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
+
+std::vector<std::int64_t> MovieSteps(const std::vector<std::int64_t>& steps, std::int64_t first, std::int64_t last,
+                                     int stride) {
+    std::vector<std::int64_t> out;
+    std::size_t k = 0;
+    const std::size_t every = static_cast<std::size_t>(std::max(1, stride));
+    for (std::int64_t s : steps)
+        if (s >= first && s <= last && k++ % every == 0) out.push_back(s);
+    return out;
+}
+
+FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vector<std::int64_t>& steps,
+                     const std::function<HistorySnapshot(std::int64_t step)>& snapshot) {
+    FramePlan plan;
+    plan.font = mv.font;
+    plan.label = o.label;
+    plan.view = mv.view;
+    if (o.frameSize.isEmpty()) {
+        // The view's own picture, at the picture scale.
+        plan.canvasScale = std::max(1, o.scale);
+        plan.picture = mv.picture;
+        plan.area = mv.area;
+        plan.size = EvenSize(mv.picture * plan.canvasScale);
+    } else {
+        // A frame of its own size: view pixels as large as a whole number
+        // of frame pixels that still leaves the view's picture room.
+        plan.size = EvenSize(o.frameSize);
+        const int fit = std::min(plan.size.width() / std::max(1, mv.picture.width()),
+                                 plan.size.height() / std::max(1, mv.picture.height()));
+        plan.canvasScale = std::clamp(fit, 1, 4);
+        plan.picture = QSize(plan.size.width() / plan.canvasScale, plan.size.height() / plan.canvasScale);
+        plan.area = ViewArea{plan.picture.width(), plan.picture.height()};
+        SetViewCentre(plan.view, plan.area.outerWidth, plan.area.panTop);
+        // As in the view: what the view shows, enlarged to fill the frame.
+        const Ext80 fx = static_cast<Ext80>(plan.picture.width()) / std::max(1, mv.picture.width());
+        const Ext80 fy = static_cast<Ext80>(plan.picture.height()) / std::max(1, mv.picture.height());
+        const Ext80 f = std::min(fx, fy);
+        plan.view.Scale = mv.view.Scale * f;
+        plan.view.ShiftX = mv.view.ShiftX * f;
+        plan.view.ShiftY = mv.view.ShiftY * f;
+    }
+    if (o.camera != MovieCamera::FitAll) return plan;
+
+    // Fitted to all snapshots: where the points of every snapshot fall with
+    // the view's turn and scale and no pan, then the scale and pan that put
+    // that extent in the middle of the frame with a tenth to spare.
+    NullCanvas none;
+    bool any = false;
+    std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (std::int64_t step : steps) {
+        const HistorySnapshot snap = snapshot(step);
+        SimState s;
+        s.TaonCount = kMaxTaons;
+        UnpackTaonRecord(s, snap.record);
+        ViewState v = plan.view;
+        v.ShiftX = v.ShiftY = 0;
+        v.ScreenOk.fill(false);
+        DrawTaons(s, v, none, plan.area, false);
+        for (int i = 1; i <= s.TaonCount; ++i) {
+            if (!s.Present[static_cast<std::size_t>(i)] || !v.ScreenOk[static_cast<std::size_t>(i)]) continue;
+            const std::int64_t x = v.ScreenX[static_cast<std::size_t>(i)], y = v.ScreenY[static_cast<std::size_t>(i)];
+            x0 = any ? std::min(x0, x) : x;
+            x1 = any ? std::max(x1, x) : x;
+            y0 = any ? std::min(y0, y) : y;
+            y1 = any ? std::max(y1, y) : y;
+            any = true;
+        }
+    }
+    if (!any) return plan;
+    const Ext80 spanX = static_cast<Ext80>(x1 - x0), spanY = static_cast<Ext80>(y1 - y0);
+    Ext80 f = 1;
+    if (spanX > 0 || spanY > 0) {
+        const Ext80 room = 0.9L;
+        const Ext80 fx = spanX > 0 ? room * plan.area.outerWidth / spanX : Ext80(1e30L);
+        const Ext80 fy = spanY > 0 ? room * plan.area.panTop / spanY : Ext80(1e30L);
+        f = std::min(fx, fy);
+    }
+    plan.view.Scale = plan.view.Scale * f;
+    plan.view.ShiftX = -(f * (static_cast<Ext80>(x0 + x1) / 2 - plan.view.CentreX));
+    plan.view.ShiftY = -(f * (static_cast<Ext80>(y0 + y1) / 2 - plan.view.CentreY));
+    return plan;
+}
+
+QString FrameLabel(const HistorySnapshot& snap, MovieLabel label) {
+    if (label == MovieLabel::None) return {};
+    QString text = QStringLiteral("step %1").arg(snap.info.step);
+    if (label == MovieLabel::StepAndTime) {
+        SimState s;
+        s.TaonCount = kMaxTaons;
+        UnpackTaonRecord(s, snap.record);
+        const Ext80 t = static_cast<Ext80>(snap.info.step) * s.dt;
+        const QString sep = QLocale().decimalPoint();
+        text += QStringLiteral("   t = ") +
+                QString::fromStdString(FloatToText(t, sep.size() == 1 ? sep.at(0).toLatin1() : '.'));
+    }
+    return text;
+}
+
+QImage DrawFrame(const HistorySnapshot& snap, const FramePlan& plan, Trails* trails) {
     SimState s;
     s.TaonCount = kMaxTaons;
     UnpackTaonRecord(s, snap.record);
     const bool rovozivu = SwitchesFromText(snap.info.switches).Rovozivu;
-    ViewState view = mv.view;
-    const QSize size = EvenSize(mv.picture * std::max(1, scale));
-    QImage out(size, QImage::Format_RGB32);
+    ViewState view = plan.view;
+    QImage out(plan.size, QImage::Format_RGB32);
     out.fill(Qt::black);
-    if (scale <= 1) {
-        QtCanvas c(out, mv.font);
-        DrawTaons(s, view, c, mv.area, rovozivu, trails, trails != nullptr);
+    QImage picture(plan.picture * plan.canvasScale, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    if (plan.canvasScale <= 1) {
+        QtCanvas c(picture, plan.font);
+        DrawTaons(s, view, c, plan.area, rovozivu, trails, trails != nullptr);
     } else {
-        // The scaled canvas covers the view at scale; the even margin stays black.
-        QImage scaled(mv.picture * scale, QImage::Format_RGB32);
-        scaled.fill(Qt::black);
-        ScaledCanvas c(scaled, mv.font, scale);
-        DrawTaons(s, view, c, mv.area, rovozivu, trails, trails != nullptr);
-        if (scaled.size() == size) return scaled;
-        for (int y = 0; y < scaled.height(); ++y)
-            std::copy_n(reinterpret_cast<const QRgb*>(scaled.constScanLine(y)), scaled.width(),
-                        reinterpret_cast<QRgb*>(out.scanLine(y)));
+        ScaledCanvas c(picture, plan.font, plan.canvasScale);
+        DrawTaons(s, view, c, plan.area, rovozivu, trails, trails != nullptr);
+    }
+    const int w = std::min(picture.width(), out.width()), h = std::min(picture.height(), out.height());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), w, reinterpret_cast<QRgb*>(out.scanLine(y)));
+    const QString label = FrameLabel(snap, plan.label);
+    if (!label.isEmpty()) {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        QFont f = plan.font;
+        f.setPixelSize(std::max(11, out.height() / 30));
+        p.setFont(f);
+        p.setPen(Qt::white);
+        const int margin = f.pixelSize() / 2;
+        p.drawText(QRect(margin, margin, out.width() - 2 * margin, out.height() - 2 * margin),
+                   Qt::AlignLeft | Qt::AlignTop, label);
     }
     return out;
 }
-
-QString FindFfmpeg() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
 
 MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
                         const std::function<bool(int done, int total)>& progress) {
     MovieResult r;
     std::vector<std::int64_t> steps;
     std::unique_ptr<HistoryFile> file;
+    FramePlan plan;
     try {
         file = std::make_unique<HistoryFile>(Local8(o.historyPath), HistoryFile::Mode::Read);
-        for (std::int64_t s : file->Steps())
-            if (s >= o.firstStep && s <= o.lastStep) steps.push_back(s);
+        steps = MovieSteps(file->Steps(), o.firstStep, o.lastStep, o.stride);
+        if (!steps.empty())
+            plan = PlanFrames(o, mv, steps, [&file](std::int64_t step) { return file->Read(step); });
     } catch (const std::exception& e) {
         r.error = QString::fromLocal8Bit(e.what());
         return r;
@@ -107,11 +250,11 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
         r.error = QStringLiteral("No snapshots between steps %1 and %2.").arg(o.firstStep).arg(o.lastStep);
         return r;
     }
+    r.frameSize = plan.size;
     const int total = static_cast<int>(steps.size());
     Trails trails;
     SetTrailLength(trails, std::max(2, o.trailLength));
     Trails* t = o.trails ? &trails : nullptr;
-    const QSize size = EvenSize(mv.picture * std::max(1, o.scale));
 
     if (o.kind == MovieKind::Frames) {
         if (!QDir().mkpath(o.output)) {
@@ -125,7 +268,7 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
                 return r;
             }
             try {
-                const QImage frame = MovieFrame(file->Read(steps[static_cast<std::size_t>(i)]), mv, o.scale, t);
+                const QImage frame = DrawFrame(file->Read(steps[static_cast<std::size_t>(i)]), plan, t);
                 const QString name = QDir(o.output).filePath(
                     QStringLiteral("frame_%1.png").arg(i + 1, digits, 10, QLatin1Char('0')));
                 if (!frame.save(name, "PNG")) {
@@ -143,21 +286,33 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
         return r;
     }
 
-    // The movie goes to a name beside the chosen one and is renamed when whole.
-    const QFileInfo target(o.output);
-    const QString partial = target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
+    // The movie's folder must take it before any frame is drawn.
+    try {
+        CheckWritable(Local8(o.output));
+    } catch (const std::exception& e) {
+        r.error = ErrorAbout(o.output, e);
+        return r;
+    }
+    // ffmpeg writes into a temporary folder of the system; the whole movie
+    // then goes into place through the safe replace.
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        r.error = QStringLiteral("%1: no temporary folder for the movie (%2).").arg(o.output, work.errorString());
+        return r;
+    }
+    const QString partial =
+        work.filePath(o.kind == MovieKind::WebM ? QStringLiteral("movie.webm") : QStringLiteral("movie.mp4"));
     QProcess ff;
     ff.setProcessChannelMode(QProcess::SeparateChannels);
-    ff.start(o.ffmpeg, FfmpegArguments(o, size, partial));
+    ff.start(o.ffmpeg, FfmpegArguments(o, plan.size, partial));
     if (!ff.waitForStarted(10000)) {
         r.error = QStringLiteral("The program %1 could not be started: %2").arg(o.ffmpeg, ff.errorString());
         return r;
     }
-    auto fail = [&](const QString& why) {
+    auto fail = [&](QString why) {
         ff.kill();
         ff.waitForFinished(5000);
-        QFile::remove(partial);
-        r.error = why;
+        r.error = why.replace(partial, o.output);  // never the temporary's name
         return r;
     };
     for (int i = 0; i < total; ++i) {
@@ -168,7 +323,7 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
         }
         QImage frame;
         try {
-            frame = MovieFrame(file->Read(steps[static_cast<std::size_t>(i)]), mv, o.scale, t);
+            frame = DrawFrame(file->Read(steps[static_cast<std::size_t>(i)]), plan, t);
         } catch (const std::exception& e) {
             return fail(QString::fromLocal8Bit(e.what()));
         }
@@ -184,8 +339,19 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
     if (!ff.waitForFinished(120000) || ff.exitStatus() != QProcess::NormalExit || ff.exitCode() != 0)
         return fail(QStringLiteral("ffmpeg could not write the movie: ") +
                     QString::fromLocal8Bit(ff.readAllStandardError()).trimmed());
-    if (QFile::exists(o.output) && !QFile::remove(o.output)) return fail(QStringLiteral("%1 could not be replaced.").arg(o.output));
-    if (!QFile::rename(partial, o.output)) return fail(QStringLiteral("%1 could not be written.").arg(o.output));
+    try {
+        QFile in(partial);
+        if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("%1: the movie made could not be read.").arg(o.output));
+        ReplacingFile out(Local8(o.output));
+        while (!in.atEnd()) {
+            const QByteArray piece = in.read(1 << 20);
+            if (piece.isEmpty()) return fail(QStringLiteral("%1: the movie made could not be read.").arg(o.output));
+            out.Write(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
+        }
+        out.Commit();
+    } catch (const std::exception& e) {
+        return fail(ErrorAbout(o.output, e));
+    }
     if (progress) progress(total, total);
     r.ok = true;
     return r;
@@ -213,35 +379,95 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
         return;
     }
     const QString ffmpeg = FindFfmpeg();
+    // The choices of the last export, remembered.
+    QSettings settings(QStringLiteral("Morvane1"), QStringLiteral("Analysis"));
+    settings.beginGroup(QStringLiteral("Movie"));
 
     QDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("ExportMovieDialog"));
     dlg.setWindowTitle(QStringLiteral("Export Movie"));
     auto* first = new QSpinBox(&dlg);
     auto* last = new QSpinBox(&dlg);
     for (QSpinBox* b : {first, last}) b->setRange(static_cast<int>(steps.front()), static_cast<int>(steps.back()));
     first->setValue(static_cast<int>(steps.front()));
     last->setValue(static_cast<int>(steps.back()));
+    auto* stride = new QSpinBox(&dlg);
+    stride->setObjectName(QStringLiteral("Stride"));
+    stride->setRange(1, 1000000);
+    stride->setPrefix(QStringLiteral("every "));
+    stride->setSuffix(QStringLiteral(" snapshot(s)"));
+    stride->setValue(settings.value(QStringLiteral("stride"), 1).toInt());
+    const struct {
+        const char* label;
+        QSize size;
+    } kSizes[] = {{"the view's picture", QSize()},       {"1920 x 1080", QSize(1920, 1080)},
+                  {"1280 x 720", QSize(1280, 720)},       {"1080 x 1080 (square)", QSize(1080, 1080)},
+                  {"720 x 720 (square)", QSize(720, 720)}, {"other size:", QSize(-1, -1)}};
+    auto* size = new QComboBox(&dlg);
+    size->setObjectName(QStringLiteral("FrameSize"));
+    for (const auto& k : kSizes) size->addItem(QString::fromLatin1(k.label));
+    size->setCurrentIndex(std::clamp(settings.value(QStringLiteral("size"), 0).toInt(), 0, size->count() - 1));
+    auto* width = new QSpinBox(&dlg);
+    auto* height = new QSpinBox(&dlg);
+    width->setObjectName(QStringLiteral("FrameWidth"));
+    height->setObjectName(QStringLiteral("FrameHeight"));
+    for (QSpinBox* b : {width, height}) {
+        b->setRange(16, 7680);
+        b->setSuffix(QStringLiteral(" px"));
+    }
+    width->setValue(settings.value(QStringLiteral("width"), 1600).toInt());
+    height->setValue(settings.value(QStringLiteral("height"), 900).toInt());
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(size);
+    sizeRow->addWidget(width);
+    sizeRow->addWidget(height);
     auto* scale = new QComboBox(&dlg);
+    scale->setObjectName(QStringLiteral("PictureScale"));
     scale->addItems({QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("4x")});
     scale->setCurrentIndex(c.pictureScale == 4 ? 2 : c.pictureScale == 2 ? 1 : 0);
+    auto showSize = [=] {
+        const bool other = size->currentIndex() == size->count() - 1;
+        width->setEnabled(other);
+        height->setEnabled(other);
+        scale->setEnabled(size->currentIndex() == 0);
+    };
+    QObject::connect(size, &QComboBox::currentIndexChanged, &dlg, showSize);
+    showSize();
+    auto* camera = new QComboBox(&dlg);
+    camera->setObjectName(QStringLiteral("Camera"));
+    camera->addItems({QStringLiteral("as in the view"), QStringLiteral("fitted to all the movie's snapshots")});
+    camera->setCurrentIndex(std::clamp(settings.value(QStringLiteral("camera"), 0).toInt(), 0, 1));
     auto* trails = new QCheckBox(QStringLiteral("Trails"), &dlg);
     trails->setChecked(c.trails);
+    auto* label = new QComboBox(&dlg);
+    label->setObjectName(QStringLiteral("Label"));
+    label->addItems({QStringLiteral("none"), QStringLiteral("the step"), QStringLiteral("the step and the time (step x dt)")});
+    label->setCurrentIndex(std::clamp(settings.value(QStringLiteral("label"), 0).toInt(), 0, 2));
     auto* fps = new QSpinBox(&dlg);
-    fps->setRange(1, 60);
-    fps->setValue(window ? std::clamp(static_cast<int>(window->Playback->Speed->value() + 0.5), 1, 60) : 10);
-    fps->setSuffix(QStringLiteral(" snapshots per second"));
+    fps->setObjectName(QStringLiteral("FramesPerSecond"));
+    fps->setRange(1, 120);
+    fps->setValue(window ? std::clamp(static_cast<int>(window->Playback->Speed->value() + 0.5), 1, 120)
+                         : settings.value(QStringLiteral("fps"), 10).toInt());
+    if (settings.contains(QStringLiteral("fps"))) fps->setValue(settings.value(QStringLiteral("fps")).toInt());
+    fps->setSuffix(QStringLiteral(" frames per second"));
     auto* kind = new QComboBox(&dlg);
+    kind->setObjectName(QStringLiteral("Kind"));
     if (ffmpeg.isEmpty()) {
         kind->addItem(QStringLiteral("Folder of PNG frames (ffmpeg not found)"));
     } else {
         kind->addItems({QStringLiteral("MP4 (H.264)"), QStringLiteral("WebM (VP8)"),
                         QStringLiteral("Folder of PNG frames")});
+        kind->setCurrentIndex(std::clamp(settings.value(QStringLiteral("kind"), 0).toInt(), 0, 2));
     }
     auto* layout = new QFormLayout(&dlg);
     layout->addRow(QStringLiteral("From step:"), first);
     layout->addRow(QStringLiteral("To step:"), last);
+    layout->addRow(QStringLiteral("Snapshots:"), stride);
+    layout->addRow(QStringLiteral("Frame size:"), sizeRow);
     layout->addRow(QStringLiteral("Picture scale:"), scale);
+    layout->addRow(QStringLiteral("Camera:"), camera);
     layout->addRow(QString(), trails);
+    layout->addRow(QStringLiteral("Label:"), label);
     layout->addRow(QStringLiteral("Speed:"), fps);
     layout->addRow(QStringLiteral("Write:"), kind);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
@@ -249,12 +475,25 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     if (dlg.exec() != QDialog::Accepted) return;
+    settings.setValue(QStringLiteral("stride"), stride->value());
+    settings.setValue(QStringLiteral("size"), size->currentIndex());
+    settings.setValue(QStringLiteral("width"), width->value());
+    settings.setValue(QStringLiteral("height"), height->value());
+    settings.setValue(QStringLiteral("camera"), camera->currentIndex());
+    settings.setValue(QStringLiteral("label"), label->currentIndex());
+    settings.setValue(QStringLiteral("fps"), fps->value());
+    if (!ffmpeg.isEmpty()) settings.setValue(QStringLiteral("kind"), kind->currentIndex());
 
     MovieOptions o;
     o.historyPath = path;
     o.firstStep = std::min(first->value(), last->value());
     o.lastStep = std::max(first->value(), last->value());
+    o.stride = stride->value();
     o.scale = 1 << scale->currentIndex();
+    const QSize chosen = kSizes[size->currentIndex()].size;
+    o.frameSize = chosen.width() < 0 ? QSize(width->value(), height->value()) : chosen;
+    o.camera = camera->currentIndex() == 1 ? MovieCamera::FitAll : MovieCamera::AsView;
+    o.label = static_cast<MovieLabel>(label->currentIndex());
     o.trails = trails->isChecked();
     o.trailLength = c.trailLength;
     o.framesPerSecond = fps->value();
@@ -262,16 +501,20 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     o.kind = ffmpeg.isEmpty() || kind->currentIndex() == 2 ? MovieKind::Frames
              : kind->currentIndex() == 1                  ? MovieKind::WebM
                                                           : MovieKind::Mp4;
-    FileDialogRequest r;
+    const QString lastFolder = settings.value(QStringLiteral("folder"), QFileInfo(path).absolutePath()).toString();
     if (o.kind == MovieKind::Frames) {
-        r = {QStringLiteral("Folder for the Frames"), QString(), QString(), QFileInfo(path).absolutePath()};
-    } else if (o.kind == MovieKind::WebM) {
-        r = {QStringLiteral("Export Movie"), QStringLiteral("WebM movies (*.webm)"), QStringLiteral("webm"), QString()};
+        o.output = dialogs.getFolder(parent, QStringLiteral("Folder for the Frames"), lastFolder);
     } else {
-        r = {QStringLiteral("Export Movie"), QStringLiteral("MP4 movies (*.mp4)"), QStringLiteral("mp4"), QString()};
+        FileDialogRequest r;
+        if (o.kind == MovieKind::WebM)
+            r = {QStringLiteral("Export Movie"), QStringLiteral("WebM movies (*.webm)"), QStringLiteral("webm"), lastFolder};
+        else
+            r = {QStringLiteral("Export Movie"), QStringLiteral("MP4 movies (*.mp4)"), QStringLiteral("mp4"), lastFolder};
+        o.output = dialogs.getSaveFileName(parent, r);
     }
-    o.output = dialogs.getSaveFileName(parent, r);
     if (o.output.isEmpty()) return;
+    settings.setValue(QStringLiteral("folder"),
+                      o.kind == MovieKind::Frames ? o.output : QFileInfo(o.output).absolutePath());
 
     QProgressDialog progress(QStringLiteral("Writing the movie..."), QStringLiteral("Cancel"), 0, 1, parent);
     progress.setWindowModality(Qt::WindowModal);
@@ -283,4 +526,10 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     });
     progress.reset();
     if (!res.ok && !res.cancelled) dialogs.showError(parent, res.error);
+    else if (res.ok && o.kind == MovieKind::Frames)
+        dialogs.showInfo(parent, QStringLiteral("%1 frames of %2 x %3 pixels written to %4.")
+                                     .arg(res.frames)
+                                     .arg(res.frameSize.width())
+                                     .arg(res.frameSize.height())
+                                     .arg(QDir::toNativeSeparators(o.output)));
 }

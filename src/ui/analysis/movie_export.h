@@ -1,12 +1,17 @@
-// Export Movie: the view over a range of a history's snapshots, one frame
-// per snapshot, drawn as the main window's view draws them (at 1x, 2x or 4x,
-// with trails building up over the frames when asked), and written as an
-// MP4 (H.264) or WebM (VP8) movie by the ffmpeg program, which is run with
-// an argument list and fed the frames on its input; or, without ffmpeg, as
-// a folder of numbered PNG frames. A movie is written beside its name and
-// renamed into place when whole, so a cancelled or failed export leaves no
-// partial file. Frame sizes are made even (black added at the right or
-// bottom), as the movie formats need.
+// Export Movie: the view over a range of a history's snapshots (every one,
+// or every Nth), drawn as the main window's view draws them, and written as
+// an MP4 (H.264) or WebM (VP8) movie by the ffmpeg program, which is run
+// with an argument list and fed the frames on its input; or, without
+// ffmpeg, as a folder of numbered PNG frames. Frames are the view's picture
+// (at 1x, 2x or 4x) or of a size asked for (1920 x 1080, square, ...), with
+// the camera as in the view or fitted to the extent of all the movie's
+// snapshots, so that nothing leaves the frame; trails build up over the
+// frames when asked; a label may show the step (and the time step x dt).
+// ffmpeg writes into a temporary folder of the system; the movie then goes
+// into place through the safe replace, so a cancelled or failed export
+// leaves the old file (or none) and no partial file, and errors name the
+// movie, never a temporary. Frame sizes are made even (black added at the
+// right or bottom), as the movie formats need.
 #pragma once
 
 #include <QFont>
@@ -39,6 +44,8 @@ struct MovieView {
 MovieView MovieViewOf(const QWidget& window, const ViewWidget& area, const ViewState& view);
 
 enum class MovieKind { Mp4, WebM, Frames };
+enum class MovieCamera { AsView, FitAll };
+enum class MovieLabel { None, Step, StepAndTime };
 
 struct MovieOptions {
     QString historyPath;
@@ -50,13 +57,46 @@ struct MovieOptions {
     MovieKind kind = MovieKind::Mp4;
     QString output;  // the movie file, or the folder of frames
     QString ffmpeg;  // the program (Mp4 and WebM)
+    QSize frameSize;  // empty: the view's picture at `scale`
+    MovieCamera camera = MovieCamera::AsView;
+    int stride = 1;  // every stride-th snapshot of the range, from its first
+    MovieLabel label = MovieLabel::None;
 };
+
+// How every frame of one movie is drawn.
+struct FramePlan {
+    QSize size;           // the frame (even)
+    QSize picture;        // the view drawn, in view pixels
+    int canvasScale = 1;  // frame pixels per view pixel
+    ViewArea area;        // the view drawn, in view pixels
+    ViewState view;       // the camera
+    QFont font;
+    MovieLabel label = MovieLabel::None;
+};
+
+// The steps a movie shows: those of steps between first and last, every
+// stride-th from the first of them.
+std::vector<std::int64_t> MovieSteps(const std::vector<std::int64_t>& steps, std::int64_t first, std::int64_t last,
+                                     int stride);
+
+// The plan of a movie's frames. With the camera fitted to all snapshots,
+// each of them is read through `snapshot` (its steps given) to find the
+// extent of the points.
+FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vector<std::int64_t>& steps,
+                     const std::function<HistorySnapshot(std::int64_t step)>& snapshot);
+
+// One frame by a plan; trails (when given) take its positions first.
+QImage DrawFrame(const HistorySnapshot& snap, const FramePlan& plan, Trails* trails);
+
+// The label of a snapshot's frame: "step 120", or "step 120   t = 0.12".
+QString FrameLabel(const HistorySnapshot& snap, MovieLabel label);
 
 struct MovieResult {
     bool ok = false;
     bool cancelled = false;
     int frames = 0;
     QString error;  // for the user, when neither ok nor cancelled
+    QSize frameSize;
 };
 
 // The frame of one snapshot; trails (when given) take its positions first.

@@ -1,7 +1,9 @@
 // Placing a window beside the main window.
 #include "ui/analysis/window_beside.h"
 
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -79,7 +81,9 @@ QRect PlaceBeside(QSize frame, QSize least, const QRect& mainFrame, const QRect&
     return QRect(room.topLeft(), QSize(std::min(frame.width(), room.width()), std::min(frame.height(), room.height())));
 }
 
-void OpenBeside(QWidget* window, QWidget* main, QWidget* keepClear) {
+namespace {
+
+void Place(QWidget* window, QWidget* main, QWidget* keepClear) {
     QScreen* screen = main->screen();
     if (!screen) return;
     const QRect frame = window->frameGeometry();
@@ -89,4 +93,31 @@ void OpenBeside(QWidget* window, QWidget* main, QWidget* keepClear) {
     const QRect r = PlaceBeside(frame.size(), least, main->frameGeometry(), clear, screen->availableGeometry());
     if (r.size() != frame.size()) window->resize(r.size() - extra);
     window->move(r.topLeft());
+}
+
+}  // namespace
+
+void OpenBeside(QWidget* window, QWidget* main, QWidget* keepClear) {
+    if (!keepClear) keepClear = main;
+    Place(window, main, keepClear);
+    window->raise();
+    window->activateWindow();
+    // The window manager adds the frame (title bar) once the window is
+    // mapped: placed again then, with the frame known, it stays whole on
+    // the screen.
+    if (window->frameGeometry().size() == window->geometry().size()) {
+        QPointer<QWidget> w(window), m(main), k(keepClear);
+        QTimer::singleShot(150, window, [w, m, k] {
+            if (w && m && k && w->isVisible() && w->frameGeometry().size() != w->geometry().size()) {
+                Place(w, m, k);
+                w->raise();
+            }
+        });
+    }
+}
+
+void OpenBesideMainWindow(QWidget* window) {
+    QWidget* main = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!main || !main->isVisible()) return;
+    OpenBeside(window, main, main->findChild<QWidget*>(QStringLiteral("Go")));
 }

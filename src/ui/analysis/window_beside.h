@@ -16,5 +16,10 @@ class QWidget;
 QRect PlaceBeside(QSize frame, QSize least, const QRect& mainFrame, const QRect& keepClear, const QRect& screen);
 
 // Moves (and if need be shrinks) a shown window by PlaceBeside, beside
-// main and clear of keepClear (a widget of main).
+// main and clear of keepClear (a widget of main), and raises it; placed
+// again once the window manager has given it its frame.
 void OpenBeside(QWidget* window, QWidget* main, QWidget* keepClear);
+
+// The same beside the main window a window belongs to, clear of its Go
+// button (nothing when the main window is not shown).
+void OpenBesideMainWindow(QWidget* window);

@@ -2,7 +2,10 @@
 // files by their names without opening them.
 #include "ui/common/dialog_seam.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QMimeDatabase>
+#include <QScreen>
 #include <QInputDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -21,15 +24,35 @@ constexpr int kMessageBoxWidth = 300;
 // opening them (the default provider looks into files to learn their types,
 // and closing any descriptor of a file drops every lock this program holds on
 // it, a history being recorded included).
+// The program's own types, when the system does not know them (the
+// program not installed).
+const struct {
+    const char* suffix;
+    const char* name;
+} kOwnTypes[] = {{"mrv1", "Morvane1 state file"}, {"mrvh", "Morvane1 run history"}};
+
+QMimeType MimeByName(const QString& fileName) {
+    return QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+}
+
 class NameOnlyIcons : public QAbstractFileIconProvider {
 public:
     QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
     QIcon icon(const QFileInfo& info) const override {
-        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+        const QIcon plain = QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+        if (info.isDir()) return plain;
+        const QMimeType mime = MimeByName(info.fileName());
+        if (!mime.isValid() || mime.isDefault()) {
+            for (const auto& t : kOwnTypes)
+                if (info.suffix().compare(QLatin1String(t.suffix), Qt::CaseInsensitive) == 0)
+                    return QIcon::fromTheme(QStringLiteral("morvane1"), QApplication::windowIcon());
+            return plain;
+        }
+        return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), plain));
     }
     QString type(const QFileInfo& info) const override {
         if (info.isDir()) return QStringLiteral("Folder");
-        return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix() + QStringLiteral(" File");
+        return FileTypeByName(info.fileName());
     }
 };
 
@@ -60,10 +83,43 @@ QMessageBox::StandardButton RunMessageBox(QWidget* parent, QMessageBox::Icon ico
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(kMessageBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
                       grid->rowCount(), 0, 1, grid->columnCount());
+    // Over a main window not shown yet (a file named on the command line),
+    // in the middle of the screen, where that window will open.
+    QWidget* over = parent ? parent->window() : nullptr;
+    if (over && !over->isVisible()) {
+        if (QScreen* screen = over->screen()) {
+            box.adjustSize();
+            QRect r(QPoint(0, 0), box.size());
+            r.moveCenter(screen->availableGeometry().center());
+            box.move(r.topLeft());
+        }
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace
+
+QString FileTypeByName(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QMimeType mime = MimeByName(fileName);
+    if (mime.isValid() && !mime.isDefault() && !mime.comment().isEmpty()) return mime.comment();
+    for (const auto& t : kOwnTypes)
+        if (suffix.compare(QLatin1String(t.suffix), Qt::CaseInsensitive) == 0) return QString::fromLatin1(t.name);
+    return suffix.isEmpty() ? QStringLiteral("File") : suffix + QStringLiteral(" File");
+}
+
+QString DialogSeam::getFolder(QWidget* parent, const QString& title, const QString& start) {
+    NameOnlyIcons icons;
+    QFileDialog dlg(parent, title);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setIconProvider(&icons);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (!start.isEmpty()) dlg.setDirectory(start);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().first();
+}
 
 QString QtDialogs::getOpenFileName(QWidget* parent, const FileDialogRequest& r) {
     return RunFileDialog(parent, r, QFileDialog::AcceptOpen);

@@ -34,7 +34,14 @@ public:
     // one cancels): the index of the chosen button, the last one when the
     // box is closed. By default a QMessageBox.
     virtual int askChoice(QWidget* parent, const QString& text, const QStringList& buttons);
+    // A folder (existing, or made in the dialog), starting at `start`; an
+    // empty text when cancelled. By default a folder dialog.
+    virtual QString getFolder(QWidget* parent, const QString& title, const QString& start);
 };
+
+// The type of a file by its name alone (the file is never opened): the
+// registered name of its type ("Morvane1 run history"), else "EXT File".
+QString FileTypeByName(const QString& fileName);
 
 // The real dialogs: QFileDialog and QMessageBox, all modal.
 class QtDialogs : public DialogSeam {

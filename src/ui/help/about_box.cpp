@@ -1,5 +1,5 @@
-// The About box: the program's name, its version from the build, the
-// program's icon and the spiral's tetrahedron.
+// The About box: the program's name, its version from the build, its
+// copyright and licence, the program's icon and the spiral's tetrahedron.
 #include "ui/help/about_box.h"
 
 #include <QFrame>
@@ -75,6 +75,13 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Version->setObjectName(QStringLiteral("Version"));
     Version->setAlignment(Qt::AlignCenter);
     Version->setGeometry(48, 88, 233, 17);
+
+    Licence = new QLabel(QString::fromLatin1(kProgramCopyright) +
+                             QStringLiteral("\nReleased under the GNU General Public License,\nversion 3 or later"),
+                         Panel1);
+    Licence->setObjectName(QStringLiteral("Licence"));
+    Licence->setAlignment(Qt::AlignCenter);
+    Licence->setGeometry(8, 112, 313, 51);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));

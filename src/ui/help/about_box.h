@@ -1,4 +1,5 @@
-// The About box: the program's name and version, two icons and OK.
+// The About box: the program's name and version, its copyright and licence,
+// two icons and OK.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,7 @@ public:
     QFrame* Panel1;
     QLabel* ProductName;
     QLabel* Version;
+    QLabel* Licence;
     QLabel* ProgramIcon;
     QLabel* Image1;
     QPushButton* OKButton;

@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +51,23 @@ THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     resize(640, 520);
 }
 
+// The first time: no larger than the screen, over the main window where
+// it fits, wholly on the screen (a frame of 40 x 60 pixels allowed for).
+void THelpWindow::FitOnScreen() {
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* s = owner ? owner->screen() : screen();
+    if (!s) return;
+    placed_ = true;
+    const QRect avail = s->availableGeometry();
+    const QSize frame(40, 60);
+    resize(size().boundedTo(avail.size() - frame));
+    QRect r(QPoint(0, 0), size() + frame);
+    r.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : avail.center());
+    r.moveLeft(std::clamp(r.left(), avail.left(), avail.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), avail.top(), avail.bottom() + 1 - r.height()));
+    move(r.topLeft());
+}
+
 void THelpWindow::ShowContents(const QString& fileName) {
     helpFile_ = fileName;
     const QString path = HelpFolder() + QLatin1Char('/') + fileName;
@@ -69,6 +88,7 @@ void THelpWindow::ShowContents(const QString& fileName) {
     }
     Browser->verticalScrollBar()->setValue(0);
     Browser->horizontalScrollBar()->setValue(0);
+    if (!placed_) FitOnScreen();
     show();
     raise();
     activateWindow();

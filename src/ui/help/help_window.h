@@ -35,6 +35,9 @@ public:
     QTextBrowser* Browser;
 
 private:
+    void FitOnScreen();
+
     QString helpFile_;
     bool shown_ = false;
+    bool placed_ = false;
 };

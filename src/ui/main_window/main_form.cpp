@@ -314,6 +314,12 @@ void TMainForm::BuildControls() {
         for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText}) p.setColor(r, Qt::white);
         p.setColor(QPalette::Base, Qt::white);
         p.setColor(QPalette::Text, Qt::black);
+        // Disabled (during a preview): grey caption and box, as disabled
+        // controls look.
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText})
+            p.setColor(QPalette::Disabled, r, QColor(128, 128, 128));
+        p.setColor(QPalette::Disabled, QPalette::Base, QColor(96, 96, 96));
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor(160, 160, 160));
         Cool->setPalette(p);
         Cool->setAutoFillBackground(true);
     }

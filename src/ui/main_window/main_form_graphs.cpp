@@ -64,8 +64,17 @@ void TMainForm::BuildGraphsItems() {
     connect(TrailLength1, &QAction::triggered, this, [this] { TrailLength1Click(); });
 }
 
+// A double click on a graph previews the snapshot of that step in the
+// History window, when it shows a history.
+static void PreviewOnDoubleClick(GraphsWindow* w, TMainForm* f) {
+    w->StepChosen = [f](std::int64_t step) {
+        if (f->HistoryWindow() && f->HistoryWindow()->HasFile()) f->HistoryWindow()->SelectStep(step);
+    };
+}
+
 void TMainForm::Graphs1Click() {
     auto* w = new GraphsWindow(g_, dialogs_, this);  // closes with the main window
+    PreviewOnDoubleClick(w, this);
     w->show();
     OpenBeside(w, this, Go);
 }
@@ -81,6 +90,7 @@ void TMainForm::HistoryGraphs1Click() {
     }
     if (path.isEmpty()) return;
     auto* w = new GraphsWindow(g_, dialogs_, this);  // closes with the main window
+    PreviewOnDoubleClick(w, this);
     if (!w->ShowHistory(path)) {
         delete w;
         return;
