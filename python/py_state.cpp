@@ -417,7 +417,9 @@ arithmetic fault raises morvane1.FloatFault as the next step would.)");
             const Ext80 nan = std::numeric_limits<Ext80>::quiet_NaN();
             py::array_t<long double> a(3);
             const Ext80 xyz[3] = {c ? c->x : nan, c ? c->y : nan, c ? c->z : nan};
-            std::memcpy(a.mutable_data(), xyz, sizeof xyz);
+            // The six bytes after each value are zero, as in every array of the module.
+            std::memset(a.mutable_data(), 0, static_cast<std::size_t>(a.nbytes()));
+            for (int k = 0; k < 3; ++k) std::memcpy(a.mutable_data() + k, &xyz[k], 10);
             return a;
         },
         "The mean position of the present taons, as the graphs compute it: a (3,) longdouble\n"
@@ -433,8 +435,12 @@ arithmetic fault raises morvane1.FloatFault as the next step would.)");
             const std::size_t n = slots.size();
             py::array_t<long double> a(static_cast<py::ssize_t>(n < 2 ? 0 : n * (n - 1) / 2));
             auto* out = a.mutable_data();
+            std::memset(out, 0, static_cast<std::size_t>(a.nbytes()));  // the bytes after each value
             for (std::size_t i = 0; i < n; ++i)
-                for (std::size_t j = i + 1; j < n; ++j) *out++ = NanOr(SlotDistance(st.s, slots[i], slots[j]));
+                for (std::size_t j = i + 1; j < n; ++j) {
+                    const Ext80 d = NanOr(SlotDistance(st.s, slots[i], slots[j]));
+                    std::memcpy(out++, &d, 10);
+                }
             return a;
         },
         R"(The distances between the present taons, as the editor's calculators and

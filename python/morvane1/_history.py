@@ -120,6 +120,10 @@ class _SnapshotMapping(collections.abc.Mapping):
                 raise ValueError(f"a history slice steps forward by 1 or more step numbers, not {stride}")
         return HistoryView(self, start, stop, stride or 1)
 
+    def keys(self):
+        """The step numbers in order (reversed() gives them backwards)."""
+        return _Keys(self)
+
     def values(self):
         """The snapshots in step order (reversed() gives them backwards), read
         a few at a time."""
@@ -184,7 +188,7 @@ class _SnapshotMapping(collections.abc.Mapping):
         (step, slot, axis), present (step, slot), switches (step, switch),
         the parameters dt, A1 .. D3 (step), coordinates step, time, slot,
         axis and switch; attributes path, format, created_at, program and
-        math, and dt, A1 .. D3 when they are the same in every snapshot.
+        math, and dt, A1 .. D3 of the first snapshot.
 
         slots: slot numbers (1 to 60) to keep, default all; steps: step
         numbers or a slice of them, default all. lazy: read the values from
@@ -219,6 +223,11 @@ class _SnapshotMapping(collections.abc.Mapping):
         if missing:
             raise KeyError(f"no snapshot at step {missing[0]}")
         return wanted
+
+
+class _Keys(collections.abc.KeysView):
+    def __reversed__(self):
+        return reversed(self._mapping)
 
 
 class _Values(collections.abc.ValuesView):

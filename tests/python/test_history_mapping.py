@@ -37,6 +37,7 @@ def test_the_mapping_protocol_against_a_dict(every_five):
         ("len", len),
         ("iteration", list),
         ("keys", lambda m: list(m.keys())),
+        ("reversed keys", lambda m: list(reversed(m.keys()))),
         ("reversed", lambda m: list(reversed(m))),
         ("values", lambda m: [as_plain(v) for v in m.values()]),
         ("reversed values", lambda m: [as_plain(v) for v in reversed(m.values())]),

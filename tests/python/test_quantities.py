@@ -103,17 +103,17 @@ def test_quantities_of_too_few_taons_are_nan(present):
 
 MODE_CHILD = """
 import ctypes, morvane1
-from sample_states import lattice
+from sample_states import lattice, value_bytes
 libm = ctypes.CDLL("libm.so.6")
 s = lattice()
 s.step(1)
-quantities = {"State.forces()": lambda: s.forces(cool=True).tobytes(),
-              "State.pair_distances()": lambda: s.pair_distances().tobytes(),
-              "State.kinetic_measure()": lambda: s.kinetic_measure().tobytes(),
-              "State.centre()": lambda: s.centre().tobytes(),
-              "State.min_pair_distance()": lambda: s.min_pair_distance().tobytes(),
-              "State.max_pair_distance()": lambda: s.max_pair_distance().tobytes(),
-              "State.time": lambda: s.time.tobytes()}
+quantities = {"State.forces()": lambda: value_bytes(s.forces(cool=True)).tobytes(),
+              "State.pair_distances()": lambda: value_bytes(s.pair_distances()).tobytes(),
+              "State.kinetic_measure()": lambda: value_bytes(s.kinetic_measure()).tobytes(),
+              "State.centre()": lambda: value_bytes(s.centre()).tobytes(),
+              "State.min_pair_distance()": lambda: value_bytes(s.min_pair_distance()).tobytes(),
+              "State.max_pair_distance()": lambda: value_bytes(s.max_pair_distance()).tobytes(),
+              "State.time": lambda: value_bytes(s.time).tobytes()}
 before = {name: q() for name, q in quantities.items()}
 for change, arg, undo, undo_arg in [("fesetround", 0x400, "fesetround", 0), ("fesetround", 0xc00, "fesetround", 0),
                                     ("feenableexcept", 0x4, "fedisableexcept", 0x4)]:
@@ -137,3 +137,13 @@ def test_quantities_refuse_a_changed_x87_mode():
     assert len(lines) == 3 * 7 + 1
     assert all(line.startswith("refused ") for line in lines[:-1]), lines
     assert lines[-1] == "same after"
+
+
+def test_arrays_of_quantities_are_the_same_bytes_each_time():
+    """Only ten bytes of a longdouble hold its value; the other six are zero,
+    so that equal results hash and compare equal as bytes."""
+    s = lattice()
+    for q in (s.pair_distances, s.centre, s.forces):
+        assert {q().tobytes() for _ in range(20)} == {q().tobytes()}
+        raw = np.ascontiguousarray(q()).view(np.uint8).reshape(-1, 16)
+        assert not raw[:, 10:].any()
