@@ -3,10 +3,13 @@
 //   xvfb-run -s "-screen 0 1600x1000x24" sh -c 'openbox & sleep 1; ui_screens OUT'
 // Writes OUT/main.png (the screen: the main window with a graphs window and
 // the History window, as they open), OUT/stacked.png (a graphs window of
-// stacked panels) and OUT/frame.png (a movie frame of 1280 x 720 with its
+// stacked panels; OUT/stacked_16x10cm.png, the same saved at 16 x 10 cm,
+// 300 dpi) and OUT/frame.png (a movie frame of 1280 x 720 with its
 // label), and OUT/movie.mp4 (every 5th snapshot at 1280 x 720).
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QScreen>
 #include <QTest>
@@ -70,6 +73,12 @@ int main(int argc, char** argv) {
     Grab(out + QStringLiteral("/main.png"));
     g->Panels->setCurrentIndex(1);
     Grab(out + QStringLiteral("/stacked.png"), g);
+    // The stacked figure saved at 16 x 10 cm, 300 dpi.
+    g->ImageSizeMode->setCurrentIndex(2);
+    g->ImageWidth->setValue(16);
+    g->ImageHeight->setValue(10);
+    g->ImageDpi->setValue(300);
+    g->SaveImage(out + QStringLiteral("/stacked_16x10cm.png"));
 
     MovieOptions o;
     o.historyPath = history;

@@ -135,6 +135,7 @@ private:
     std::vector<QChart*> AllCharts() const;
     std::vector<QRect> ArrangeCharts(QSizeF size);
     void AlignPanels();
+    void AlignLater();
     void PaintFigure(QPainter& p, QSizeF size, bool transparent);
     void ImageModeChanged();
     double NowMs() const;
@@ -164,4 +165,5 @@ private:
     QTimer* timer_;
     std::vector<QGraphicsLineItem*> markers_;  // the preview's, one per chart
     bool markersShown_ = true;
+    bool aligning_ = false, alignQueued_ = false;
 };
