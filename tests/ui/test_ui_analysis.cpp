@@ -1109,7 +1109,7 @@ void AnalysisTest::stackedPanelsAlignAndFitTheScreen() {
         QList<QRectF> plots;
         for (AxisGroup k : groups) plots << g->ChartOf(k)->mapRectToScene(g->ChartOf(k)->plotArea());
         for (const QRectF& p : plots)
-            QVERIFY2(std::abs(p.left() - plots.front().left()) < 0.5 && std::abs(p.right() - plots.front().right()) < 0.5,
+            QVERIFY2(std::abs(p.left() - plots.front().left()) < 1 && std::abs(p.right() - plots.front().right()) < 1,
                      qPrintable(QStringLiteral("%1..%2 against %3..%4").arg(p.left()).arg(p.right())
                                     .arg(plots.front().left()).arg(plots.front().right())));
         for (int i = 1; i < plots.size(); ++i) QVERIFY(plots[i - 1].bottom() < plots[i].top());

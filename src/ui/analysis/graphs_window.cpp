@@ -120,6 +120,10 @@ const struct {
     {"Largest pair distance", QuantityKind::MaxPairDistance},
 };
 
+// The charts' margins, left, right and top (narrow: the axes' labels and
+// titles go near the edges).
+constexpr int kChartMargin = 6;
+
 // Ticks 1, 2 or 5 times a power of ten apart, on multiples of that.
 void SetRoundTicks(QValueAxis* y, double span) {
     const double every = RoundTickInterval(span, 6);
@@ -217,6 +221,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     chart_ = new QChart();
     chart_->legend()->hide();  // the legend below wraps instead of cutting names
     chart_->setBackgroundRoundness(0);
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { AlignLater(); });
     view_ = new GraphChartView(chart_, this);
     view_->setMinimumSize(300, 320);
     legendWidget_ = new ChartLegend(view_);
@@ -474,6 +479,7 @@ void GraphsWindow::MakeYAxes() {
             px->setLabelFormat(QStringLiteral("%.0f"));
             chart->addAxis(px, Qt::AlignBottom);
             panels_.push_back(chart);
+            connect(chart, &QChart::plotAreaChanged, this, [this] { AlignLater(); });
             auto* legend = new ChartLegend(view_);
             legend->show();
             legends_.push_back(legend);
@@ -741,43 +747,75 @@ std::vector<QRect> GraphsWindow::ArrangeCharts(QSizeF size) {
     const std::vector<QChart*> charts = AllCharts();
     const int n = static_cast<int>(charts.size());
     const int w = static_cast<int>(std::lround(size.width()));
-    const qreal each = size.height() / n;
+    // The bottom panel is higher by the step labels and title under it, so
+    // that the plots are of one height.
+    const QFontMetrics labels(xAxis_->labelsFont()), title(xAxis_->titleFont());
+    const qreal extra = n > 1 ? labels.height() + title.height() + 8 : 0;
+    const qreal each = (size.height() - extra) / n;
     std::vector<QRect> rects(charts.size());
     // Narrow margins: the axes' labels and titles go near the edges.
-    QMargins m(6, 6, 6, 0);
+    QMargins m(kChartMargin, kChartMargin, kChartMargin, 0);
     for (int i = 0; i < n; ++i) {
         QChart* c = charts[static_cast<std::size_t>(i)];
         const int h = legends_[static_cast<std::size_t>(i)]->heightForWidth(w);
         m.setBottom(h + 4);
         if (c->margins() != m) c->setMargins(m);
-        const QRectF r(0, each * i, size.width(), each);
+        const QRectF r(0, each * i, size.width(), i == n - 1 ? size.height() - each * i : each);
         if (c->geometry() != r) c->setGeometry(r);
-        rects[static_cast<std::size_t>(i)] = QRect(0, static_cast<int>(std::lround(each * (i + 1))) - h, w, h);
+        rects[static_cast<std::size_t>(i)] = QRect(0, static_cast<int>(std::lround(r.bottom())) - h, w, h);
     }
     AlignPanels();
     return rects;
 }
 
 // The panels' plot areas over the same steps, left and right edges in line,
-// so that a step is at the same x in each.
+// so that a step is at the same x in each: each panel laid out with the
+// same margins, then its left and right margins widened by what its axis
+// labels leave over against the widest.
 void GraphsWindow::AlignPanels() {
     const std::vector<QChart*> charts = AllCharts();
+    aligning_ = true;
     for (QChart* c : charts) {
-        c->setPlotArea(QRectF());
+        QMargins m = c->margins();
+        m.setLeft(kChartMargin);
+        m.setRight(kChartMargin);
+        if (m != c->margins()) c->setMargins(m);
         c->layout()->invalidate();
         c->layout()->activate();
     }
-    if (charts.size() < 2) return;
+    if (charts.size() < 2) {
+        aligning_ = false;
+        return;
+    }
     qreal left = -1e9, right = 1e9;
     for (QChart* c : charts) {
         left = std::max(left, c->plotArea().left());
         right = std::min(right, c->plotArea().right());
     }
-    if (right <= left) return;
     for (QChart* c : charts) {
         const QRectF pa = c->plotArea();
-        c->setPlotArea(QRectF(left, pa.top(), right - left, pa.height()));
+        QMargins m = c->margins();
+        m.setLeft(m.left() + static_cast<int>(std::lround(left - pa.left())));
+        m.setRight(m.right() + static_cast<int>(std::lround(pa.right() - right)));
+        if (m == c->margins()) continue;
+        c->setMargins(m);
+        c->layout()->invalidate();
+        c->layout()->activate();
     }
+    aligning_ = false;
+}
+
+// A panel's plot area changed by itself (new y labels after a zoom or new
+// samples): the panels lined up again once the events of the moment are
+// handled.
+void GraphsWindow::AlignLater() {
+    if (aligning_ || alignQueued_ || panels_.empty()) return;
+    alignQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        alignQueued_ = false;
+        AlignPanels();
+        PlaceMarkers();
+    });
 }
 
 // The legends over the charts' bottom margins, as high as their rows need.
@@ -785,7 +823,7 @@ void GraphsWindow::PlaceLegend() {
     const std::vector<QRect> rects = ArrangeCharts(QSizeF(view_->size()));
     // Room for each plot and its axis titles whole; a window lower than
     // that scrolls the charts.
-    const int per = rects.size() == 1 ? 280 : 230;
+    const int per = rects.size() == 1 ? 280 : 250;
     int least = 0;
     for (const QRect& r : rects) least += per + r.height();
     if (view_->minimumHeight() != least) view_->setMinimumHeight(least);

@@ -1,17 +1,22 @@
 // The graphs window (Analysis > Graphs...): curves of chosen quantities
 // against the step count, sampled during the main window's runs, with zoom
 // by wheel and rubber band, a log scale for y, and export of the picture
-// (PNG, SVG or PDF, at a chosen size; see chart_export.h) and of the
-// samples (CSV). Quantities of one kind share a y axis, the kinds alternate
-// left and right, or, as the user chooses, each kind has a panel of its own,
-// the panels stacked over one step range (zoom by the pointer acts on the top
-// panel, the others follow its steps; hovering reads out over any panel);
-// the step axis ticks whole steps; the legend under the plot
-// wraps instead of cutting names; hovering shows each curve's value at the
-// nearest sample. Non-modal; several may be open,
-// each with its own curves and samples. Changing the curves, or a new state
-// in the document (Open, New, Taons, Restore), starts the samples afresh.
-// A window may instead show every snapshot of a run history file.
+// (PNG, SVG or PDF, laid out afresh at the size asked for; see
+// chart_export.h) and of the samples (CSV). Quantities of one kind share a
+// y axis, the kinds alternate left and right, or, as the user chooses, each
+// kind has a panel of its own, the panels stacked over one step range with
+// their plot areas in line, each with its own legend (zoom by the pointer
+// acts on the top panel, the others follow its steps; hovering reads out
+// over any panel; panels that need more room than the window has scroll).
+// Every axis ticks round numbers (whole steps on the step axis, whole
+// decades on a log axis); the legend under the plot wraps instead of
+// cutting names; hovering shows each curve's value at the nearest sample. A
+// dashed line marks the step of the snapshot the History window previews;
+// a double click on a plot asks for the nearest sample's snapshot. Non-modal;
+// several may be open, each with its own curves and samples. Changing the
+// curves, or a new state in the document (Open, New, Taons, Restore), starts
+// the samples afresh. A window may instead show every snapshot of a run
+// history file.
 #pragma once
 
 #include <QWidget>
@@ -135,6 +140,7 @@ private:
     std::vector<QChart*> AllCharts() const;
     std::vector<QRect> ArrangeCharts(QSizeF size);
     void AlignPanels();
+    void AlignLater();
     void PaintFigure(QPainter& p, QSizeF size, bool transparent);
     void ImageModeChanged();
     double NowMs() const;
@@ -164,4 +170,5 @@ private:
     QTimer* timer_;
     std::vector<QGraphicsLineItem*> markers_;  // the preview's, one per chart
     bool markersShown_ = true;
+    bool aligning_ = false, alignQueued_ = false;
 };

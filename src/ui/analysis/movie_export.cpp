@@ -122,12 +122,12 @@ FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vect
         plan.area = mv.area;
         plan.size = EvenSize(mv.picture * plan.canvasScale);
     } else {
-        // A frame of its own size: view pixels as large as a whole number
-        // of frame pixels that still leaves the view's picture room.
+        // A frame of its own size: a view pixel is a whole number of frame
+        // pixels, one per 360 pixels of the frame's shorter side (points
+        // and text grow with the frame), at most 4.
         plan.size = EvenSize(o.frameSize);
-        const int fit = std::min(plan.size.width() / std::max(1, mv.picture.width()),
-                                 plan.size.height() / std::max(1, mv.picture.height()));
-        plan.canvasScale = std::clamp(fit, 1, 4);
+        const int shorter = std::min(plan.size.width(), plan.size.height());
+        plan.canvasScale = std::clamp(static_cast<int>(std::lround(shorter / 360.0)), 1, 4);
         plan.picture = QSize(plan.size.width() / plan.canvasScale, plan.size.height() / plan.canvasScale);
         plan.area = ViewArea{plan.picture.width(), plan.picture.height()};
         SetViewCentre(plan.view, plan.area.outerWidth, plan.area.panTop);

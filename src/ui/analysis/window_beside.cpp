@@ -95,6 +95,19 @@ void Place(QWidget* window, QWidget* main, QWidget* keepClear) {
     window->move(r.topLeft());
 }
 
+void PlaceWhenFramed(QWidget* window, QWidget* main, QWidget* keepClear, int triesLeft) {
+    QPointer<QWidget> w(window), m(main), k(keepClear);
+    QTimer::singleShot(100, window, [w, m, k, triesLeft] {
+        if (!w || !m || !k || !w->isVisible()) return;
+        if (w->frameGeometry().size() != w->geometry().size()) {
+            Place(w, m, k);
+            w->raise();
+        } else if (triesLeft > 1) {
+            PlaceWhenFramed(w, m, k, triesLeft - 1);
+        }
+    });
+}
+
 }  // namespace
 
 void OpenBeside(QWidget* window, QWidget* main, QWidget* keepClear) {
@@ -104,16 +117,8 @@ void OpenBeside(QWidget* window, QWidget* main, QWidget* keepClear) {
     window->activateWindow();
     // The window manager adds the frame (title bar) once the window is
     // mapped: placed again then, with the frame known, it stays whole on
-    // the screen.
-    if (window->frameGeometry().size() == window->geometry().size()) {
-        QPointer<QWidget> w(window), m(main), k(keepClear);
-        QTimer::singleShot(150, window, [w, m, k] {
-            if (w && m && k && w->isVisible() && w->frameGeometry().size() != w->geometry().size()) {
-                Place(w, m, k);
-                w->raise();
-            }
-        });
-    }
+    // the screen. Looked for every 100 ms for two seconds.
+    if (window->frameGeometry().size() == window->geometry().size()) PlaceWhenFramed(window, main, keepClear, 20);
 }
 
 void OpenBesideMainWindow(QWidget* window) {

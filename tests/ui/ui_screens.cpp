@@ -1,0 +1,108 @@
+// Pictures of the Analysis windows on a real screen, run by hand under an X
+// server with a window manager, e.g.
+//   xvfb-run -s "-screen 0 1600x1000x24" sh -c 'openbox & sleep 1; ui_screens OUT'
+// Writes OUT/main.png (the screen: the main window with a graphs window and
+// the History window, as they open), OUT/stacked.png (a graphs window of
+// stacked panels; OUT/stacked_16x10cm.png, the same saved at 16 x 10 cm,
+// 300 dpi) and OUT/frame.png (a movie frame of 1280 x 720 with its
+// label), and OUT/movie.mp4 (every 5th snapshot at 1280 x 720).
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+#include <QtCharts/QChart>
+
+#include "history/history_recorder.h"
+#include "core/time_step.h"
+#include "support/sample_states.h"
+#include "ui/analysis/graphs_window.h"
+#include "ui/analysis/history_window.h"
+#include "ui/analysis/movie_export.h"
+#include "ui_fixture.h"
+
+namespace {
+
+void Grab(const QString& path, QWidget* window = nullptr) {
+    QTest::qWait(2500);  // the window manager's frames, the charts' layout
+    QScreen* s = QGuiApplication::primaryScreen();
+    const QPixmap p = window ? s->grabWindow(0, window->frameGeometry().x(), window->frameGeometry().y(),
+                                             window->frameGeometry().width(), window->frameGeometry().height())
+                             : s->grabWindow(0);
+    p.save(path);
+    std::printf("%s: %dx%d\n", qPrintable(path), p.width(), p.height());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    ConfigHome home;
+    StartWith(home, Movers());
+    const QString history = home.path(QStringLiteral("movers.mrvh"));
+    {
+        SimState s = Movers();
+        HistoryRecorder rec(history.toStdString(), 5);
+        TaonFileRecord buf;
+        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
+        for (int k = 1; k <= 200; ++k) {
+            TimeStep(s, StepSwitches{}, 1);
+            s.StepCounter = k;
+            rec.AfterStep(k, s, StepSwitches{}, buf);
+        }
+        rec.Flush();
+    }
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    QTest::qWait(500);
+    w.dialogs.openAnswers << history;
+    f.History1->trigger();
+    f.HistoryWindow()->SelectStep(120);
+    f.HistoryGraphs1->trigger();
+    GraphsWindow* g = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* gw = qobject_cast<GraphsWindow*>(t)) g = gw;
+    if (!g) return 1;
+    g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance},
+                  {QuantityKind::Speed, 1}, {QuantityKind::Centre, 0, 0, 2}});
+    Grab(out + QStringLiteral("/main.png"));
+    g->Panels->setCurrentIndex(1);
+    Grab(out + QStringLiteral("/stacked.png"), g);
+    // The stacked figure saved at 16 x 10 cm, 300 dpi.
+    g->ImageSizeMode->setCurrentIndex(2);
+    g->ImageWidth->setValue(16);
+    g->ImageHeight->setValue(10);
+    g->ImageDpi->setValue(300);
+    g->SaveImage(out + QStringLiteral("/stacked_16x10cm.png"));
+
+    MovieOptions o;
+    o.historyPath = history;
+    o.firstStep = 120;
+    o.lastStep = 120;
+    o.kind = MovieKind::Frames;
+    o.frameSize = QSize(1280, 720);
+    o.camera = MovieCamera::FitAll;
+    o.label = MovieLabel::StepAndTime;
+    o.output = home.path(QStringLiteral("frames"));
+    const MovieResult r = ExportMovie(o, MovieViewOf(f, *f.viewArea(), f.global().View), nullptr);
+    if (!r.ok) return 2;
+    QFile::remove(out + QStringLiteral("/frame.png"));
+    QFile::copy(QDir(o.output).filePath(QStringLiteral("frame_00001.png")), out + QStringLiteral("/frame.png"));
+    // The whole run as an MP4 of every 5th snapshot at 1280 x 720.
+    MovieOptions m = o;
+    m.firstStep = 0;
+    m.lastStep = 200;
+    m.stride = 5;
+    m.kind = MovieKind::Mp4;
+    m.ffmpeg = FindFfmpeg();
+    m.framesPerSecond = 25;
+    m.output = out + QStringLiteral("/movie.mp4");
+    const MovieResult mr = ExportMovie(m, MovieViewOf(f, *f.viewArea(), f.global().View), nullptr);
+    std::printf("movie: %s, %d frames\n", mr.ok ? "written" : qPrintable(mr.error), mr.frames);
+    return 0;
+}
