@@ -53,20 +53,33 @@ program morvane1, the command-line tool morvane1-cli, their manual pages
 and, when it was built, the Python module morvane1.")
 
 set(depends)
-# The window needs Qt's platform plugin for X (xcb), which libqt6gui6
-# does not always bring itself: the package that holds it, asked of dpkg.
+# The window needs Qt's platform plugin for X (xcb), which is not a library
+# the programs link: the package that holds it, asked of dpkg, unless that
+# is Qt's GUI library's own package (as on Debian 12), which the computed
+# dependencies already name.
+function(morvane1_owner path out)
+  set(owner)
+  if(path AND EXISTS "${path}")
+    execute_process(COMMAND dpkg-query -S "${path}" OUTPUT_VARIABLE found ERROR_QUIET)
+    string(REGEX MATCH "^[^:,]+" owner "${found}")
+  endif()
+  set(${out} "${owner}" PARENT_SCOPE)
+endfunction()
 if(TARGET morvane1)
   find_package(Qt6 QUIET COMPONENTS Gui)
-  set(xcb_plugin "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms/libqxcb.so")
-  set(xcb_package)
-  if(QT6_INSTALL_PREFIX AND EXISTS "${xcb_plugin}")
-    execute_process(COMMAND dpkg-query -S "${xcb_plugin}" OUTPUT_VARIABLE xcb_owner ERROR_QUIET)
-    string(REGEX MATCH "^[^:,]+" xcb_package "${xcb_owner}")
+  morvane1_owner("${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms/libqxcb.so" xcb_package)
+  set(gui_library)
+  if(TARGET Qt6::Gui)
+    get_target_property(gui_library Qt6::Gui IMPORTED_LOCATION_NONE)
+    if(NOT gui_library)
+      get_target_property(gui_library Qt6::Gui IMPORTED_LOCATION_RELEASE)
+    endif()
   endif()
-  if(xcb_package)
-    list(APPEND depends "${xcb_package}")
-  else()
+  morvane1_owner("${gui_library}" gui_package)
+  if(NOT xcb_package)
     list(APPEND depends qt6-qpa-plugins)
+  elseif(NOT xcb_package STREQUAL gui_package)
+    list(APPEND depends "${xcb_package}")
   endif()
 endif()
 # The Python module is built for one interpreter version; its numpy arrays

@@ -21,7 +21,18 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    // A test may leave folders closed to writing; they are opened first, so
+    // that the folder goes also when the tests do not run as root.
+    void TearDown() override {
+        namespace fs = std::filesystem;
+        std::error_code walk, ignored;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(dir, walk); !walk && it != fs::recursive_directory_iterator();
+             it.increment(walk))
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir);
+    }
     std::string P(const std::string& name) const { return (dir / name).string(); }
     void Write(const std::string& name, const SimState& s) const {
         TaonFileRecord r;
