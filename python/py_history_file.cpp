@@ -10,6 +10,7 @@
 #include "history/history_file.h"
 #include "history/history_switches.h"
 #include "py_errors.h"
+#include "py_history_file.h"
 #include "py_state.h"
 #include "py_values.h"
 
@@ -47,6 +48,8 @@ auto Guarded(const PyHistoryFile& h, F f) {
 }
 
 }  // namespace
+
+HistoryFile& RecordingFileOf(const py::handle& historyFile) { return py::cast<PyHistoryFile&>(historyFile).Open(); }
 
 void DefineHistoryFile(py::module_& m) {
     py::class_<PyHistoryFile>(m, "_HistoryFile", "The history file under morvane1.History.")

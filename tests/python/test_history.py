@@ -251,3 +251,34 @@ def test_recording_continues_its_own_run_and_refuses_another(tmp_path):
         assert other.step_counter == 0
         h.append(s)  # the History has its file back after a refused run
     assert rows(path) == rows(tool_history)
+
+
+def test_a_recording_history_keeps_its_lock_between_runs(tmp_path):
+    # Another recorder trying to take the history all the while never gets
+    # in, neither during a step(history=h) call nor between two; every call
+    # records, and the history holds this run alone.
+    path = tmp_path / "held.mrvh"
+    s = lattice()
+    got_in, tries, stop = [], [0], threading.Event()
+
+    def intruder():
+        while not stop.is_set():
+            tries[0] += 1
+            try:
+                morvane1.History(path, "w").close()
+                got_in.append(tries[0])
+            except morvane1.HistoryError:
+                pass
+
+    with morvane1.History(path, "w") as h:
+        t = threading.Thread(target=intruder)
+        t.start()
+        try:
+            for _ in range(150):
+                s.step(1, history=h)
+        finally:
+            stop.set()
+            t.join()
+        assert h.steps() == list(range(151))
+    assert tries[0] > 0
+    assert got_in == []

@@ -16,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <algorithm>
 
+#include "app/document.h"
 #include "history/history_switches.h"
 #include "persist/state_file.h"
 #include "ui/analysis/history_playback.h"
@@ -96,7 +97,7 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
     std::vector<std::int64_t> steps;
     std::unique_ptr<HistoryFile> file;
     try {
-        file = std::make_unique<HistoryFile>(Local8(o.historyPath), HistoryFile::Mode::Read);
+        file = Document::OpenHistory(Local8(o.historyPath));
         for (std::int64_t s : file->Steps())
             if (s >= o.firstStep && s <= o.lastStep) steps.push_back(s);
     } catch (const std::exception& e) {
@@ -203,7 +204,7 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     }
     std::vector<std::int64_t> steps;
     try {
-        steps = HistoryFile(Local8(path), HistoryFile::Mode::Read).Steps();
+        steps = Document::OpenHistory(Local8(path))->Steps();
     } catch (const std::exception& e) {
         dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
         return;
