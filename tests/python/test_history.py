@@ -2,6 +2,8 @@
 step, each snapshot as (step, switches, State); restart from a snapshot is
 exact; bad files and records raise morvane1.HistoryError. The files are
 written here with Python's sqlite3 after the history file's documented layout."""
+import errno
+import pickle
 import sqlite3
 import threading
 
@@ -282,3 +284,20 @@ def test_a_recording_history_keeps_its_lock_between_runs(tmp_path):
         assert h.steps() == list(range(151))
     assert tries[0] > 0
     assert got_in == []
+
+
+def test_history_errors_are_the_oserror_of_their_errno(tmp_path):
+    # The errno the system gave is kept to Python: a history in a missing
+    # folder is a FileNotFoundError as well as a morvane1.HistoryError, and
+    # stays one through pickle; a refusal without errno is HistoryError alone.
+    with pytest.raises(FileNotFoundError) as missing:
+        morvane1.History(tmp_path / "no" / "h.mrvh", "w")
+    assert isinstance(missing.value, morvane1.HistoryError)
+    assert missing.value.errno == errno.ENOENT
+    assert str(missing.value).startswith(str(tmp_path / "no" / "h.mrvh") + ": ")
+    again = pickle.loads(pickle.dumps(missing.value))
+    assert isinstance(again, FileNotFoundError) and again.errno == errno.ENOENT
+    with pytest.raises(morvane1.HistoryError) as folder:
+        morvane1.History(tmp_path, "w")
+    assert folder.value.errno is None
+    assert not isinstance(folder.value, (FileNotFoundError, PermissionError, IsADirectoryError))
