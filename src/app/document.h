@@ -195,8 +195,6 @@ public:
     void Spiral();
     // A snapshot becomes the live state: record, step and switches.
     void Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw);
-    // The one end of every sequence above.
-    void PutInPlace(const StateChange& change);
 
     // ---- Saving ----
     // Save: writes CurrentFileName (nothing in spiral mode or over a
@@ -254,6 +252,8 @@ private:
     // Tests set up odd states (a name without a file, a run flag) directly.
     friend struct DocumentTestAccess;
 
+    // The one end of every sequence that puts a new state in place.
+    void PutInPlace(const StateChange& change);
     void Notify(const std::function<void(DocumentListener&)>& f);
     void SetFileName(const std::string& name, const std::string& shown);
     void ShowFileName(const std::string& shown);
