@@ -9,9 +9,12 @@ namespace {
 py::handle floatFaultClass;
 py::handle fileErrorClass;
 py::handle historyErrorClass;
+py::handle historyErrorClassOf;  // _history_error_class(errno)
 
-// The error number behind an IoError, or 0 when it has none.
+// The error number behind an IoError, or 0 when it has none: the one the
+// system gave, else the one its classic code stands for.
 int ErrnoOf(const IoError& e) {
+    if (e.sysErrno != 0) return e.sysErrno;
     if (e.code < 0) return -e.code;
     switch (e.code) {
         case kIoFileNotFound:
@@ -35,6 +38,7 @@ void DefineErrors(py::module_&) {
     floatFaultClass = py::object(classes.attr("FloatFault")).release();
     fileErrorClass = py::object(classes.attr("FileError")).release();
     historyErrorClass = py::object(classes.attr("HistoryError")).release();
+    historyErrorClassOf = py::object(classes.attr("_history_error_class")).release();
 }
 
 void RaiseFloatFault(const FloatFault& f, long long step) {
@@ -53,7 +57,8 @@ void RaiseIoError(const IoError& e, const py::object& path) {
 void RaiseHistoryError(const std::string& message, const py::object& path, int err) {
     // A damaged file can put any bytes into a message; they are shown, not decoded.
     const py::str text = TextOfBytes(message);
-    Raise(historyErrorClass(text, path, err != 0 ? py::object(py::int_(err)) : py::object(py::none())));
+    if (err == 0) Raise(historyErrorClass(text, path, py::none()));
+    Raise(historyErrorClassOf(err)(text, path, py::int_(err)));
 }
 
 py::str TextOfBytes(const std::string& bytes) {
@@ -61,3 +66,5 @@ py::str TextOfBytes(const std::string& bytes) {
     if (!s) throw py::error_already_set();
     return py::reinterpret_steal<py::str>(s);
 }
+
+void RaiseHistoryError(const HistoryError& e, const py::object& path) { RaiseHistoryError(e.what(), path, e.sysErrno); }

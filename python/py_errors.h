@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/ext80.h"
+#include "history/history_error.h"
 #include "persist/io_error.h"
 
 namespace py = pybind11;
@@ -25,13 +26,21 @@ void DefineErrors(py::module_& m);
 // py::error_already_set: FileNotFoundError, PermissionError or another
 // OSError picked by its error number, with strerror the program's text and
 // filename the path; morvane1.FileError when there is no error number
-// ("Read beyond end of file").
+// ("Read beyond end of file"). The error number is the one the system gave
+// (kept in the IoError), so EEXIST gives FileExistsError, EISDIR
+// IsADirectoryError, EACCES and EPERM PermissionError, and EROFS and ENOSPC
+// an OSError with that errno.
 [[noreturn]] void RaiseIoError(const IoError& e, const py::object& path);
 
 // Sets morvane1.HistoryError with the message, the path as filename and
 // the system's error number (0: none, errno None), and throws
-// py::error_already_set.
+// py::error_already_set. With EEXIST, EISDIR, EACCES, EPERM or ENOENT the
+// exception is also a FileExistsError, IsADirectoryError, PermissionError
+// or FileNotFoundError.
 [[noreturn]] void RaiseHistoryError(const std::string& message, const py::object& path, int err = 0);
+// The same for a HistoryError of the history library, with its message and
+// its stored errno.
+[[noreturn]] void RaiseHistoryError(const HistoryError& e, const py::object& path);
 
 // Text from bytes that should be UTF-8 (read from a file, or a message
 // holding such bytes): invalid bytes are shown as \xHH instead of failing.

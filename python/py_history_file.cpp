@@ -16,6 +16,7 @@
 #include "history/history_switches.h"
 #include "history/snapshot_extxyz.h"
 #include "py_errors.h"
+#include "py_history_file.h"
 #include "py_state.h"
 #include "py_values.h"
 
@@ -63,6 +64,8 @@ auto Guarded(const PyHistoryFile& h, F f) {
 }
 
 }  // namespace
+
+HistoryFile& RecordingFileOf(const py::handle& historyFile) { return py::cast<PyHistoryFile&>(historyFile).Open(); }
 
 void DefineHistoryFile(py::module_& m) {
     py::class_<PyHistoryFile>(m, "_HistoryFile", "The history file under morvane1.History.")

@@ -5,6 +5,7 @@
 // does. The physical quantities come from the law and the graphs' analysis
 // functions, so they are the values the programs compute.
 #include "py_state.h"
+#include "py_history_file.h"
 
 #include <pybind11/numpy.h>
 
@@ -268,19 +269,12 @@ and morvane1.from_bytes give filled ones.)");
                 throw py::type_error("history takes a morvane1.History opened for recording, "
                                      "morvane1.History(path, mode=\"w\"), not " +
                                      py::str(py::type::handle_of(history).attr("__name__")).cast<std::string>());
-            // The History lets its file go for the run's recorder, and takes
-            // it back however the run ends.
-            run.history = history.attr("_suspend")();
-            try {
-                RunSteps(st, run);
-            } catch (...) {
-                try {
-                    history.attr("_resume")();
-                } catch (const py::error_already_set&) {
-                }
-                throw;
-            }
-            history.attr("_resume")();
+            // The History's file stays open, with its writer lock, through
+            // the run and after it.
+            const py::object file = history.attr("_writable")();
+            run.history = &RecordingFileOf(file);
+            run.shown = history.attr("path");
+            RunSteps(st, run);
         },
         py::arg("n") = 1, py::kw_only(), py::arg("rovozivu") = false, py::arg("cool") = false,
         py::arg("blockade") = false, py::arg("pe_out") = false, py::arg("pes1_out") = false,

@@ -5,6 +5,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "history/history_file.h"
+
 #include "core/sim_state.h"
 #include "persist/state_file.h"
 
@@ -43,7 +45,8 @@ struct StepRun {
     int threads = 0;
     py::object callback = py::none();  // callback(steps done), or None
     long long every = 0;               // 0: not given
-    py::object history = py::none();   // the path to record into, or None
+    HistoryFile* history = nullptr;    // the History's open file to record into, or none
+    py::object shown = py::none();     // its path as given, for errors
 };
 
 // Runs the steps with the GIL released, in chunks, handling signals and

@@ -3,8 +3,10 @@
 // chunks the interpreter handles pending signals, so Ctrl+C ends the call
 // after a completed step, and the callback sees the progress. Steps of
 // several Python threads take turns on the shared worker pool, which keeps
-// its callers apart itself. A run may be recorded into a history file
-// through the history library, as the command-line tool records one.
+// its callers apart itself. The steps and the recording are the
+// application's run engine, as in the window and the command-line tool; a
+// run is recorded into the History's own open file, whose writer lock the
+// History holds from open to close.
 //
 // The step's bits need the x87 unit in its default mode: rounding to
 // nearest, 64-bit precision, every exception masked (the fast step reads the
@@ -17,6 +19,7 @@
 #include <stdexcept>
 
 #include "core/time_step.h"
+#include "app/run_engine.h"
 #include "history/history_recorder.h"
 #include "py_errors.h"
 #include "py_state.h"
@@ -58,71 +61,73 @@ void RunSteps(PyState& st, const StepRun& run) {
         throw py::value_error("the step counter would pass " + std::to_string(kMaxStepCounter) +
                               ", the programs' limit (it is " + std::to_string(st.stepCounter) + ")");
 
-    std::optional<HistoryRecorder> rec;
-    const auto record = [&](auto&& f) {
+    // The application's run engine: a failing recording ends the run after
+    // the step that failed to record, and raises.
+    st.s.StepCounter = static_cast<std::int32_t>(st.stepCounter);
+    RunEngine engine(st.s, st.record, run.sw, run.threads, RecordingFailurePolicy::StopRun);
+    const auto raiseRecording = [&] {
+        const HistoryError& e = *engine.RecordingFailure();
+        RaiseHistoryError(e, run.shown);
+    };
+    if (run.history) {
+        // The History's own file, with the writer lock it holds from open to
+        // close: nobody else can record into it between two calls.
         try {
             py::gil_scoped_release nogil;
-            f(*rec);
+            auto rec = std::make_unique<HistoryRecorder>(*run.history, run.every > 0 ? run.every : 1);
+            // A history holding another run from this step on is refused, as
+            // the command-line tool refuses it; a continuation is recorded on.
+            std::optional<std::string> refused;
+            rec = StartRecordedRun(std::move(rec), st.stepCounter, st.s, run.sw, st.record,
+                                   [&](const std::string& why, std::int64_t) {
+                                       refused = why;
+                                       return ConflictAnswer{ConflictChoice::Cancel, {}};
+                                   });
+            if (refused) {
+                HistoryError conflict(HistoryError::Kind::Conflict, std::string(), *refused);
+                conflict.path = run.history->Path();
+                throw conflict;
+            }
+            engine.Record(std::move(rec));
         } catch (const HistoryError& e) {
-            rec.reset();
-            RaiseHistoryError(e.what(), run.history, e.sysErrno);
+            RaiseHistoryError(e, run.shown);
         }
-    };
+    }
     // The last completed step, then everything committed; an error here
     // only counts when no other is on its way.
     const auto finish = [&](bool raising) {
-        if (!rec) return;
-        try {
-            record([&](HistoryRecorder& r) {
-                r.Mark(st.stepCounter, st.s, run.sw, st.record);
-                r.Flush();
-            });
-        } catch (const py::error_already_set&) {
-            if (!raising) throw;
-        }
-    };
-    if (!run.history.is_none()) {
-        const std::string path = FsPath(run.history);
-        try {
+        {
             py::gil_scoped_release nogil;
-            rec.emplace(path, run.every > 0 ? run.every : 1);
-        } catch (const HistoryError& e) {
-            RaiseHistoryError(e.what(), run.history, e.sysErrno);
+            engine.Finish();
         }
-        // A history holding another run from this step on is refused, as
-        // the command-line tool refuses it; a continuation is recorded on.
-        record([&](HistoryRecorder& r) { r.Start(st.stepCounter, st.s, run.sw, StartRule::Refuse, st.record); });
-    }
+        st.stepCounter = engine.Count();
+        if (engine.RecordingFailure() && !raising) raiseRecording();
+    };
     const bool perEvery = !run.callback.is_none() && run.every > 0;
 
     long long done = 0;
     while (done < run.n) {
-        std::optional<FloatFault> fault;
-        std::optional<HistoryError> historyFault;
+        EngineOutcome out;
         {
             py::gil_scoped_release nogil;
             const auto until = std::chrono::steady_clock::now() + kChunk;
-            try {
-                do {
-                    TimeStep(st.s, run.sw, run.threads);
-                    ++done;
-                    ++st.stepCounter;
-                    if (rec) rec->AfterStep(st.stepCounter, st.s, run.sw, st.record);
-                } while (done < run.n && !(perEvery && done % run.every == 0) &&
-                         std::chrono::steady_clock::now() < until);
-            } catch (const FloatFault& f) {
-                fault = f;
-            } catch (const HistoryError& e) {
-                historyFault = e;
-            }
+            RunEngine::Hooks hooks;
+            long long chunkDone = done;
+            hooks.pause = [&] {
+                ++chunkDone;
+                return (perEvery && chunkDone % run.every == 0) || std::chrono::steady_clock::now() >= until;
+            };
+            out = engine.Run(run.n - done, hooks);
         }
-        if (historyFault) {
-            rec.reset();
-            RaiseHistoryError(historyFault->what(), run.history, historyFault->sysErrno);
-        }
-        if (fault) {
+        done += out.steps;
+        st.stepCounter = engine.Count();
+        if (out.fault) {
             finish(true);
-            RaiseFloatFault(*fault, st.stepCounter + 1);
+            RaiseFloatFault(*out.fault, st.stepCounter + 1);
+        }
+        if (engine.RecordingFailure()) {
+            finish(true);
+            raiseRecording();
         }
         try {
             if (PyErr_CheckSignals() != 0) throw py::error_already_set();

@@ -60,3 +60,35 @@ class HistoryError(OSError):
 
     def __reduce__(self):
         return (type(self), (self.args[0] if self.args else "", self.filename, self.errno), self.__dict__)
+
+
+# A HistoryError whose system error number has a builtin OSError subclass is
+# also an instance of it, so that `except PermissionError` catches a history
+# without write access as it catches a state file without one. ENOSPC and
+# EROFS have no subclass: they stay HistoryError (an OSError) with that errno.
+class HistoryFileExistsError(HistoryError, FileExistsError):
+    pass
+
+
+class HistoryIsADirectoryError(HistoryError, IsADirectoryError):
+    pass
+
+
+class HistoryPermissionError(HistoryError, PermissionError):
+    pass
+
+
+class HistoryFileNotFoundError(HistoryError, FileNotFoundError):
+    pass
+
+
+def _history_error_class(err):
+    import errno as _e
+
+    return {
+        _e.EEXIST: HistoryFileExistsError,
+        _e.EISDIR: HistoryIsADirectoryError,
+        _e.EACCES: HistoryPermissionError,
+        _e.EPERM: HistoryPermissionError,
+        _e.ENOENT: HistoryFileNotFoundError,
+    }.get(err, HistoryError)

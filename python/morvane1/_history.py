@@ -410,17 +410,6 @@ class History(_SnapshotMapping):
             raise ValueError("the history is open for reading; open it with mode='w' to record")
         return f
 
-    def _suspend(self):
-        """For State.step(history=...): everything recorded so far committed
-        and the file let go (one recorder per history), and the path for the
-        step's recorder. _resume() takes the file back."""
-        self._writable().close()
-        self._file = None
-        return self._shown
-
-    def _resume(self):
-        self._file = _morvane1._HistoryFile(self._shown, True)
-
     def close(self):
         """Commits what is pending and closes the file; the history cannot be used afterwards."""
         f, self._file = self._file, None

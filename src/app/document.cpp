@@ -11,6 +11,7 @@
 #include "persist/comment_file.h"
 #include "persist/io_error.h"
 #include "persist/start_file.h"
+#include "persist/state_file.h"
 
 namespace {
 
@@ -22,11 +23,16 @@ const char* const kSquareName = "This is a stabil structur of taons";
 // (no regular file, too large); the message then names the file.
 bool IsRefusal(const IoError& e) { return e.code == kIoNotRegularFile || e.code == kIoFileTooLarge; }
 
-IoError Naming(const std::string& path, const IoError& e) { return IoError(e.code, path + ": " + e.what()); }
+// The text names the file (PathMessage); code and errno are kept.
+IoError Naming(const std::string& path, const IoError& e) {
+    IoError named(e.code, PathMessage(path, e.what()));
+    named.sysErrno = e.sysErrno;
+    return named;
+}
 
 }  // namespace
 
-Document::Document() = default;
+Document::Document() : shownName_("File Name") {}
 Document::~Document() = default;
 
 void Document::AddListener(DocumentListener* l) { listeners_.push_back(l); }
@@ -43,17 +49,22 @@ void Document::Notify(const std::function<void(DocumentListener&)>& f) {
 }
 
 void Document::SetFileName(const std::string& name, const std::string& shown) {
-    CurrentFileName = name;
+    currentFileName_ = name;
+    ShowFileName(shown);
+}
+
+void Document::ShowFileName(const std::string& shown) {
+    shownName_ = shown;
     Notify([&](DocumentListener& l) { l.FileNameChanged(shown); });
 }
 
 void Document::RememberInStartFile() {
-    StartLine = CurrentFileName;
-    WriteStartFile(StartFile, StartLine);
+    startLine_ = currentFileName_;
+    WriteStartFile(startFile_, startLine_);
 }
 
 void Document::LoadComment() {
-    const std::string name = CommentFileName(CurrentFileName);
+    const std::string name = CommentFileName(currentFileName_);
     std::optional<std::vector<std::string>> lines;
     try {
         lines = LoadCommentLines(name);
@@ -67,20 +78,20 @@ void Document::LoadComment() {
 // ---- A new state in place ----
 
 void Document::PutInPlace(const StateChange& change) {
-    Figure.SpiralMode = change.spiral;
+    figure_.SpiralMode = change.spiral;
     if (change.source != StateSource::StartUp) SetCommands(!change.spiral, !change.spiral);
     Notify([&](DocumentListener& l) { l.StateReplaced(change); });
 }
 
 void Document::StartUp(const std::string& startFile) {
-    Figure.SpiralMode = true;
-    Sim.TaonCount = kMaxTaons;
-    Figure.FigureKind = 1;
+    figure_.SpiralMode = true;
+    sim_.TaonCount = kMaxTaons;
+    figure_.FigureKind = 1;
     // Whatever fails, the state the rules give is in place and no run is
     // under way; then the failure is reported.
     auto done = [this] {
-        Sim.StopFlag = 1;
-        PutInPlace({StateSource::StartUp, Figure.SpiralMode, false, true, false, false});
+        sim_.StopFlag = 1;
+        PutInPlace({StateSource::StartUp, figure_.SpiralMode, false, true, false, false});
     };
     try {
         LoadStartState(startFile);
@@ -92,139 +103,229 @@ void Document::StartUp(const std::string& startFile) {
 }
 
 void Document::LoadStartState(const std::string& startFile) {
-    StartFile = startFile;
+    startFile_ = startFile;
     auto spiral = [&] {
-        BuildFigure(Sim, Figure);
-        CurrentFileName = kSpiralName;
+        BuildFigure(sim_, figure_);
+        currentFileName_ = kSpiralName;
     };
-    if (!CanOpenForReading(StartFile)) {
-        EnsureStartFile(StartFile);
+    if (!CanOpenForReading(startFile_)) {
+        EnsureStartFile(startFile_);
         spiral();
         return;
     }
     try {
-        StartLine = ReadStartFile(StartFile);
+        startLine_ = ReadStartFile(startFile_);
     } catch (const IoError& e) {
         // A StartFile that holds no path is reported; the start is that of
         // a missing StartFile.
         if (!IsRefusal(e)) throw;
         spiral();
-        throw Naming(StartFile, e);
+        throw Naming(startFile_, e);
     }
-    if (StartLine.empty()) {
+    if (startLine_.empty()) {
         spiral();
         return;
     }
-    Figure.SpiralMode = false;
+    figure_.SpiralMode = false;
     SetCommands(true, nullOn_);
-    SetFileName(StartLine, StartLine);
-    if (!CanOpenForReading(CurrentFileName)) {
-        BuildFigure(Sim, Figure);
-        Notify([](DocumentListener& l) { l.FileNameChanged(kSquareShown); });
+    SetFileName(startLine_, startLine_);
+    if (!CanOpenForReading(currentFileName_)) {
+        BuildFigure(sim_, figure_);
+        ShowFileName(kSquareShown);
         return;
     }
     try {
-        LoadStateFile(CurrentFileName, Sim, Record);
+        LoadStateFile(currentFileName_, sim_, record_);
     } catch (const IoError& e) {
         // A pipe, device or folder in its place is reported; the start is
         // that of a state file that cannot be opened.
         if (!IsRefusal(e)) throw;
-        BuildFigure(Sim, Figure);
-        Notify([](DocumentListener& l) { l.FileNameChanged(kSquareShown); });
-        throw Naming(CurrentFileName, e);
+        BuildFigure(sim_, figure_);
+        ShowFileName(kSquareShown);
+        throw Naming(currentFileName_, e);
     }
     LoadComment();
 }
 
-void Document::Open(const std::string& path) {
-    // A file opened from outside the menus (a drop, the command line) ends
-    // a preview: what is opened is shown.
-    EndPreview();
-    Figure.SpiralMode = false;
+bool Document::Open(const std::string& path) {
+    if (!Enabled().open) return false;
+    // Everything Open changes before the file is read comes back when the
+    // read fails: the state is still the one loaded before, and Save must go
+    // on writing its file (or nothing, in spiral mode), not the file that
+    // failed to load.
+    const std::string loadedName = currentFileName_, loadedStart = startLine_, loadedShown = shownName_;
+    const bool loadedSpiral = figure_.SpiralMode, loadedGo = goOn_, loadedNull = nullOn_;
+    figure_.SpiralMode = false;
     SetCommands(true, true);
-    const std::string loadedName = CurrentFileName, loadedStart = StartLine;
     SetFileName(path, path);
     try {
-        ReadStateFile(CurrentFileName, Record);
+        ReadStateFile(currentFileName_, record_);
         RememberInStartFile();
     } catch (...) {
-        // The state is still the one loaded before: Save must go on writing
-        // its file, not replace the file that failed to load.
-        CurrentFileName = loadedName;
-        StartLine = loadedStart;
+        figure_.SpiralMode = loadedSpiral;
+        startLine_ = loadedStart;
+        SetFileName(loadedName, loadedShown);
+        SetCommands(loadedGo, loadedNull);
         throw;
     }
-    UnpackTaonRecord(Sim, Record);
-    Sim.StepCounter = 0;
+    UnpackTaonRecord(sim_, record_);
+    sim_.StepCounter = 0;
     PutInPlace({StateSource::Open, false, true, true, false, false});
     LoadComment();
+    return true;
 }
 
 void Document::NewAccepted() {
-    Notify([&](DocumentListener& l) { l.FileNameChanged(CurrentFileName); });
-    Sim.StepCounter = 0;
+    ShowFileName(currentFileName_);
+    sim_.StepCounter = 0;
     PutInPlace({StateSource::New, false, true, true, false, false});
 }
 
+// ---- The editor and the panel ----
+
+bool ParameterEdit::Complete() const {
+    for (const auto& v : values)
+        if (!v) return false;
+    return true;
+}
+
+void Document::CommitTaon(const TaonEdit& e) {
+    if (e.slot < 1 || e.slot > kMaxTaons) return;
+    const int k = e.slot;
+    const bool shown = !figure_.SpiralMode;  // Shown* holds the spiral's points otherwise
+    // Every copy of the slot is written, so that neither a Cancel nor the
+    // next step brings the old values back.
+    const std::optional<Ext80>* in[] = {&e.x, &e.y, &e.z, &e.u, &e.v, &e.w};
+    Ext80* pos[] = {&sim_.PosX[k], &sim_.PosY[k], &sim_.PosZ[k], &sim_.VelX[k], &sim_.VelY[k], &sim_.VelZ[k]};
+    Ext80* next[] = {&sim_.NewPosX[k], &sim_.NewPosY[k], &sim_.NewPosZ[k],
+                     &sim_.NewVelX[k], &sim_.NewVelY[k], &sim_.NewVelZ[k]};
+    Ext80* seen[] = {&sim_.ShownX[k], &sim_.ShownY[k], &sim_.ShownZ[k], nullptr, nullptr, nullptr};
+    for (int i = 0; i < 6; ++i) {
+        if (!*in[i]) return;
+        *pos[i] = *next[i] = **in[i];
+        if (shown && seen[i]) *seen[i] = **in[i];
+    }
+    if (e.present) sim_.Present[k] = *e.present ? 1 : 0;
+}
+
+bool Document::ApplyParameters(const ParameterEdit& p) {
+    Ext80* to[] = {&sim_.dt, &sim_.A1, &sim_.B1, &sim_.A2, &sim_.B2, &sim_.C2,
+                   &sim_.D2, &sim_.A3, &sim_.B3, &sim_.C3, &sim_.D3};
+    for (int i = 0; i < 11; ++i) {
+        if (!p.values[i]) return false;
+        *to[i] = *p.values[i];
+    }
+    return true;
+}
+
+void Document::TakeParameters(const ParameterEdit& p) { ApplyParameters(p); }
+
+bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
+    if (!ApplyParameters(p)) return false;
+    PackTaonRecord(sim_, record_);
+    WriteStateFile(path, record_);
+    WriteStartFile(startFile_.empty() ? StartFilePath() : startFile_, path);
+    currentFileName_ = startLine_ = path;
+    const int n = std::clamp(sim_.TaonCount, 0, kMaxTaons);
+    for (int k = 1; k <= n; ++k) {
+        if (!sim_.Present[k]) continue;
+        sim_.ShownX[k] = sim_.NewPosX[k] = sim_.PosX[k];
+        sim_.ShownY[k] = sim_.NewPosY[k] = sim_.PosY[k];
+        sim_.ShownZ[k] = sim_.NewPosZ[k] = sim_.PosZ[k];
+        sim_.NewVelX[k] = sim_.VelX[k];
+        sim_.NewVelY[k] = sim_.VelY[k];
+        sim_.NewVelZ[k] = sim_.VelZ[k];
+    }
+    NewAccepted();
+    return true;
+}
+
+bool Document::SaveCopy(const std::string& path, const ParameterEdit& p) {
+    if (!ApplyParameters(p)) return false;
+    PackTaonRecord(sim_, record_);
+    WriteStateFile(path, record_);
+    return true;
+}
+
+void Document::SetDt(Ext80 dt) {
+    if (!Enabled().editState) return;
+    sim_.dt = dt;
+}
+
+void Document::SetSwitches(const StepSwitches& sw) {
+    if (preview_) return;
+    switches_ = sw;
+}
+
+void Document::SaveComment(const std::vector<std::string>& lines) const {
+    SaveCommentLines(CommentFileName(currentFileName_), lines);
+}
+
+void Document::SaveSnapshot(const std::string& path, const TaonFileRecord& record) { WriteStateFile(path, record); }
+
+std::unique_ptr<HistoryFile> Document::OpenHistory(const std::string& path) {
+    return std::make_unique<HistoryFile>(path, HistoryFile::Mode::Read);
+}
+
 bool Document::Taons() {
-    Figure.SpiralMode = false;
+    figure_.SpiralMode = false;
     SetCommands(true, true);
-    if (!CanOpenForReading(StartFile)) return false;
-    StartLine = ReadStartFile(StartFile);
-    if (StartLine.empty()) {
-        BuildFigure(Sim, Figure);
-        CurrentFileName = kSquareName;
+    if (!CanOpenForReading(startFile_)) return false;
+    startLine_ = ReadStartFile(startFile_);
+    if (startLine_.empty()) {
+        BuildFigure(sim_, figure_);
+        currentFileName_ = kSquareName;
         PutInPlace({StateSource::Taons, false, false, false, false, false});
-        Notify([&](DocumentListener& l) { l.FileNameChanged(CurrentFileName); });
+        ShowFileName(currentFileName_);
         return true;
     }
-    SetFileName(StartLine, StartLine);
-    if (!CanOpenForReading(CurrentFileName)) {
+    SetFileName(startLine_, startLine_);
+    if (!CanOpenForReading(currentFileName_)) {
         // No message and no drawing here: the next repaint draws the square.
-        BuildFigure(Sim, Figure);
+        BuildFigure(sim_, figure_);
         PutInPlace({StateSource::Taons, false, false, false, false, true});
         return true;
     }
-    LoadStateFile(CurrentFileName, Sim, Record);
+    LoadStateFile(currentFileName_, sim_, record_);
     PutInPlace({StateSource::Taons, false, false, false, false, false});
     return true;
 }
 
 void Document::Spiral() {
-    Figure.SpiralMode = true;
-    BuildFigure(Sim, Figure);
+    figure_.SpiralMode = true;
+    BuildFigure(sim_, figure_);
     PutInPlace({StateSource::Spiral, true, false, false, false, false});
 }
 
 void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
     EndPreview();
     // As Open does with a record read from a file.
-    Record = r;
-    UnpackTaonRecord(Sim, Record);
-    Sim.StepCounter = step;
-    Switches = sw;
+    record_ = r;
+    UnpackTaonRecord(sim_, record_);
+    sim_.StepCounter = step;
+    switches_ = sw;
     PutInPlace({StateSource::Restore, false, true, true, true, false});
 }
 
 // ---- Saving ----
 
 void Document::Save() {
-    if (Figure.SpiralMode || preview_) return;
-    SaveStateFile(CurrentFileName, Sim, Record);
+    if (figure_.SpiralMode || preview_) return;
+    SaveStateFile(currentFileName_, sim_, record_);
 }
 
 void Document::SaveAs(const std::string& path) {
     SetFileName(path, path);
-    SaveStateFile(CurrentFileName, Sim, Record);
+    SaveStateFile(currentFileName_, sim_, record_);
     RememberInStartFile();
 }
 
 bool Document::NullVelocity() {
-    if (Figure.SpiralMode || Running() || preview_) return false;
-    const int n = std::clamp(Sim.TaonCount, 0, kMaxTaons);
+    if (figure_.SpiralMode || Running() || preview_) return false;
+    const int n = std::clamp(sim_.TaonCount, 0, kMaxTaons);
     for (int k = 1; k <= n; ++k) {
-        Sim.VelX[k] = Sim.VelY[k] = Sim.VelZ[k] = 0;
-        Sim.NewVelX[k] = Sim.NewVelY[k] = Sim.NewVelZ[k] = 0;
+        sim_.VelX[k] = sim_.VelY[k] = sim_.VelZ[k] = 0;
+        sim_.NewVelX[k] = sim_.NewVelY[k] = sim_.NewVelZ[k] = 0;
     }
     Notify([](DocumentListener& l) { l.VelocitiesNulled(); });
     return true;
@@ -232,31 +333,16 @@ bool Document::NullVelocity() {
 
 // ---- Recording ----
 
-void Document::RecordingFailed(const std::string& why) {
-    if (recorder_) {
-        try {
-            recorder_->Flush();
-        } catch (const std::exception&) {
-            // The first failure is the one reported.
-        }
-        recorder_.reset();
-    }
-    Notify([&](DocumentListener& l) { l.RecordingStopped(why); });
-}
+HistoryRecorder* Document::Recorder() const { return engine_ ? engine_->Recorder() : recorder_.get(); }
 
-template <class F>
-void Document::Recording(F f, bool now) {
-    if (!recorder_) return;
-    try {
-        f(*recorder_);
-    } catch (const std::exception& e) {
-        RecordingFailed(e.what());
-    }
-    Notify([&](DocumentListener& l) { l.RecordingChanged(now); });
+void Document::RecordingFailed(const std::string& why) {
+    Notify([&](DocumentListener& l) { l.RecordingStopped(why); });
 }
 
 void Document::StartRecording(const std::string& path, std::int64_t every, StartRule rule) {
     try {
+        if (engine_) recorder_ = engine_->TakeRecorder();
+        recorder_.reset();  // a history recorded into before is let go first
         recorder_ = std::make_unique<HistoryRecorder>(path, every);
         startRule_ = rule;
         // Switched on during a run: the state between two steps is the start.
@@ -266,18 +352,31 @@ void Document::StartRecording(const std::string& path, std::int64_t every, Start
         Notify([](DocumentListener& l) { l.RecordingChanged(true); });
         throw;
     }
+    if (engine_) engine_->Record(std::move(recorder_));
     Notify([](DocumentListener& l) { l.RecordingChanged(true); });
 }
 
 // The starting point is committed at once: it is kept even if the run's
 // first batch fails.
 void Document::StartRecordedRun() {
-    if (StartRun) recorder_ = StartRun(std::move(recorder_), Sim.StepCounter, Sim, Switches, Record);
-    else recorder_->Start(Sim.StepCounter, Sim, Switches, startRule_, Record);
+    const AskConflict ask = askConflict_ ? askConflict_
+                                         : FixedAnswer(startRule_ == StartRule::DropLater ? ConflictChoice::DropLater
+                                                                                          : ConflictChoice::Cancel);
+    bool asked = false;
+    std::string refusal;
+    recorder_ = ::StartRecordedRun(std::move(recorder_), sim_.StepCounter, sim_, switches_, record_,
+                                   [&](const std::string& why, std::int64_t step) {
+                                       asked = true;
+                                       refusal = why;
+                                       return ask(why, step);
+                                   });
+    // Refused by the rule (nobody asked): the recording stops with the reason.
+    if (!recorder_ && asked && !askConflict_) RecordingFailed(refusal);
 }
 
 std::string Document::StopRecording() {
     std::string failure;
+    if (engine_) recorder_ = engine_->TakeRecorder();
     if (recorder_) {
         try {
             recorder_->Flush();
@@ -294,7 +393,8 @@ std::string Document::StopRecording() {
 
 void Document::Stop() {
     if (!Running()) return;
-    Sim.StopFlag = 1;
+    sim_.StopFlag = 1;
+    if (engine_) engine_->RequestStop();
     Notify([](DocumentListener& l) { l.RunningChanged(false); });
     SetCommands(goOn_, true);
 }
@@ -302,64 +402,60 @@ void Document::Stop() {
 RunOutcome Document::Run(const RunRequest& request) {
     RunOutcome out;
     if (preview_ || Running()) return out;
-    Sim.StopFlag = 0;
+    sim_.StopFlag = 0;
     Notify([](DocumentListener& l) { l.RunningChanged(true); });
     SetCommands(goOn_, false);
+    // The run counts on from the step it started at, whatever is put in
+    // place while it runs; a recording failure stops the recording, not
+    // the run.
+    RunEngine engine(sim_, record_, switches_, request.threads, RecordingFailurePolicy::StopRecording);
+    engine.onRecordingFailure = [this](const HistoryError& e) { RecordingFailed(e.what()); };
     struct Ended {
         Document* d;
+        RunEngine& engine;
         ~Ended() {
+            d->recorder_ = engine.TakeRecorder();
+            d->engine_ = nullptr;
             d->Notify([](DocumentListener& l) { l.RunEnded(); });
         }
-    } ended{this};
-    // The run counts on from the step it started at, whatever is put in
-    // place while it runs.
-    std::int32_t count = Sim.StepCounter;
+    } ended{this, engine};
     if (recorder_) {
         try {
             StartRecordedRun();
-        } catch (const std::exception& e) {
+        } catch (const HistoryError& e) {
+            recorder_.reset();
             RecordingFailed(e.what());
         }
         Notify([](DocumentListener& l) { l.RecordingChanged(true); });
     }
-    StepSwitches lastSw = Switches;  // those of the last completed step, for the history
+    engine.Record(std::move(recorder_));
+    engine_ = &engine;
     auto endRecording = [&] {
-        Recording(
-            [&](HistoryRecorder& r) {
-                r.Mark(Sim.StepCounter, Sim, lastSw, Record);
-                r.Flush();
-            },
-            true);
+        const bool recording = engine.Recorder() != nullptr;
+        engine.Finish();
+        if (recording) Notify([](DocumentListener& l) { l.RecordingChanged(true); });
     };
-    for (;;) {
-        if (request.maxSteps && out.steps >= *request.maxSteps) {
-            endRecording();
-            Stop();
-            return out;
-        }
-        count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
-        const StepSwitches sw = Switches;
-        try {
-            TimeStep(Sim, sw, request.threads);
-        } catch (const std::exception& e) {
-            // The state stays as after the last completed step; the run
-            // keeps its running look until the next Stop.
-            endRecording();
-            out.fault = e.what();
-            Notify([&](DocumentListener& l) { l.RunFault(*out.fault); });
-            return out;
-        }
-        Sim.StepCounter = count;
-        ++out.steps;
-        lastSw = sw;
-        Recording([&](HistoryRecorder& r) { r.AfterStep(count, Sim, sw, Record); }, false);
+
+    RunEngine::Hooks hooks;
+    hooks.switches = [this] { return switches_; };
+    hooks.afterStep = [&](std::int64_t) {
+        if (engine.Recorder()) Notify([](DocumentListener& l) { l.RecordingChanged(false); });
         Notify([](DocumentListener& l) { l.StepDone(); });
         if (request.betweenSteps) request.betweenSteps();
-        if (Sim.StopFlag || (request.abandon && request.abandon())) {
-            endRecording();
-            return out;
-        }
+    };
+    hooks.pause = [&] { return sim_.StopFlag || (request.abandon && request.abandon()); };
+    const EngineOutcome r = engine.Run(request.maxSteps, hooks);
+    out.steps = r.steps;
+    endRecording();
+    if (r.fault) {
+        // The state stays as after the last completed step; the run keeps
+        // its running look until the next Stop.
+        out.fault = r.fault->what();
+        Notify([&](DocumentListener& l) { l.RunFault(*out.fault); });
+        return out;
     }
+    if (request.maxSteps && out.steps >= *request.maxSteps) Stop();
+    return out;
 }
 
 // ---- Preview ----
@@ -383,6 +479,12 @@ void Document::EndPreview() {
     Notify([](DocumentListener& l) { l.PreviewChanged(); });
 }
 
+void Document::DrawShown(const std::function<void(SimState&, const FigureState&)>& draw) {
+    static const FigureState taonsShown{};  // a previewed snapshot is never the spiral
+    if (preview_) draw(preview_->state, taonsShown);
+    else draw(sim_, figure_);
+}
+
 EnabledCommands Document::Enabled() const {
     const bool live = !preview_;  // a preview hides the live state: nothing may change or save it
     const bool stopped = !Running();
@@ -397,8 +499,8 @@ EnabledCommands Document::Enabled() const {
 }
 
 std::string HistoryNameFor(const Document& d) {
-    const std::string& cur = d.CurrentFileName;
-    if (d.Figure.SpiralMode || cur.size() <= 5) return {};
+    const std::string& cur = d.CurrentFileName();
+    if (d.SpiralMode() || cur.size() <= 5) return {};
     std::string ext = cur.substr(cur.size() - 5);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext != ".mrv1") return {};

@@ -9,6 +9,11 @@
 // and Spiral commands, a restored snapshot) ends in one function,
 // PutInPlace, and one notification, StateReplaced, which says what to show.
 //
+// The document is the only writer of its data: the fields are private,
+// windows read them through the accessors and change them only through the
+// commands below. Which commands can be used now is one function,
+// Enabled(); the commands that change the state refuse when it says no.
+//
 // Limits: one thread. File errors are thrown (IoError, HistoryError) after
 // the document is left as the operation's rules say; the caller reports
 // them. The view (camera, trails) is not the document's.
@@ -24,6 +29,7 @@
 #include "core/sim_state.h"
 #include "figures/figures.h"
 #include "history/history_recorder.h"
+#include "app/run_engine.h"
 #include "persist/state_file.h"
 
 // What brought a new state into place; the window's drawing and boxes
@@ -102,6 +108,22 @@ struct RunOutcome {
     std::optional<std::string> fault;   // the failing step's message
 };
 
+// One slot as the editor's "Yes" commits it: position, velocity and
+// presence. Values are taken over in this order up to the first one
+// missing (a box that held no number), so that what came before it stays.
+struct TaonEdit {
+    int slot = 0;  // 1..60; another number commits nothing
+    std::optional<Ext80> x, y, z, u, v, w;
+    std::optional<bool> present;
+};
+
+// dt and the ten parameters as the editor takes them over, in the order
+// dt, A1, B1, A2, B2, C2, D2, A3, B3, C3, D3, up to the first one missing.
+struct ParameterEdit {
+    std::optional<Ext80> values[11];
+    bool Complete() const;
+};
+
 class Document {
 public:
     Document();
@@ -109,18 +131,21 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    // The shared data. Windows read them; changes that others must see go
-    // through the operations below.
-    SimState Sim;
-    FigureState Figure;
-    std::string CurrentFileName;  // the path Save writes
-    std::string StartLine;        // the path last read from or written to the StartFile
-    std::string StartFile;        // where the StartFile lives, bound at start-up
+    // ---- What the windows read ----
+    const SimState& Sim() const { return sim_; }
+    const FigureState& Figure() const { return figure_; }
+    bool SpiralMode() const { return figure_.SpiralMode; }
+    const std::string& CurrentFileName() const { return currentFileName_; }  // the path Save writes
+    // The path last read from or written to the StartFile.
+    const std::string& StartLine() const { return startLine_; }
+    const std::string& StartFile() const { return startFile_; }  // where the StartFile lives
+    // What the file name box shows (the file name, or "The easy square").
+    const std::string& ShownFileName() const { return shownName_; }
     // Zero at start; every load reads into it and every save and snapshot
     // packs into it, so the padding of the last file read is written again.
-    TaonFileRecord Record;
+    const TaonFileRecord& Record() const { return record_; }
     // The switches the next step uses (mode, group outs, Cool, Blockade).
-    StepSwitches Switches;
+    const StepSwitches& Switches() const { return switches_; }
 
     void AddListener(DocumentListener* l);
     void RemoveListener(DocumentListener* l);
@@ -132,20 +157,44 @@ public:
     // is then the one the rules give; the message names the file).
     void StartUp(const std::string& startFile);
     // Reads the state file: the one entry for File > Open, a file named on
-    // the command line or dropped. A preview ends first; the file name
-    // changes next; a failed read keeps the state and the names of the
-    // state loaded before. Throws IoError.
-    void Open(const std::string& path);
-    // The editor has written the state and saved it under CurrentFileName.
-    void NewAccepted();
+    // the command line or dropped. Does nothing (false) when Enabled() says
+    // Open is off (a preview). A failed read keeps everything as it was:
+    // the state, the names, spiral mode and the commands. Throws IoError.
+    bool Open(const std::string& path);
+    // ---- The editor ----
+    // "Yes": one slot, every copy of it (Shown* only outside spiral mode).
+    void CommitTaon(const TaonEdit& e);
+    // dt and the parameters, up to the first missing value.
+    void TakeParameters(const ParameterEdit& p);
+    // OK: the parameters, then the state written to `path`, which becomes
+    // the current file and the StartFile's path; the copies of every present
+    // slot brought into line; then shown as New shows it. Nothing is written
+    // when a parameter is missing (false). Throws IoError (the names and
+    // copies then stay as they were).
+    bool AcceptEdits(const std::string& path, const ParameterEdit& p);
+    // The editor's Save As: the parameters, then a copy written to `path`;
+    // the names stay. False when a parameter is missing. Throws IoError.
+    bool SaveCopy(const std::string& path, const ParameterEdit& p);
+
+    // ---- The panel ----
+    void SetDt(Ext80 dt);
+    // The run switches as the buttons show them; ignored during a preview.
+    void SetSwitches(const StepSwitches& sw);
+    // The commentary memo's lines into the comment file of the current
+    // state file. Throws IoError.
+    void SaveComment(const std::vector<std::string>& lines) const;
+    // A history opened for reading (the History window, the movie export,
+    // the graphs over a history). Throws HistoryError.
+    static std::unique_ptr<HistoryFile> OpenHistory(const std::string& path);
+    // A snapshot's record written as a state file (the safe replace); the
+    // document's names stay. Throws IoError.
+    static void SaveSnapshot(const std::string& path, const TaonFileRecord& record);
     // "Taons": the state named in the StartFile again, or the easy square.
     // Returns false (nothing loaded) when the StartFile cannot be opened.
     bool Taons();
     void Spiral();
     // A snapshot becomes the live state: record, step and switches.
     void Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw);
-    // The one end of every sequence above.
-    void PutInPlace(const StateChange& change);
 
     // ---- Saving ----
     // Save: writes CurrentFileName (nothing in spiral mode or over a
@@ -165,7 +214,7 @@ public:
     RunOutcome Run(const RunRequest& request);
     // Stop as the Stop click: the run ends after the step under way.
     void Stop();
-    bool Running() const { return !Sim.StopFlag; }
+    bool Running() const { return !sim_.StopFlag; }
 
     // ---- Recording ----
     // Opens or creates the history; during a run the state between two
@@ -176,32 +225,40 @@ public:
     void StartRecording(const std::string& path, std::int64_t every, StartRule rule = StartRule::Refuse);
     // Commits and closes; the commit's failure text, if any.
     std::string StopRecording();
-    HistoryRecorder* Recorder() const { return recorder_.get(); }
-    // Records the first state of a run (or of a recording switched on during
-    // a run) into the recorder's history and gives back the recorder to go
-    // on with, or null to end the recording quietly. A window sets it to ask
-    // the user when the history holds another run from that step on. Unset:
-    // the start follows the rule of StartRecording. Throws HistoryError.
-    std::function<std::unique_ptr<HistoryRecorder>(std::unique_ptr<HistoryRecorder>, std::int64_t step,
-                                                   const SimState&, const StepSwitches&, TaonFileRecord&)>
-        StartRun;
+    HistoryRecorder* Recorder() const;
+    // Asked at the start of a recorded run (or of a recording switched on
+    // during a run) when the history holds another run from that step on.
+    // A window asks the user. Unset: the rule of StartRecording answers.
+    void SetConflictQuestion(AskConflict ask) { askConflict_ = std::move(ask); }
 
     // ---- Preview ----
     // Shows a snapshot instead of the live state; a run stops first.
     void BeginPreview(const SimState& s, const StepSwitches& sw, std::int64_t step);
     void EndPreview();
     const Preview* Previewed() const { return preview_.get(); }
-    Preview* Previewed() { return preview_.get(); }
     // What the view, the listing and the switches show: the preview's or the
     // live state's.
-    const SimState& ShownState() const { return preview_ ? preview_->state : Sim; }
-    const StepSwitches& ShownSwitches() const { return preview_ ? preview_->switches : Switches; }
+    const SimState& ShownState() const { return preview_ ? preview_->state : sim_; }
+    const StepSwitches& ShownSwitches() const { return preview_ ? preview_->switches : switches_; }
+
+    // The view draws the shown state (the preview's or the live one) with
+    // the figure to show; the spiral's drawing turns the figure's points
+    // (Shown*) in place, the one change a drawing makes.
+    void DrawShown(const std::function<void(SimState& shown, const FigureState& figure)>& draw);
 
     EnabledCommands Enabled() const;
 
 private:
+    // Tests set up odd states (a name without a file, a run flag) directly.
+    friend struct DocumentTestAccess;
+
+    // The one end of every sequence that puts a new state in place.
+    void PutInPlace(const StateChange& change);
     void Notify(const std::function<void(DocumentListener&)>& f);
     void SetFileName(const std::string& name, const std::string& shown);
+    void ShowFileName(const std::string& shown);
+    // After the editor's OK: shown under the new name, counting from 0.
+    void NewAccepted();
     void RememberInStartFile();
     void RecordingFailed(const std::string& why);
     void LoadStartState(const std::string& startFile);
@@ -211,11 +268,19 @@ private:
     void StartRecordedRun();
     // The commentary of CurrentFileName to the listeners, if there is one.
     void LoadComment();
-    template <class F>
-    void Recording(F f, bool now);
 
+    // Puts the editor's values in, up to the first missing one.
+    bool ApplyParameters(const ParameterEdit& p);
+
+    SimState sim_;
+    FigureState figure_;
+    std::string currentFileName_, startLine_, startFile_, shownName_;
+    TaonFileRecord record_;
+    StepSwitches switches_;
+    AskConflict askConflict_;
     std::vector<DocumentListener*> listeners_;
-    std::unique_ptr<HistoryRecorder> recorder_;
+    std::unique_ptr<HistoryRecorder> recorder_;  // between runs; the engine holds it during one
+    RunEngine* engine_ = nullptr;                 // the run under way
     std::unique_ptr<Preview> preview_;
     // Go and "0" are enabled by the commands that put a taon state in
     // place and disabled by Spiral; "0" also by the run control.

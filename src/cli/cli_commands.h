@@ -1,5 +1,5 @@
 // The square and info commands of the command-line tool, each returning the
-// exit code (0 done, 2 bad --dt); file failures throw FileError. The run
+// exit code (0 done, 2 bad --dt); file failures throw IoError. The run
 // command is in run_command.h.
 #pragma once
 

@@ -4,6 +4,7 @@
 // a terminal).
 // An output that is the history itself (or one of its companion files) is
 // refused before anything is read or written.
+#include "app/file_errors.h"
 #include "cli/history_commands.h"
 
 #include <iostream>
@@ -56,11 +57,7 @@ int List(const std::string& file, bool json) {
 int Extract(const std::string& file, long long step, const std::string& out) {
     HistoryFile h(file, HistoryFile::Mode::Read);
     const HistorySnapshot snap = h.Read(step);
-    try {
-        WriteStateFile(out, snap.record);
-    } catch (const AppError& e) {
-        throw AppError(out + ": " + e.what());
-    }
+    AboutFile(out, [&] { WriteStateFile(out, snap.record); });
     return 0;
 }
 
@@ -69,7 +66,7 @@ int Export(const std::string& file, const std::string& out, long long from, long
     HistoryFile h(file, HistoryFile::Mode::Read);
     long long total = 0;
     for (std::int64_t s : h.Steps()) total += s >= from && s <= to;
-    try {
+    AboutFile(out, [&] {
         ReplacingFile csv(out);
         // Written in pieces of about 1 MB, so memory stays flat.
         std::string text = xyz ? "" : kSnapshotCsvHeader;
@@ -87,9 +84,7 @@ int Export(const std::string& file, const std::string& out, long long from, long
         csv.Write(text);
         csv.Commit();
         progress.Finish();
-    } catch (const IoError& e) {
-        throw AppError(out + ": " + e.what());
-    }
+    });
     return 0;
 }
 

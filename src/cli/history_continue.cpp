@@ -61,7 +61,7 @@ int RunContinue(const ContinueOptions& c) {
     // The snapshot continued from is the record of the run: its padding goes
     // into the later snapshots and the output.
     TaonFileRecord record;
-    RunHistory history(c.file, o.every, record);
+    RunHistory history(c.file, o.every);
     HistoryRecorder* rec = history.Recorder();
     if (!rec) return 1;  // in use by another program (said)
     const HistoryFile& h = rec->File();

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <limits>
 
+#include "app/file_errors.h"
 #include "cli/cli_args.h"
 #include "cli/cli_commands.h"
 #include "cli/history_commands.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
         if (code == 0 && InterruptSignal() != 0) return InterruptExitCode(InterruptSignal());
         return code;
     } catch (const std::exception& e) {
-        std::cerr << "morvane1-cli: " << e.what() << "\n";
+        std::cerr << "morvane1-cli: " << ErrorText(e) << "\n";
         return 1;
     }
 }

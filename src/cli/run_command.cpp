@@ -10,6 +10,7 @@
 #include "cli/progress.h"
 #include "cli/run_history.h"
 #include "cli/state_io.h"
+#include "app/run_engine.h"
 #include "core/time_step.h"
 
 int CmdRun(const RunOptions& o) {
@@ -21,42 +22,47 @@ int CmdRun(const RunOptions& o) {
     // Before any work that a failing save would lose, and before the history
     // takes its room: the output's own room.
     const auto room = ReserveOutput(o.out);
-    RunHistory history(o.historyPath, o.every, record);
+    RunHistory history(o.historyPath, o.every);
     return RunFrom(s, 0, o, history, record);
 }
 
 int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& history, TaonFileRecord& record) {
-    try {
-        history.Start(first, s, o.sw, o.truncateHistory ? StartRule::DropLater : StartRule::Refuse);
-    } catch (const HistoryError& e) {
-        throw AppError(std::string(e.what()) + "; --truncate-history drops its snapshots from step " +
-                       std::to_string(first) + " on and records this run afresh");
+    s.StepCounter = static_cast<std::int32_t>(first);
+    RunEngine engine(s, record, o.sw, o.threads, RecordingFailurePolicy::StopRecording);
+    engine.onRecordingFailure = [](const HistoryError& e) {
+        std::cerr << "\nmorvane1-cli: recording stopped: " << e.what() << "\n";
+    };
+    if (std::unique_ptr<HistoryRecorder> rec = history.Take()) {
+        // A history holding another run from the first step on refuses the
+        // run unless --truncate-history answers "drop later steps".
+        std::optional<std::string> refused;
+        rec = StartRecordedRun(std::move(rec), first, s, o.sw, record, [&](const std::string& why, std::int64_t) {
+            if (!o.truncateHistory) refused = why;
+            return ConflictAnswer{o.truncateHistory ? ConflictChoice::DropLater : ConflictChoice::Cancel, {}};
+        });
+        if (refused) {
+            throw AppError(*refused + "; --truncate-history drops its snapshots from step " + std::to_string(first) +
+                           " on and records this run afresh");
+        }
+        engine.Record(std::move(rec));
     }
 
     Progress progress(o.steps);
-    long long done = 0;
-    std::optional<std::string> fault;
-    try {
-        while (done < o.steps && InterruptSignal() == 0) {
-            TimeStep(s, o.sw, o.threads);
-            ++done;
-            s.StepCounter = static_cast<std::int32_t>(first + done);
-            history.After(first + done, s, o.sw);
-            progress.Update(done);
-        }
-    } catch (const FloatFault& f) {
-        fault = f.what();
-    }
+    RunEngine::Hooks hooks;
+    hooks.afterStep = [&](std::int64_t step) { progress.Update(step - first); };
+    hooks.pause = [] { return InterruptSignal() != 0; };
+    const EngineOutcome out = engine.Run(o.steps, hooks);
+    const long long done = out.steps;
     progress.Finish();
-    if (fault) std::cerr << "step " << first + done + 1 << ": " << *fault << "\n";
+    if (out.fault) std::cerr << "step " << first + done + 1 << ": " << out.fault->what() << "\n";
 
-    history.End(first + done, s, o.sw);
+    engine.Finish();
     if (!o.out.empty()) SaveState(o.out, s, record);
 
     const int sig = InterruptSignal();
-    if (sig != 0 && !fault) std::cerr << "interrupted after step " << first + done << "\n";
-    if (fault) return 3;
-    if (history.Failed()) return 1;
+    if (sig != 0 && !out.fault) std::cerr << "interrupted after step " << first + done << "\n";
+    if (out.fault) return 3;
+    if (history.Failed() || engine.RecordingFailure()) return 1;
     if (sig != 0) return InterruptExitCode(sig);
     std::fprintf(stderr, "%lld steps, %.1f steps/s\n", done, progress.Rate(done));
     return 0;

@@ -1,6 +1,7 @@
 // State files of the command-line tool, through the record the caller keeps.
 #include "cli/state_io.h"
 
+#include "app/file_errors.h"
 #include "app/state_io.h"
 #include "persist/atomic_write.h"
 #include "persist/state_file.h"
@@ -13,33 +14,17 @@ SimState FreshState() {
 }
 
 void LoadState(const std::string& path, SimState& s, TaonFileRecord& record) {
-    try {
-        LoadStateFile(path, s, record);
-    } catch (const AppError& e) {
-        throw FileError(path, e);
-    }
+    AboutFile(path, [&] { LoadStateFile(path, s, record); });
 }
 
 void CheckOutput(const std::string& path) {
-    try {
-        CheckWritable(path, InPlace::Allowed);
-    } catch (const AppError& e) {
-        throw FileError(path, e);
-    }
+    AboutFile(path, [&] { CheckWritable(path, InPlace::Allowed); });
 }
 
 std::unique_ptr<OutputReservation> ReserveOutput(const std::string& path) {
-    try {
-        return std::make_unique<OutputReservation>(path, kTaonRecordSize, InPlace::Allowed);
-    } catch (const AppError& e) {
-        throw FileError(path, e);
-    }
+    return AboutFile(path, [&] { return std::make_unique<OutputReservation>(path, kTaonRecordSize, InPlace::Allowed); });
 }
 
 void SaveState(const std::string& path, const SimState& s, TaonFileRecord& record) {
-    try {
-        SaveStateFile(path, s, record);
-    } catch (const AppError& e) {
-        throw FileError(path, e);
-    }
+    AboutFile(path, [&] { SaveStateFile(path, s, record); });
 }

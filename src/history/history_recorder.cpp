@@ -5,7 +5,10 @@
 #include "history/history_switches.h"
 
 HistoryRecorder::HistoryRecorder(const std::string& path, std::int64_t every)
-    : file_(path, HistoryFile::Mode::Record), every_(every < 1 ? 1 : every) {}
+    : own_(std::make_unique<HistoryFile>(path, HistoryFile::Mode::Record)), file_(*own_), every_(every < 1 ? 1 : every) {}
+
+HistoryRecorder::HistoryRecorder(HistoryFile& borrowed, std::int64_t every)
+    : file_(borrowed), every_(every < 1 ? 1 : every) {}
 
 std::optional<std::string> StartConflict(const HistoryFile& h, std::int64_t step, const TaonFileRecord& record,
                                          const std::string& switches) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,9 @@ class HistoryRecorder {
 public:
     // Opens or creates the history; every >= 1. Throws HistoryError.
     HistoryRecorder(const std::string& path, std::int64_t every);
+    // Records into a history opened for recording by the caller, who keeps
+    // it (and its writer lock) open after the recorder is gone.
+    HistoryRecorder(HistoryFile& borrowed, std::int64_t every);
 
     // The start of a run at `step` (the state before its first step): checks
     // the history as StartRule says, then records the state and commits it.
@@ -45,7 +49,8 @@ public:
 private:
     void Record(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer);
 
-    HistoryFile file_;
+    std::unique_ptr<HistoryFile> own_;  // none when borrowed
+    HistoryFile& file_;
     std::int64_t every_;
     std::optional<std::int64_t> last_;
 };

@@ -9,7 +9,8 @@
 #include "core/version.h"
 #include "ui/common/command_line.h"
 #include "ui/common/dialog_seam.h"
-#include "ui/common/global.h"
+#include "app/document.h"
+#include "view/view_state.h"
 #include "ui/common/program_icon.h"
 #include "ui/editor/edit_dlg.h"
 #include "ui/help/about_box.h"
@@ -60,10 +61,11 @@ int main(int argc, char** argv) {
     const CommandLine line = ReadCommandLine(QApplication::arguments().mid(1));
     if (const int code = Answer(line); code >= 0) return code;
 
-    static Global global;
+    static Document document;
+    static ViewState view;
     QtDialogs dialogs;
-    TMainForm mainForm(global, dialogs);
-    TEditDlg editDlg(global, dialogs, &mainForm);
+    TMainForm mainForm(document, view, dialogs);
+    TEditDlg editDlg(document, dialogs, &mainForm);
     mainForm.SetEditDlg(&editDlg);
     TAboutBox aboutBox(&mainForm);
     mainForm.show();

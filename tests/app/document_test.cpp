@@ -105,20 +105,20 @@ TEST_F(DocumentTest, StartUpFollowsTheStartFile) {
         d.AddListener(&l);
         d.StartUp(startFile);
         EXPECT_TRUE(std::filesystem::exists(startFile));
-        EXPECT_EQ(d.Figure.SpiralMode, c.spiral);
-        EXPECT_EQ(d.CurrentFileName, c.fileName);
+        EXPECT_EQ(d.SpiralMode(), c.spiral);
+        EXPECT_EQ(d.CurrentFileName(), c.fileName);
         EXPECT_EQ(l.shownName, c.shown);
-        EXPECT_EQ(d.Sim.TaonCount, 60);
+        EXPECT_EQ(d.Sim().TaonCount, 60);
         EXPECT_FALSE(d.Running());
         EXPECT_EQ(d.Enabled().go, c.go);
         ASSERT_FALSE(l.changes.empty());
         EXPECT_EQ(l.changes.back().source, StateSource::StartUp);
         EXPECT_EQ(l.events.back(), "replaced");
         if (c.startLine == lattice) {
-            EXPECT_TRUE(SameStored(d.Sim, LatticeState()));
+            EXPECT_TRUE(SameStored(d.Sim(), LatticeState()));
         }
         if (c.fileName == dir / "gone.mrv1") {
-            EXPECT_TRUE(SameStored(d.Sim, EasySquareState(0)));
+            EXPECT_TRUE(SameStored(d.Sim(), EasySquareState(0)));
         }
     }
 }
@@ -128,14 +128,16 @@ TEST_F(DocumentTest, StartUpFollowsTheStartFile) {
 TEST_F(DocumentTest, OpenThenSaveGivesBackTheFile) {
     StartWith("");
     const std::string path = Write("cube.mrv1", LatticeState(), 0x5A);
-    doc.Sim.StepCounter = 42;
+    doc.Restore(doc.Record(), 42, StepSwitches{});
+    log.events.clear();
+    log.changes.clear();
     doc.Open(path);
     EXPECT_EQ(log.events, (std::vector<std::string>{"name", "replaced"}));
     EXPECT_EQ(log.changes[0].source, StateSource::Open);
     EXPECT_TRUE(log.changes[0].stepReset && log.changes[0].parameters);
-    EXPECT_EQ(doc.Sim.StepCounter, 0);
-    EXPECT_FALSE(doc.Figure.SpiralMode);
-    EXPECT_TRUE(SameStored(doc.Sim, LatticeState()));
+    EXPECT_EQ(doc.Sim().StepCounter, 0);
+    EXPECT_FALSE(doc.SpiralMode());
+    EXPECT_TRUE(SameStored(doc.Sim(), LatticeState()));
     EXPECT_EQ(ReadStartFile(startFile), path);
     EXPECT_TRUE(doc.Enabled().go && doc.Enabled().nullVelocity);
 
@@ -149,16 +151,35 @@ TEST_F(DocumentTest, OpenThenSaveGivesBackTheFile) {
 TEST_F(DocumentTest, FailedOpenKeepsStateAndNames) {
     const std::string path = Write("cube.mrv1", LatticeState());
     StartWith(path);
-    const std::string startLine = doc.StartLine;
+    const std::string startLine = doc.StartLine();
     for (const std::string& bad : {dir / "missing.mrv1", std::string(dir.path())}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(doc.Open(bad), IoError);
-        EXPECT_EQ(doc.CurrentFileName, path);
-        EXPECT_EQ(doc.StartLine, startLine);
-        EXPECT_TRUE(SameStored(doc.Sim, LatticeState()));
-        EXPECT_EQ(log.shownName, bad);  // the name box shows what was asked for
+        EXPECT_EQ(doc.CurrentFileName(), path);
+        EXPECT_EQ(doc.StartLine(), startLine);
+        EXPECT_TRUE(SameStored(doc.Sim(), LatticeState()));
+        EXPECT_EQ(log.shownName, path);  // the name box shows the loaded file again
     }
     EXPECT_EQ(ReadStartFile(startFile), path);
+}
+
+// A failed Open over the spiral leaves the spiral: Go and "0" stay off and
+// Save writes nothing (it wrote the spiral's name as a state file before).
+TEST_F(DocumentTest, FailedOpenOverTheSpiralLeavesTheSpiral) {
+    StartWith("");
+    ASSERT_TRUE(doc.SpiralMode());
+    const EnabledCommands before = doc.Enabled();
+    const std::string cwdFile = std::filesystem::current_path() / "ZezozeDedezi";
+    ASSERT_FALSE(std::filesystem::exists(cwdFile));
+    EXPECT_THROW(doc.Open(dir / "missing.mrv1"), IoError);
+    EXPECT_TRUE(doc.SpiralMode());
+    EXPECT_EQ(doc.Enabled().go, before.go);
+    EXPECT_EQ(doc.Enabled().nullVelocity, before.nullVelocity);
+    EXPECT_FALSE(doc.Enabled().go);
+    EXPECT_EQ(doc.CurrentFileName(), "ZezozeDedezi");
+    EXPECT_EQ(log.shownName, "File Name");
+    doc.Save();
+    EXPECT_FALSE(std::filesystem::exists(cwdFile));
 }
 
 // The figures switch Go and "0"; New after the editor puts its state in
@@ -166,7 +187,7 @@ TEST_F(DocumentTest, FailedOpenKeepsStateAndNames) {
 TEST_F(DocumentTest, FiguresAndNewSwitchTheCommands) {
     StartWith(Write("cube.mrv1", LatticeState()));
     doc.Spiral();
-    EXPECT_TRUE(doc.Figure.SpiralMode);
+    EXPECT_TRUE(doc.SpiralMode());
     EXPECT_FALSE(doc.Enabled().go);
     EXPECT_FALSE(doc.Enabled().nullVelocity);
     EXPECT_FALSE(doc.NullVelocity());
@@ -174,26 +195,40 @@ TEST_F(DocumentTest, FiguresAndNewSwitchTheCommands) {
     EXPECT_EQ(ptest::ReadBytes(dir / "cube.mrv1"), RecordBytes(LatticeState(), 0));
 
     EXPECT_TRUE(doc.Taons());
-    EXPECT_FALSE(doc.Figure.SpiralMode);
+    EXPECT_FALSE(doc.SpiralMode());
     EXPECT_TRUE(doc.Enabled().go && doc.Enabled().nullVelocity);
-    EXPECT_TRUE(SameStored(doc.Sim, LatticeState()));
+    EXPECT_TRUE(SameStored(doc.Sim(), LatticeState()));
 
-    doc.Sim = EasySquareState(0.002L);
-    doc.Sim.StepCounter = 9;
-    doc.CurrentFileName = dir / "new.mrv1";
+    doc.Restore(doc.Record(), 9, StepSwitches{});
+    // The editor's OK: a parameter box without a number writes nothing.
+    ParameterEdit p;
+    for (auto& v : p.values) v = 1;
+    p.values[0] = 0.002L;
+    ParameterEdit broken = p;
+    broken.values[3].reset();
     log.events.clear();
-    doc.NewAccepted();
+    EXPECT_FALSE(doc.AcceptEdits(dir / "new.mrv1", broken));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.mrv1"));
+    EXPECT_EQ(doc.Sim().B1, 1);  // taken over up to the box that failed
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_TRUE(doc.AcceptEdits(dir / "new.mrv1", p));
     EXPECT_EQ(log.events, (std::vector<std::string>{"name", "replaced"}));
     EXPECT_EQ(log.changes.back().source, StateSource::New);
-    EXPECT_EQ(doc.Sim.StepCounter, 0);
+    EXPECT_EQ(doc.Sim().StepCounter, 0);
+    EXPECT_EQ(doc.Sim().dt, 0.002L);
+    EXPECT_EQ(doc.CurrentFileName(), dir / "new.mrv1");
+    EXPECT_EQ(ReadStartFile(startFile), dir / "new.mrv1");
+    TaonFileRecord written;
+    ReadStateFile(dir / "new.mrv1", written);
+    EXPECT_EQ(written.bytes, doc.Record().bytes);
 }
 
 // A run of n steps is n steps of the law, with the notifications in order;
 // a Stop from a listener ends the run after the step under way.
 TEST_F(DocumentTest, RunStepsAndStops) {
     StartWith(Write("cube.mrv1", LatticeState()));
-    SimState expected = doc.Sim;
-    for (int k = 0; k < 3; ++k) TimeStep(expected, doc.Switches, 1);
+    SimState expected = doc.Sim();
+    for (int k = 0; k < 3; ++k) TimeStep(expected, doc.Switches(), 1);
 
     RunRequest three;
     three.maxSteps = 3;
@@ -201,9 +236,9 @@ TEST_F(DocumentTest, RunStepsAndStops) {
     const RunOutcome out = doc.Run(three);
     EXPECT_EQ(out.steps, 3);
     EXPECT_FALSE(out.fault);
-    EXPECT_EQ(doc.Sim.StepCounter, 3);
+    EXPECT_EQ(doc.Sim().StepCounter, 3);
     EXPECT_FALSE(doc.Running());
-    EXPECT_TRUE(SameStored(doc.Sim, expected));
+    EXPECT_TRUE(SameStored(doc.Sim(), expected));
     EXPECT_EQ(log.events,
               (std::vector<std::string>{"running", "step", "step", "step", "stopping", "ended"}));
 
@@ -215,7 +250,7 @@ TEST_F(DocumentTest, RunStepsAndStops) {
         if (++seen == 2) doc.Stop();
     };
     EXPECT_EQ(doc.Run(untilStopped).steps, 2);
-    EXPECT_EQ(doc.Sim.StepCounter, 5);
+    EXPECT_EQ(doc.Sim().StepCounter, 5);
     EXPECT_EQ(log.events, (std::vector<std::string>{"running", "step", "step", "stopping", "ended"}));
 }
 
@@ -223,14 +258,16 @@ TEST_F(DocumentTest, RunStepsAndStops) {
 // before the end of the run.
 TEST_F(DocumentTest, FaultEndsTheRunAtTheLastCompletedStep) {
     StartWith(Write("pair.mrv1", CollidingPairState()));
-    doc.Switches.Blockade = true;
-    doc.Switches.PeOut = doc.Switches.Pes1Out = doc.Switches.Pes2Out = true;
+    StepSwitches sw;
+    sw.Blockade = true;
+    sw.PeOut = sw.Pes1Out = sw.Pes2Out = true;
+    doc.SetSwitches(sw);
     RunRequest r;
     r.maxSteps = 100;
     const RunOutcome out = doc.Run(r);
     ASSERT_TRUE(out.fault);
     EXPECT_LT(out.steps, 100);
-    EXPECT_EQ(doc.Sim.StepCounter, out.steps);
+    EXPECT_EQ(doc.Sim().StepCounter, out.steps);
     EXPECT_EQ(log.events.end()[-2], "fault");
     EXPECT_EQ(log.events.back(), "ended");
 }
@@ -240,12 +277,14 @@ TEST_F(DocumentTest, FaultEndsTheRunAtTheLastCompletedStep) {
 // from it equals the run that was recorded.
 TEST_F(DocumentTest, RecordRestoreAndRunAgain) {
     StartWith(Write("cube.mrv1", LatticeState()));
-    doc.Switches.Cool = true;
+    StepSwitches cool;
+    cool.Cool = true;
+    doc.SetSwitches(cool);
     doc.StartRecording(dir / "cube.mrvh", 2);
     RunRequest five;
     five.maxSteps = 5;
     doc.Run(five);
-    const SimState afterFive = doc.Sim;
+    const SimState afterFive = doc.Sim();
     EXPECT_EQ(doc.StopRecording(), "");
 
     const HistoryFile h(dir / "cube.mrvh", HistoryFile::Mode::Read);
@@ -255,15 +294,15 @@ TEST_F(DocumentTest, RecordRestoreAndRunAgain) {
     log.events.clear();
     doc.Restore(two.record, 2, SwitchesFromText(two.info.switches));
     EXPECT_EQ(log.events, (std::vector<std::string>{"replaced"}));
-    EXPECT_EQ(doc.Sim.StepCounter, 2);
-    EXPECT_TRUE(doc.Switches.Cool);
-    EXPECT_EQ(doc.Record.bytes, two.record.bytes);
+    EXPECT_EQ(doc.Sim().StepCounter, 2);
+    EXPECT_TRUE(doc.Switches().Cool);
+    EXPECT_EQ(doc.Record().bytes, two.record.bytes);
 
     RunRequest three;
     three.maxSteps = 3;
     doc.Run(three);
-    EXPECT_EQ(doc.Sim.StepCounter, 5);
-    EXPECT_TRUE(SameStored(doc.Sim, afterFive));
+    EXPECT_EQ(doc.Sim().StepCounter, 5);
+    EXPECT_TRUE(SameStored(doc.Sim(), afterFive));
 }
 
 // While a snapshot is previewed nothing may change or save the live state:
@@ -271,7 +310,7 @@ TEST_F(DocumentTest, RecordRestoreAndRunAgain) {
 // the snapshot's; the end of the preview gives back what was there.
 TEST_F(DocumentTest, PreviewTouchesNothing) {
     StartWith(Write("cube.mrv1", LatticeState()));
-    const SimState live = doc.Sim;
+    const SimState live = doc.Sim();
     SimState snapshot = EasySquareState();
     StepSwitches sw;
     sw.Rovozivu = true;
@@ -285,24 +324,29 @@ TEST_F(DocumentTest, PreviewTouchesNothing) {
     std::filesystem::remove(dir / "cube.mrv1");
     doc.Save();
     EXPECT_FALSE(std::filesystem::exists(dir / "cube.mrv1"));
-    EXPECT_TRUE(SameStored(doc.Sim, live));
+    EXPECT_TRUE(SameStored(doc.Sim(), live));
     EXPECT_TRUE(SameStored(doc.ShownState(), snapshot));
     EXPECT_TRUE(doc.ShownSwitches().Rovozivu && doc.ShownSwitches().Blockade);
-    EXPECT_FALSE(doc.Switches.Rovozivu);
+    EXPECT_FALSE(doc.Switches().Rovozivu);
 
     doc.EndPreview();
     EXPECT_TRUE(doc.Enabled().go && doc.Enabled().nullVelocity && doc.Enabled().save);
     EXPECT_TRUE(SameStored(doc.ShownState(), live));
     EXPECT_TRUE(doc.NullVelocity());
-    for (int k = 1; k <= 60; ++k) EXPECT_EQ(doc.Sim.VelX[k] + doc.Sim.NewVelZ[k], 0) << k;
+    for (int k = 1; k <= 60; ++k) EXPECT_EQ(doc.Sim().VelX[k] + doc.Sim().NewVelZ[k], 0) << k;
     EXPECT_EQ(log.events, (std::vector<std::string>{"preview", "preview", "nulled"}));
 
-    // A file opened from outside the menus (a drop) ends the preview.
+    // Open is off during a preview, whoever asks (File > Open, a drop, the
+    // command line): nothing is read and the preview stays.
     const std::string square = Write("square.mrv1", EasySquareState());
+    const SimState nulled = doc.Sim();
     doc.BeginPreview(LatticeState(), sw, 3);
-    doc.Open(square);
-    EXPECT_EQ(doc.Previewed(), nullptr);
-    EXPECT_TRUE(SameStored(doc.Sim, EasySquareState()));
+    EXPECT_FALSE(doc.Open(square));
+    EXPECT_NE(doc.Previewed(), nullptr);
+    EXPECT_TRUE(SameStored(doc.Sim(), nulled));
+    doc.EndPreview();
+    EXPECT_TRUE(doc.Open(square));
+    EXPECT_TRUE(SameStored(doc.Sim(), EasySquareState()));
 }
 
 // "0" during a run does nothing; Open during a run turns "0" on again as

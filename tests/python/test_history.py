@@ -2,6 +2,8 @@
 step, each snapshot as (step, switches, State); restart from a snapshot is
 exact; bad files and records raise morvane1.HistoryError. The files are
 written here with Python's sqlite3 after the history file's documented layout."""
+import errno
+import pickle
 import sqlite3
 import threading
 
@@ -268,3 +270,51 @@ def test_append_refuses_another_runs_state_at_a_recorded_step(tmp_path):
         h.append(other, drop_later=True)
         h.flush()
     assert [(step, record) for step, record, _ in rows(path)] == [(0, before[0][1]), (2, other.to_bytes())]
+
+
+def test_a_recording_history_keeps_its_lock_between_runs(tmp_path):
+    # Another recorder trying to take the history all the while never gets
+    # in, neither during a step(history=h) call nor between two; every call
+    # records, and the history holds this run alone.
+    path = tmp_path / "held.mrvh"
+    s = lattice()
+    got_in, tries, stop = [], [0], threading.Event()
+
+    def intruder():
+        while not stop.is_set():
+            tries[0] += 1
+            try:
+                morvane1.History(path, "w").close()
+                got_in.append(tries[0])
+            except morvane1.HistoryError:
+                pass
+
+    with morvane1.History(path, "w") as h:
+        t = threading.Thread(target=intruder)
+        t.start()
+        try:
+            for _ in range(150):
+                s.step(1, history=h)
+        finally:
+            stop.set()
+            t.join()
+        assert h.steps() == list(range(151))
+    assert tries[0] > 0
+    assert got_in == []
+
+
+def test_history_errors_are_the_oserror_of_their_errno(tmp_path):
+    # The errno the system gave is kept to Python: a history in a missing
+    # folder is a FileNotFoundError as well as a morvane1.HistoryError, and
+    # stays one through pickle; a refusal without errno is HistoryError alone.
+    with pytest.raises(FileNotFoundError) as missing:
+        morvane1.History(tmp_path / "no" / "h.mrvh", "w")
+    assert isinstance(missing.value, morvane1.HistoryError)
+    assert missing.value.errno == errno.ENOENT
+    assert str(missing.value).startswith(str(tmp_path / "no" / "h.mrvh") + ": ")
+    again = pickle.loads(pickle.dumps(missing.value))
+    assert isinstance(again, FileNotFoundError) and again.errno == errno.ENOENT
+    with pytest.raises(morvane1.HistoryError) as folder:
+        morvane1.History(tmp_path, "w")
+    assert folder.value.errno is None
+    assert not isinstance(folder.value, (FileNotFoundError, PermissionError, IsADirectoryError))

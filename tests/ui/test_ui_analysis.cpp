@@ -40,6 +40,7 @@
 #include "ui/analysis/history_window.h"
 #include "ui/analysis/window_beside.h"
 #include "ui/canvas/qt_canvas.h"
+#include "support/document_access.h"
 #include "ui_fixture.h"
 #include "view/scene_drawing.h"
 
@@ -61,8 +62,8 @@ QImage PlainPicture(Window& w) {
     // The view drawn as the program draws it without trails.
     QImage img = w.picture().copy();
     img.fill(Qt::white);
-    SimState sim = w.g.Sim;
-    ViewState view = w.g.View;
+    SimState sim = w.g.Sim();
+    ViewState view = w.view;
     QtCanvas c(img, w.form->font());
     DrawTaons(sim, view, c, ViewArea{w.form->frameGeometry().width(), w.form->viewArea()->height()},
               w.form->Rovozivu->isChecked());
@@ -141,7 +142,7 @@ void AnalysisTest::graphSamplesARun() {
     QCOMPARE(g->Samples().samples.size(), 1u);
 
     RunSteps(f, 23);
-    const int last = w.g.Sim.StepCounter;
+    const int last = w.g.Sim().StepCounter;
     QVERIFY(last >= 23);
     std::vector<std::int32_t> expected;
     for (int s = 0; s <= last; s += 5) expected.push_back(s);
@@ -152,12 +153,12 @@ void AnalysisTest::graphSamplesARun() {
     // The last sample is the final state, to the last bit.
     const Sample& end = g->Samples().samples.back();
     for (std::size_t i = 0; i < g->Curves().size(); ++i)
-        QVERIFY(end.values[i] == Evaluate(w.g.Sim, g->Curves()[i], g->Samples().reference));
+        QVERIFY(end.values[i] == Evaluate(w.g.Sim(), g->Curves()[i], g->Samples().reference));
     QVERIFY(end.values[0] != g->Samples().samples.front().values[0]);
 
     // A second run goes on sampling; Open starts afresh at step 0.
     RunSteps(f, last + 3);
-    QCOMPARE(g->Samples().samples.back().step, w.g.Sim.StepCounter);
+    QCOMPARE(g->Samples().samples.back().step, w.g.Sim().StepCounter);
     w.dialogs.openAnswers << home.path(QStringLiteral("run.mrv1"));
     f.Open1->trigger();
     QCOMPARE(g->Samples().samples.size(), 1u);
@@ -187,7 +188,7 @@ void AnalysisTest::graphGapsZoomAndLogScale() {
     auto* x = qobject_cast<QValueAxis*>(g->Chart()->axes(Qt::Horizontal).value(0));
     QVERIFY(x);
     const double fullMin = x->min(), fullMax = x->max();
-    QCOMPARE(fullMax, double(w.g.Sim.StepCounter));
+    QCOMPARE(fullMax, double(w.g.Sim().StepCounter));
     const QRectF plot = g->Chart()->plotArea();
     g->Chart()->zoomIn(QRectF(plot.left() + plot.width() / 4, plot.top(), plot.width() / 4, plot.height()));
     QVERIFY(x->max() - x->min() < (fullMax - fullMin) / 2);
@@ -242,7 +243,7 @@ void AnalysisTest::graphExports() {
     QVERIFY(lines[1].startsWith(QStringLiteral("0,")));
     QVERIFY(lines[1].endsWith(QLatin1Char(',')));  // slot 5 is empty: an empty cell
     const QStringList lastCells = lines.last().split(QLatin1Char(','));
-    QCOMPARE(std::strtold(lastCells[1].toLatin1().constData(), nullptr), *SlotDistance(w.g.Sim, 1, 2));
+    QCOMPARE(std::strtold(lastCells[1].toLatin1().constData(), nullptr), *SlotDistance(w.g.Sim(), 1, 2));
 
     const QImage image(png);
     QVERIFY(!image.isNull());
@@ -272,34 +273,34 @@ void AnalysisTest::pictureAtOneAndTwoTimes() {
     QCOMPARE(a.convertToFormat(QImage::Format_RGB32), w.picture().convertToFormat(QImage::Format_RGB32));
     QCOMPARE(b.size(), w.picture().size() * 2);
     const QColor yellow(255, 255, 0), fuchsia(255, 0, 255);
-    const int x = w.g.View.ScreenX[1], y = w.g.View.ScreenY[1];
+    const int x = w.view.ScreenX[1], y = w.view.ScreenY[1];
     for (int dy = 0; dy < 4; ++dy)
         for (int dx = 0; dx < 4; ++dx) QCOMPARE(b.pixelColor(2 * x + dx, 2 * y + dy), yellow);
     QCOMPARE(b.pixelColor(2 * x + 4, 2 * y), QColor(Qt::black));
     QCOMPARE(b.pixelColor(2 * x - 1, 2 * y), QColor(Qt::black));
-    QCOMPARE(b.pixelColor(2 * w.g.View.ScreenX[21] + 3, 2 * w.g.View.ScreenY[21] + 3), fuchsia);
+    QCOMPARE(b.pixelColor(2 * w.view.ScreenX[21] + 3, 2 * w.view.ScreenY[21] + 3), fuchsia);
 
     // The spiral turning with spin on: drawing it again at 4x neither turns
     // it once more nor changes the view; its lines are four pixels wide.
     f.Spiral1->trigger();
     f.ShowSpin->trigger();
-    w.g.View.DeltaPhi = 0.2L;
+    w.view.DeltaPhi = 0.2L;
     f.RedrawViewNow();
-    const SimState before = w.g.Sim;
-    const ViewState viewBefore = w.g.View;
+    const SimState before = w.g.Sim();
+    const ViewState viewBefore = w.view;
     const QImage four = f.PictureAtScale(4);
     QCOMPARE(four.size(), w.picture().size() * 4);
     for (int k = 1; k <= 19; ++k) {
-        QCOMPARE(w.g.Sim.ShownX[k], before.ShownX[k]);
-        QCOMPARE(w.g.Sim.ShownZ[k], before.ShownZ[k]);
+        QCOMPARE(w.g.Sim().ShownX[k], before.ShownX[k]);
+        QCOMPARE(w.g.Sim().ShownZ[k], before.ShownZ[k]);
     }
-    QCOMPARE(w.g.View.DeltaPhi, viewBefore.DeltaPhi);
+    QCOMPARE(w.view.DeltaPhi, viewBefore.DeltaPhi);
     const int shown = NonBlack(w.picture()), scaled = NonBlack(four);
     QVERIFY2(scaled > 10 * shown && scaled < 20 * shown, qPrintable(QStringLiteral("%1 %2").arg(shown).arg(scaled)));
     // Where the view shows the figure's points, the 4x picture does too
     // (a further turn by the standing increment would move them).
     for (int k = 1; k <= 19; ++k) {
-        const int px = w.g.View.ScreenX[k], py = w.g.View.ScreenY[k];
+        const int px = w.view.ScreenX[k], py = w.view.ScreenY[k];
         QVERIFY(w.picture().pixelColor(px, py) != QColor(Qt::black));
         QVERIFY2(four.pixelColor(4 * px + 2, 4 * py + 2) != QColor(Qt::black), qPrintable(QString::number(k)));
     }
@@ -329,12 +330,12 @@ void AnalysisTest::trailsFadeAndAreCleared() {
     TMainForm& f = *w.form;
     f.Trails1->trigger();
     RunSteps(f, 30);
-    QCOMPARE(TrailSize(f.ViewTrails, 1), w.g.Sim.StepCounter);
+    QCOMPARE(TrailSize(f.ViewTrails, 1), w.g.Sim().StepCounter);
     QCOMPARE(TrailSize(f.ViewTrails, 5), 0);  // empty slot
     // Slot 1 moves right along x: its trail lies left of its point, in dimmed
     // yellow (red = green, blue 0), dimmer further back.
     const QImage& p = w.picture();
-    const int x = w.g.View.ScreenX[1], y = w.g.View.ScreenY[1];
+    const int x = w.view.ScreenX[1], y = w.view.ScreenY[1];
     const TrailPoint old = TrailAt(f.ViewTrails, 1, 0);
     QVERIFY(old.x < x - 20);
     const QColor near = p.pixelColor(x - 2, y), far = p.pixelColor(old.x + 1, old.y);
@@ -349,7 +350,7 @@ void AnalysisTest::trailsFadeAndAreCleared() {
     QCOMPARE(TrailSize(f.ViewTrails, 1), 0);
     QCOMPARE(NonBlack(w.picture()), 3 * 4);
     // They grow again with the next run, and a new state clears them.
-    RunSteps(f, w.g.Sim.StepCounter + 5);
+    RunSteps(f, w.g.Sim().StepCounter + 5);
     QCOMPARE(TrailSize(f.ViewTrails, 1), 5);
     w.dialogs.openAnswers << home.path(QStringLiteral("run.mrv1"));
     f.Open1->trigger();
@@ -650,7 +651,7 @@ void AnalysisTest::aLoneSampleAndTheNote() {
     StartWith(home, EasySquareState(0.001L));
     Window w;
     w.show();
-    w.g.Sim.StepCounter = 40;
+    Setup(w.g).Sim().StepCounter = 40;
     w.form->Graphs1->trigger();
     GraphsWindow* g = GraphWindows().value(0);
     QVERIFY(g);

@@ -21,6 +21,7 @@
 #include "ui/editor/edit_dlg.h"
 #include "ui/editor/interaction_curves.h"
 #include "ui/main_window/small_widgets.h"
+#include "support/document_access.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -53,11 +54,11 @@ struct Editor {
     TEditDlg dlg;
     SimState& s;
 
-    explicit Editor(const SimState& state = SimState{}) : dlg(w.g, dialogs, w.form.get()), s(w.g.Sim) {
+    explicit Editor(const SimState& state = SimState{}) : dlg(w.g, dialogs, w.form.get()), s(Setup(w.g).Sim()) {
         w.form->SetEditDlg(&dlg);
         s = state;
         s.TaonCount = 60;
-        w.g.Figure.SpiralMode = false;
+        Setup(w.g).SpiralMode() = false;
     }
     void open() {
         dlg.show();
@@ -138,7 +139,7 @@ private slots:
 void EditorTest::openingShowsTheStoredValuesAndARepaintPutsThemBack() {
     Editor e(SampleState());
     for (QLineEdit* b : e.slotBoxes() + e.parameterBoxes()) b->setText(QStringLiteral("junk"));
-    e.w.g.CurrentFileName = "/runs/cube.mrv1";
+    Setup(e.w.g).CurrentFileName() = "/runs/cube.mrv1";
     e.open();
     TEditDlg& d = e.dlg;
     QCOMPARE(d.windowTitle(), QStringLiteral(" Editing of gravon's or taon's values"));
@@ -211,7 +212,7 @@ void EditorTest::submitCommitsEveryCopyOfTheSlot_data() {
 void EditorTest::submitCommitsEveryCopyOfTheSlot() {
     QFETCH(bool, spiral);
     Editor e(SampleState());
-    e.w.g.Figure.SpiralMode = spiral;
+    Setup(e.w.g).SpiralMode() = spiral;
     const Ext80 spiralPoint = e.s.ShownX[3] = 0.0625L;
     e.open();
     e.select(3);
@@ -303,7 +304,7 @@ void EditorTest::okSavesAndNewRefreshesTheMainWindow() {
     f.FName->setText(QStringLiteral("old"));
     f.LTime->setText(QStringLiteral("17"));
     e.s.StepCounter = 17;
-    e.w.g.Figure.SpiralMode = true;
+    Setup(e.w.g).SpiralMode() = true;
     f.Go->setEnabled(false);
     const QString path = e.home.path(QStringLiteral("saved.mrv1"));
     e.dialogs.saveAnswers << path;
@@ -326,11 +327,11 @@ void EditorTest::okSavesAndNewRefreshesTheMainWindow() {
     QCOMPARE(back.PosX[1], 1.5L);
     QCOMPARE(int(back.Present[3]), 1);
     // The names, the StartFile and the main window.
-    QCOMPARE(e.w.g.CurrentFileName, path.toStdString());
-    QCOMPARE(e.w.g.StartLine, path.toStdString());
+    QCOMPARE(e.w.g.CurrentFileName(), path.toStdString());
+    QCOMPARE(e.w.g.StartLine(), path.toStdString());
     QCOMPARE(FileBytes(e.home.startFile()), path.toLocal8Bit());
     QCOMPARE(f.FName->text(), path);
-    QVERIFY(!e.w.g.Figure.SpiralMode);
+    QVERIFY(!e.w.g.SpiralMode());
     QVERIFY(f.Go->isEnabled());
     QVERIFY(f.Null00->isEnabled());
     QCOMPARE(e.s.StepCounter, 0);
@@ -358,14 +359,14 @@ void EditorTest::okFailureKeepsTheEditorOpen() {
     QFETCH(QString, error);
     Editor e(SampleState());
     TMainForm& f = *e.w.form;
-    e.w.g.CurrentFileName = e.w.g.StartLine = "before.mrv1";
+    Setup(e.w.g).CurrentFileName() = Setup(e.w.g).StartLine() = "before.mrv1";
     f.FName->setText(QStringLiteral("before"));
     e.s.StepCounter = 5;
     if (brokenStartFile) {
         // A StartFile path through a regular file fails for root as well.
         QFile plain(e.home.path(QStringLiteral("plain")));
         QVERIFY(plain.open(QIODevice::WriteOnly));
-        e.w.g.StartFile = e.home.path(QStringLiteral("plain/Start.mv1")).toStdString();
+        Setup(e.w.g).StartFile() = e.home.path(QStringLiteral("plain/Start.mv1")).toStdString();
     }
     const QByteArray startFileBefore = FileBytes(e.home.startFile());
     if (!answer.isEmpty()) e.dialogs.saveAnswers << e.home.path(answer);
@@ -383,8 +384,8 @@ void EditorTest::okFailureKeepsTheEditorOpen() {
     });
     QCOMPARE(e.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(e.dlg.result(), int(QDialog::Rejected));
-    QCOMPARE(e.w.g.CurrentFileName, std::string("before.mrv1"));
-    QCOMPARE(e.w.g.StartLine, std::string("before.mrv1"));
+    QCOMPARE(e.w.g.CurrentFileName(), std::string("before.mrv1"));
+    QCOMPARE(e.w.g.StartLine(), std::string("before.mrv1"));
     QCOMPARE(FileBytes(e.home.startFile()), startFileBefore);
     // New did nothing more.
     QCOMPARE(f.FName->text(), QStringLiteral("before"));
@@ -395,7 +396,7 @@ void EditorTest::okFailureKeepsTheEditorOpen() {
 
 void EditorTest::saveAsKeepsTheDialogOpenAndTheNamesUnchanged() {
     Editor e(SampleState());
-    e.w.g.CurrentFileName = e.w.g.StartLine = "current.mrv1";
+    Setup(e.w.g).CurrentFileName() = Setup(e.w.g).StartLine() = "current.mrv1";
     const QByteArray startFileBefore = FileBytes(e.home.startFile());
     const QString copy = e.home.path(QStringLiteral("copy.mrv1"));
     e.dialogs.saveAnswers << copy;
@@ -412,8 +413,8 @@ void EditorTest::saveAsKeepsTheDialogOpenAndTheNamesUnchanged() {
     UnpackTaonRecord(back, r);
     QCOMPARE(back.D3, 1.5L);
     QCOMPARE(e.s.D3, 1.5L);
-    QCOMPARE(e.w.g.CurrentFileName, std::string("current.mrv1"));
-    QCOMPARE(e.w.g.StartLine, std::string("current.mrv1"));
+    QCOMPARE(e.w.g.CurrentFileName(), std::string("current.mrv1"));
+    QCOMPARE(e.w.g.StartLine(), std::string("current.mrv1"));
     QCOMPARE(FileBytes(e.home.startFile()), startFileBefore);
     // A cancelled Save As writes nothing and shows nothing; each save dialog
     // proposes the name last chosen, OK's as well.

@@ -8,6 +8,7 @@
 
 #include "core/number_text.h"
 #include "support/sample_states.h"
+#include "support/document_access.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -47,26 +48,26 @@ void FiguresTest::spiralThenTaonsReloadsTheFile() {
     const QImage taons = w.picture().copy();
     QVERIFY(CountColour(taons, kYellow) >= 16);
 
-    const Ext80 x7 = w.g.Sim.PosX[7];
+    const Ext80 x7 = w.g.Sim().PosX[7];
     f.Spiral1->trigger();
-    QVERIFY(w.g.Figure.SpiralMode);
+    QVERIFY(w.g.SpiralMode());
     QVERIFY(!f.Go->isEnabled());
     QVERIFY(!f.Null00->isEnabled());
     w.settle();
     QCOMPARE(CountColour(w.picture(), kYellow), 0);
     QVERIFY(CountColour(w.picture(), kRed) > 100);
-    QCOMPARE(w.g.Sim.PosX[7], x7);            // the taons survive
-    QVERIFY(w.g.Sim.ShownX[7] != x7);         // their shown points hold the figure
+    QCOMPARE(w.g.Sim().PosX[7], x7);            // the taons survive
+    QVERIFY(w.g.Sim().ShownX[7] != x7);         // their shown points hold the figure
     QCOMPARE(f.FName->text(), file);
 
     // Changes in memory are not what "Taons" brings back: the file is.
-    w.g.Sim.PosX[7] = 99;
+    Setup(w.g).Sim().PosX[7] = 99;
     QTest::keyClick(&f, Qt::Key_F5);
-    QVERIFY(!w.g.Figure.SpiralMode);
+    QVERIFY(!w.g.SpiralMode());
     QVERIFY(f.Go->isEnabled());
     QVERIFY(f.Null00->isEnabled());
-    QCOMPARE(w.g.Sim.PosX[7], x7);
-    QCOMPARE(w.g.Sim.ShownX[7], x7);
+    QCOMPARE(w.g.Sim().PosX[7], x7);
+    QCOMPARE(w.g.Sim().ShownX[7], x7);
     QCOMPARE(Cell(f, 1, 7), QString::fromStdString(FloatToText(x7, '.')));
     w.settle();
     QCOMPARE(w.picture(), taons);
@@ -80,7 +81,7 @@ void FiguresTest::taonsWithEmptyStartFileBuildsTheSquare() {
     TMainForm& f = *w.form;
     w.form->Daons1->trigger();
     QCOMPARE(f.FName->text(), QStringLiteral("This is a stabil structur of taons"));
-    QCOMPARE(w.g.CurrentFileName, std::string("This is a stabil structur of taons"));
+    QCOMPARE(w.g.CurrentFileName(), std::string("This is a stabil structur of taons"));
     QVERIFY(f.Go->isEnabled());
     w.settle();
     QCOMPARE(CountColour(w.picture(), kYellow), 16);  // the square's four taons
@@ -100,8 +101,8 @@ void FiguresTest::taonsWithMissingStateFileBuildsTheSquareSilently() {
     w.form->Daons1->trigger();
     QCOMPARE(w.form->FName->text(), missing);
     QVERIFY(w.dialogs.infos.isEmpty() && w.dialogs.errors.isEmpty());
-    for (int k = 1; k <= 4; ++k) QVERIFY(w.g.Sim.Present[k]);
-    QCOMPARE(w.g.Sim.B1, 2.718L);
+    for (int k = 1; k <= 4; ++k) QVERIFY(w.g.Sim().Present[k]);
+    QCOMPARE(w.g.Sim().B1, 2.718L);
     // The repaint that follows draws the square and refills the listing.
     w.settle();
     QCOMPARE(CountColour(w.picture(), kYellow), 16);
@@ -113,13 +114,13 @@ void FiguresTest::taonsWithoutStartFileSaysSo() {
     Window w;
     w.show();
     QVERIFY(QFile::remove(home.startFile()));
-    const SimState before = w.g.Sim;
+    const SimState before = w.g.Sim();
     w.form->Daons1->trigger();
     QCOMPARE(w.dialogs.infos, QStringList{QStringLiteral("The start File not found.")});
-    QVERIFY(!w.g.Figure.SpiralMode);
+    QVERIFY(!w.g.SpiralMode());
     QVERIFY(w.form->Go->isEnabled());
     QVERIFY(w.form->Null00->isEnabled());
-    QCOMPARE(w.g.Sim.ShownX[3], before.ShownX[3]);
+    QCOMPARE(w.g.Sim().ShownX[3], before.ShownX[3]);
     QCOMPARE(w.form->FName->text(), QStringLiteral("File Name"));
 }
 
@@ -134,12 +135,12 @@ void FiguresTest::taonsWithBrokenStateFileReportsAndKeepsTheState() {
         f.write(QByteArray(3783, '\x01'));
     }
     home.writeStartFile(shortFile.toLocal8Bit());
-    const SimState before = w.g.Sim;
+    const SimState before = w.g.Sim();
     w.form->Daons1->trigger();
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Read beyond end of file")});
-    QCOMPARE(w.g.Sim.A1, before.A1);
-    QCOMPARE(w.g.Sim.ShownX[2], before.ShownX[2]);
-    for (int k = 1; k <= 60; ++k) QCOMPARE(w.g.Sim.Present[k], before.Present[k]);
+    QCOMPARE(w.g.Sim().A1, before.A1);
+    QCOMPARE(w.g.Sim().ShownX[2], before.ShownX[2]);
+    for (int k = 1; k <= 60; ++k) QCOMPARE(w.g.Sim().Present[k], before.Present[k]);
 }
 
 QTEST_MAIN(FiguresTest)

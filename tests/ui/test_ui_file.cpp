@@ -23,6 +23,7 @@
 #include "ui/common/dialog_seam.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui/editor/edit_dlg.h"
+#include "support/document_access.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -41,11 +42,12 @@ struct RecordingDialogs : ScriptedDialogs {
 };
 
 struct FileWindow {
-    Global g;
+    Document g;
+    ViewState view;
     RecordingDialogs dialogs;
     std::unique_ptr<TMainForm> form;
     FileWindow() {
-        form = std::make_unique<TMainForm>(g, dialogs);
+        form = std::make_unique<TMainForm>(g, view, dialogs);
     }
     // Shown and active, so that the focus moves between controls.
     void showActive() {
@@ -125,6 +127,7 @@ void LeaveComment(TMainForm& f) {
 class FileTest : public QObject {
     Q_OBJECT
 private slots:
+    void aRepaintLeavesTheFileNameAlone();
     void openLoadsTheFile_data();
     void openLoadsTheFile();
     void failedOpenKeepsTheState_data();
@@ -170,9 +173,9 @@ void FileTest::openLoadsTheFile() {
 
     FileWindow w;
     TMainForm& f = *w.form;
-    QVERIFY(w.g.Figure.SpiralMode);
+    QVERIFY(w.g.SpiralMode());
     f.Null00->setEnabled(false);
-    w.g.Sim.StepCounter = 17;
+    Setup(w.g).Sim().StepCounter = 17;
     f.LTime->setText(QStringLiteral("17"));
     w.dialogs.openAnswers << b;
     f.Open1->trigger();
@@ -181,17 +184,17 @@ void FileTest::openLoadsTheFile() {
     QCOMPARE(w.dialogs.requests.size(), 1);
     QCOMPARE(w.dialogs.requests[0].filter, QStringLiteral("Taons files (*.mrv1)"));
     QCOMPARE(w.dialogs.requests[0].defaultSuffix, QStringLiteral("mrv1"));
-    QVERIFY(!w.g.Figure.SpiralMode);
+    QVERIFY(!w.g.SpiralMode());
     QVERIFY(f.Go->isEnabled());
     QVERIFY(f.Null00->isEnabled());
     QCOMPARE(f.FName->text(), b);
-    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), b);
-    QCOMPARE(QString::fromStdString(w.g.StartLine), b);
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), b);
+    QCOMPARE(QString::fromStdString(w.g.StartLine()), b);
     QCOMPARE(Read(home.startFile()), b.toLocal8Bit());  // exactly the path, no line break
-    QCOMPARE(RecordOf(w.g.Sim), record);
-    QCOMPARE(w.g.Sim.ShownX[33], 1.25L);
-    QCOMPARE(w.g.Sim.NewVelZ[33], -0.03L);
-    QCOMPARE(w.g.Sim.StepCounter, 0);
+    QCOMPARE(RecordOf(w.g.Sim()), record);
+    QCOMPARE(w.g.Sim().ShownX[33], 1.25L);
+    QCOMPARE(w.g.Sim().NewVelZ[33], -0.03L);
+    QCOMPARE(w.g.Sim().StepCounter, 0);
     QCOMPARE(f.LTime->text(), QStringLiteral("0"));
     QCOMPARE(Boxes(f), BoxesOf(SampleB()));
     QCOMPARE(Cell(f, 1, 33), Text(1.25L));
@@ -223,26 +226,32 @@ void FileTest::failedOpenKeepsTheState() {
     FileWindow w;
     TMainForm& f = *w.form;
     f.Comment->setPlainText(QStringLiteral("kept"));
-    const QByteArray before = RecordOf(w.g.Sim);
+    const QByteArray before = RecordOf(w.g.Sim());
     const QStringList boxes = Boxes(f);
     w.dialogs.openAnswers << path;
     f.Open1->trigger();
 
     QCOMPARE(w.dialogs.errors, QStringList{error});
-    // Steps before the read are done: the taon view is chosen, Go and Null00
-    // are enabled and FName shows the chosen path.
-    QVERIFY(!w.g.Figure.SpiralMode);
-    QVERIFY(f.Go->isEnabled());
+    // Nothing of Open stays: the spiral is still shown, Go stays off and
+    // FName shows what it showed (the window once switched half-way, and
+    // Save then wrote the spiral's name as a state file).
+    QVERIFY(w.g.SpiralMode());
+    QVERIFY(!f.Go->isEnabled());
     QVERIFY(f.Null00->isEnabled());
-    QCOMPARE(f.FName->text(), path);
+    QCOMPARE(f.FName->text(), QStringLiteral("File Name"));
+    const QString spiralName = QDir::current().absoluteFilePath(QStringLiteral("ZezozeDedezi"));
+    QVERIFY(!QFile::exists(spiralName));
+    f.Save1->trigger();
+    QVERIFY(!QFile::exists(spiralName));
+    QCOMPARE(w.dialogs.errors.size(), 1);
     // The state, the boxes, the memo and the StartFile are untouched, and
     // Save still names the file the state came from.
-    QCOMPARE(RecordOf(w.g.Sim), before);
+    QCOMPARE(RecordOf(w.g.Sim()), before);
     QCOMPARE(Boxes(f), boxes);
     QCOMPARE(f.Comment->toPlainText(), QStringLiteral("kept"));
     QCOMPARE(Read(home.startFile()), QByteArray());
-    QCOMPARE(w.g.CurrentFileName, std::string("ZezozeDedezi"));
-    QCOMPARE(w.g.StartLine, std::string());
+    QCOMPARE(w.g.CurrentFileName(), std::string("ZezozeDedezi"));
+    QCOMPARE(w.g.StartLine(), std::string());
 }
 
 // The file was read but the StartFile could not be written: the state stays
@@ -256,20 +265,20 @@ void FileTest::failedStartFileWriteDoesNotRedirectSave() {
 
     FileWindow w;
     TMainForm& f = *w.form;
-    w.g.StartFile = home.path(QStringLiteral("gone/Start.mv1")).toStdString();
+    Setup(w.g).StartFile() = home.path(QStringLiteral("gone/Start.mv1")).toStdString();
     w.dialogs.openAnswers << b;
     f.Open1->trigger();
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Path not found")});
-    QCOMPARE(f.FName->text(), b);
-    QCOMPARE(RecordOf(w.g.Sim), RecordOf(SampleA()));
-    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), a);
-    QCOMPARE(QString::fromStdString(w.g.StartLine), a);
+    QCOMPARE(f.FName->text(), a);  // the name of the state still loaded
+    QCOMPARE(RecordOf(w.g.Sim()), RecordOf(SampleA()));
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), a);
+    QCOMPARE(QString::fromStdString(w.g.StartLine()), a);
 
-    w.g.Sim.dt = 0.5L;
+    Setup(w.g).Sim().dt = 0.5L;
     f.Save1->trigger();
     QCOMPARE(w.dialogs.errors.size(), 1);
     QCOMPARE(Read(b), bBytes);
-    QCOMPARE(Read(a), RecordOf(w.g.Sim));
+    QCOMPARE(Read(a), RecordOf(w.g.Sim()));
 }
 
 void FileTest::cancelledDialogsChangeNothing() {
@@ -283,8 +292,8 @@ void FileTest::cancelledDialogsChangeNothing() {
     QCOMPARE(w.dialogs.requests.size(), 2);
     QCOMPARE(w.dialogs.requests[1].filter, QStringLiteral("Taons files (*.mrv1)"));
     QCOMPARE(w.dialogs.requests[1].defaultSuffix, QStringLiteral("mrv1"));
-    QCOMPARE(RecordOf(w.g.Sim), RecordOf(SampleA()));
-    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), a);
+    QCOMPARE(RecordOf(w.g.Sim()), RecordOf(SampleA()));
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), a);
     QCOMPARE(f.FName->text(), a);
     QCOMPARE(Read(home.startFile()), startFile);
     QCOMPARE(QDir(home.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mrv1")});
@@ -342,17 +351,17 @@ void FileTest::fileDialogsStartInTheCurrentFilesFolder() {
 
     QVERIFY(QDir().mkpath(home.path(QStringLiteral("sub"))));
     w.dialogs.requests.clear();
-    w.g.CurrentFileName = home.path(QStringLiteral("sub/b.mrv1")).toStdString();
+    Setup(w.g).CurrentFileName() = home.path(QStringLiteral("sub/b.mrv1")).toStdString();
     f.Open1->trigger();
     // The spiral's name has no folder: the StartFile's path gives it.
-    w.g.CurrentFileName = "ZezozeDedezi";
-    w.g.StartLine = home.path(QStringLiteral("sub/c.mrv1")).toStdString();
-    w.g.Figure.SpiralMode = true;
+    Setup(w.g).CurrentFileName() = "ZezozeDedezi";
+    Setup(w.g).StartLine() = home.path(QStringLiteral("sub/c.mrv1")).toStdString();
+    Setup(w.g).SpiralMode() = true;
     f.Saveas1->trigger();  // nothing in spiral view
-    w.g.Figure.SpiralMode = false;
+    Setup(w.g).SpiralMode() = false;
     f.Saveas1->trigger();
     // Neither names an existing folder: the dialog's own choice.
-    w.g.StartLine = home.path(QStringLiteral("gone/c.mrv1")).toStdString();
+    Setup(w.g).StartLine() = home.path(QStringLiteral("gone/c.mrv1")).toStdString();
     f.Open1->trigger();
     QCOMPARE(w.dialogs.requests.size(), 3);
     QCOMPARE(w.dialogs.requests[0].initialPath, home.path(QStringLiteral("sub")));
@@ -360,7 +369,7 @@ void FileTest::fileDialogsStartInTheCurrentFilesFolder() {
     QCOMPARE(w.dialogs.requests[2].initialPath, QString());
 
     // The editor's first save dialog, before any name was chosen there.
-    w.g.CurrentFileName = a.toStdString();
+    Setup(w.g).CurrentFileName() = a.toStdString();
     TEditDlg dlg(w.g, w.dialogs, &f);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -445,13 +454,13 @@ void FileTest::saveWritesOnlyTheCurrentFile() {
     FileWindow w;
     TMainForm& f = *w.form;
     const QByteArray startFile = Read(home.startFile());
-    w.g.Sim.dt = 0.25L;
-    w.g.Sim.PosY[5] = -3;
+    Setup(w.g).Sim().dt = 0.25L;
+    Setup(w.g).Sim().PosY[5] = -3;
     f.Comment->setPlainText(QStringLiteral("not saved by Save"));
     f.Save1->trigger();
     QCOMPARE(w.dialogs.errors, QStringList());
     QVERIFY(w.dialogs.requests.isEmpty());
-    QCOMPARE(Read(a), RecordOf(w.g.Sim));
+    QCOMPARE(Read(a), RecordOf(w.g.Sim()));
     QCOMPARE(Read(home.startFile()), startFile);
     QVERIFY(!QFile::exists(home.path(QStringLiteral("a..txt"))));
     QCOMPARE(f.FName->text(), a);
@@ -473,7 +482,7 @@ void FileTest::failedSaveReportsAndWritesNothing() {
     FileWindow w;
     const QStringList before = QDir(home.dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
     const QStringList cwdBefore = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
-    w.g.CurrentFileName = name.isEmpty() ? std::string() : home.path(name).toStdString();
+    Setup(w.g).CurrentFileName() = name.isEmpty() ? std::string() : home.path(name).toStdString();
     w.form->Save1->trigger();
     QCOMPARE(w.dialogs.errors, QStringList{error});
     QCOMPARE(QDir(home.dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
@@ -506,8 +515,8 @@ void FileTest::saveOnAFullDiskKeepsTheOldFile() {
     }
     home.writeStartFile(file.toLocal8Bit());
     FileWindow w;
-    QCOMPARE(RecordOf(w.g.Sim), old);
-    w.g.Sim.dt = 2;
+    QCOMPARE(RecordOf(w.g.Sim()), old);
+    Setup(w.g).Sim().dt = 2;
     w.form->Save1->trigger();
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Disk full")});
     QCOMPARE(Read(file), old);
@@ -520,23 +529,23 @@ void FileTest::saveAsThenSave() {
     const QString c = home.path(QStringLiteral("c.mrv1"));
     FileWindow w;
     TMainForm& f = *w.form;
-    w.g.Sim.dt = 0.0625L;
+    Setup(w.g).Sim().dt = 0.0625L;
     w.dialogs.saveAnswers << c;
     f.Saveas1->trigger();
     QCOMPARE(w.dialogs.errors, QStringList());
-    QCOMPARE(Read(c), RecordOf(w.g.Sim));
+    QCOMPARE(Read(c), RecordOf(w.g.Sim()));
     QCOMPARE(Read(home.startFile()), c.toLocal8Bit());
-    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), c);
-    QCOMPARE(QString::fromStdString(w.g.StartLine), c);
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), c);
+    QCOMPARE(QString::fromStdString(w.g.StartLine()), c);
     QCOMPARE(f.FName->text(), c);
     QVERIFY(!QFile::exists(home.path(QStringLiteral("c..txt"))));
     QCOMPARE(Read(a), RecordOf(SampleA()));
 
     // Plain Save now writes the new file and leaves the StartFile alone.
-    w.g.Sim.VelX[3] = 4;
+    Setup(w.g).Sim().VelX[3] = 4;
     const QFileInfo startInfo(home.startFile());
     f.Save1->trigger();
-    QCOMPARE(Read(c), RecordOf(w.g.Sim));
+    QCOMPARE(Read(c), RecordOf(w.g.Sim()));
     QCOMPARE(Read(home.startFile()), c.toLocal8Bit());
     QCOMPARE(QFileInfo(home.startFile()).lastModified(), startInfo.lastModified());
 
@@ -547,7 +556,7 @@ void FileTest::saveAsThenSave() {
     f.Saveas1->trigger();
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Path not found")});
     QCOMPARE(Read(home.startFile()), c.toLocal8Bit());
-    QCOMPARE(QString::fromStdString(w.g.StartLine), c);
+    QCOMPARE(QString::fromStdString(w.g.StartLine()), c);
     QCOMPARE(f.FName->text(), bad);
 }
 
@@ -555,7 +564,7 @@ void FileTest::spiralViewMakesSaveCommandsDoNothing() {
     ConfigHome home;
     FileWindow w;
     TMainForm& f = *w.form;
-    QVERIFY(w.g.Figure.SpiralMode);
+    QVERIFY(w.g.SpiralMode());
     const QString c = home.path(QStringLiteral("c.mrv1"));
     w.dialogs.saveAnswers << c;
     const QStringList cwdBefore = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
@@ -567,7 +576,7 @@ void FileTest::spiralViewMakesSaveCommandsDoNothing() {
     QVERIFY(!QFile::exists(c));
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), cwdBefore);
     QCOMPARE(Read(home.startFile()), QByteArray());
-    QCOMPARE(w.g.CurrentFileName, std::string("ZezozeDedezi"));
+    QCOMPARE(w.g.CurrentFileName(), std::string("ZezozeDedezi"));
     QCOMPARE(f.Null00->text(), QStringLiteral("0"));
     QCOMPARE(w.dialogs.errors, QStringList());
 }
@@ -657,7 +666,7 @@ void FileTest::commentWriteFailureIsReported() {
     FileWindow w;
     TMainForm& f = *w.form;
     w.showActive();
-    w.g.CurrentFileName = home.path(QStringLiteral("nowhere/a.mrv1")).toStdString();
+    Setup(w.g).CurrentFileName() = home.path(QStringLiteral("nowhere/a.mrv1")).toStdString();
     TypeIntoComment(f, QStringLiteral("x"));
     f.EditDT->setFocus(Qt::MouseFocusReason);
     QCOMPARE(w.dialogs.questions.size(), 1);
@@ -674,11 +683,11 @@ void FileTest::nullVelocityStopsEveryTaon() {
     const QString a = StartWithA(home);
     FileWindow w;
     TMainForm& f = *w.form;
-    SimState& s = w.g.Sim;
+    SimState& s = Setup(w.g).Sim();
     QVERIFY(s.VelX[7] != 0);
     s.VelY[50] = 3;  // an absent slot's leftovers too
     s.Present[50] = 0;
-    w.g.View.ListVelocities = true;
+    w.view.ListVelocities = true;
     const QByteArray startFile = Read(home.startFile());
     const SimState before = s;
 
@@ -694,14 +703,14 @@ void FileTest::nullVelocityStopsEveryTaon() {
     QCOMPARE(w.dialogs.requests[0].defaultSuffix, QStringLiteral("mrv1"));
     QCOMPARE(Read(a), RecordOf(SampleA()));
     QCOMPARE(Read(home.startFile()), startFile);
-    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), a);
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), a);
 
     const QString z = home.path(QStringLiteral("z.mrv1"));
     w.dialogs.saveAnswers << z;
     f.Null00->click();
     QCOMPARE(Read(z), RecordOf(s));
     QCOMPARE(Read(home.startFile()), z.toLocal8Bit());
-    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), z);
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), z);
     QCOMPARE(f.FName->text(), z);
     QCOMPARE(w.dialogs.errors, QStringList());
 }
@@ -711,18 +720,38 @@ void FileTest::nullVelocityDoesNothingInSpiralViewOrDuringARun() {
     StartWithA(home);
     FileWindow w;
     TMainForm& f = *w.form;
-    w.g.Sim.StopFlag = 0;  // a run under way
+    Setup(w.g).Sim().StopFlag = 0;  // a run under way
     f.Null00->setEnabled(true);
     f.Null00->click();
-    w.g.Sim.StopFlag = 1;
-    QCOMPARE(RecordOf(w.g.Sim), RecordOf(SampleA()));
+    Setup(w.g).Sim().StopFlag = 1;
+    QCOMPARE(RecordOf(w.g.Sim()), RecordOf(SampleA()));
     QVERIFY(w.dialogs.requests.isEmpty());
     QCOMPARE(f.Null00->text(), QStringLiteral("0"));
 
-    w.g.Figure.SpiralMode = true;
+    Setup(w.g).SpiralMode() = true;
     f.Null00->click();
-    QCOMPARE(RecordOf(w.g.Sim), RecordOf(SampleA()));
+    QCOMPARE(RecordOf(w.g.Sim()), RecordOf(SampleA()));
     QVERIFY(w.dialogs.requests.isEmpty());
+}
+
+// What Save writes does not depend on when the window last repainted: the
+// Taons command over an empty StartFile names the easy square, and a
+// repaint once replaced that name with the StartFile's empty line.
+void FileTest::aRepaintLeavesTheFileNameAlone() {
+    ConfigHome home;
+    home.writeStartFile("");
+    FileWindow w;
+    TMainForm& f = *w.form;
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    f.Daons1->trigger();
+    const std::string named = w.g.CurrentFileName();
+    QVERIFY(!named.empty());
+    QVERIFY(named != w.g.StartLine());
+    f.viewArea()->repaint();
+    f.repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(w.g.CurrentFileName(), named);
 }
 
 QTEST_MAIN(FileTest)

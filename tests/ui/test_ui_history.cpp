@@ -1,7 +1,11 @@
 // The Analysis menu's history: recording during a run, a recording that
 // fails, the History window's preview, Restore, Save As and opening files.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -65,7 +69,7 @@ void RecordARun(Window& w, const Setup& s) {
     QVERIFY(f.Recorder());
     QCOMPARE(QString::fromStdString(f.Recorder()->File().Path()), s.history);
     RunTo(f, 7);
-    QCOMPARE(w.g.Sim.StepCounter, 7);
+    QCOMPARE(w.g.Sim().StepCounter, 7);
 }
 
 }  // namespace
@@ -84,6 +88,7 @@ private slots:
     void openingAnotherFile();
     void theFirstSnapshotCanBeChosenAtOnce();
     void playbackShowsEachSnapshotInTurn();
+    void dropsDuringAPreviewOpenNothing();
 };
 
 void HistoryWindowTest::recordingDuringARun() {
@@ -123,7 +128,7 @@ void HistoryWindowTest::recordingDuringARun() {
     HistoryFile h(s.history.toStdString(), HistoryFile::Mode::Read);
     QCOMPARE(h.Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 7, 8, 9}));
     QCOMPARE(h.Read(9).info.switches, std::string("Rovozivu cool"));
-    QVERIFY(h.Read(9).record.bytes == RecordOf(w.g.Sim).bytes);
+    QVERIFY(h.Read(9).record.bytes == RecordOf(w.g.Sim()).bytes);
 }
 
 void HistoryWindowTest::theLastStepKeepsTheSwitchesItRanWith() {
@@ -198,7 +203,7 @@ void HistoryWindowTest::aRecordingFailureStopsRecordingNotTheRun() {
     });
     RunTo(f, 6);
     other.Exec("ROLLBACK");
-    QCOMPARE(w.g.Sim.StepCounter, 6);
+    QCOMPARE(w.g.Sim().StepCounter, 6);
     QVERIFY(!f.RecordHistory1->isChecked());
     QVERIFY(!f.Recorder());
     QCOMPARE(w.dialogs.errors.size(), 1);
@@ -206,7 +211,7 @@ void HistoryWindowTest::aRecordingFailureStopsRecordingNotTheRun() {
     QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": locked by another program")),
              qPrintable(w.dialogs.errors[0]));
     // The run's arithmetic went on untouched.
-    QVERIFY(RecordOf(w.g.Sim).bytes == After(6, StepSwitches{}).bytes);
+    QVERIFY(RecordOf(w.g.Sim()).bytes == After(6, StepSwitches{}).bytes);
 }
 
 void HistoryWindowTest::previewLeavesTheStateAlone() {
@@ -215,7 +220,7 @@ void HistoryWindowTest::previewLeavesTheStateAlone() {
     w.show();
     TMainForm& f = *w.form;
     RecordARun(w, s);
-    const TaonFileRecord before = RecordOf(w.g.Sim);
+    const TaonFileRecord before = RecordOf(w.g.Sim());
     const QString x1 = Cell(f, 1, 1);
 
     f.History1->trigger();
@@ -240,14 +245,14 @@ void HistoryWindowTest::previewLeavesTheStateAlone() {
     const QString previewX1 = Cell(f, 1, 1);
     QVERIFY(previewX1 != x1);
     QCOMPARE(previewX1, QString::fromStdString(FloatToText(two.PosX[1], '.')));
-    QVERIFY(RecordOf(w.g.Sim).bytes == before.bytes);  // the state is untouched
+    QVERIFY(RecordOf(w.g.Sim()).bytes == before.bytes);  // the state is untouched
     QVERIFY(f.HistoryStatus->isVisible());
     QVERIFY2(f.HistoryStatus->text().contains(QStringLiteral("Preview of step 2")), qPrintable(f.HistoryStatus->text()));
-    QCOMPARE(w.g.Sim.StepCounter, 7);
+    QCOMPARE(w.g.Sim().StepCounter, 7);
 
     // Go stays off, even when a command enables it during the preview.
     QTest::mouseClick(f.Go, Qt::LeftButton);
-    QVERIFY(w.g.Sim.StopFlag);
+    QVERIFY(w.g.Sim().StopFlag);
     f.Daons1->trigger();
     QVERIFY(!f.Go->isEnabled());
 
@@ -260,7 +265,7 @@ void HistoryWindowTest::previewLeavesTheStateAlone() {
     QVERIFY(!f.previewing());
     QVERIFY(f.Go->isEnabled());
     QVERIFY(!f.HistoryStatus->text().contains(QStringLiteral("Preview")));  // recording is still shown
-    QCOMPARE(Cell(f, 1, 1), QString::fromStdString(FloatToText(w.g.Sim.PosX[1], '.')));
+    QCOMPARE(Cell(f, 1, 1), QString::fromStdString(FloatToText(w.g.Sim().PosX[1], '.')));
 }
 
 // While a snapshot is previewed, "0" and every command that changes or
@@ -275,7 +280,7 @@ void HistoryWindowTest::previewLocksTheCommandsThatChangeTheState() {
     f.Cool->setChecked(false);
     f.Rovozivu->setChecked(true);
     f.Blockade->setChecked(true);
-    const TaonFileRecord before = RecordOf(w.g.Sim);
+    const TaonFileRecord before = RecordOf(w.g.Sim());
     QVERIFY(f.Null00->isEnabled());
 
     f.History1->trigger();
@@ -292,7 +297,7 @@ void HistoryWindowTest::previewLocksTheCommandsThatChangeTheState() {
     const QString saved = s.home.path(QStringLiteral("nulled.mrv1"));
     w.dialogs.saveAnswers << saved;
     f.Null00Click();
-    QVERIFY(RecordOf(w.g.Sim).bytes == before.bytes);
+    QVERIFY(RecordOf(w.g.Sim()).bytes == before.bytes);
     QVERIFY(!QFile::exists(saved));
 
     hw->BackButton->click();
@@ -309,7 +314,7 @@ void HistoryWindowTest::restoreAndRunGivesTheRecordedSteps() {
     w.show();
     TMainForm& f = *w.form;
     RecordARun(w, s);
-    const TaonFileRecord atSeven = RecordOf(w.g.Sim);
+    const TaonFileRecord atSeven = RecordOf(w.g.Sim());
     f.RecordHistory1->trigger();  // recording off
     f.Cool->setChecked(false);
     f.Rovozivu->setChecked(true);
@@ -320,18 +325,18 @@ void HistoryWindowTest::restoreAndRunGivesTheRecordedSteps() {
     hw->RestoreButton->click();
     QVERIFY(!f.previewing());
     QVERIFY(f.Go->isEnabled());
-    QCOMPARE(w.g.Sim.StepCounter, 4);
+    QCOMPARE(w.g.Sim().StepCounter, 4);
     QCOMPARE(f.LTime->text(), QStringLiteral("4"));
     QVERIFY(f.Cool->isChecked());
     QVERIFY(f.Zazidovovi->isChecked());
     StepSwitches cool;
     cool.Cool = true;
-    QVERIFY(RecordOf(w.g.Sim).bytes == After(4, cool).bytes);
+    QVERIFY(RecordOf(w.g.Sim()).bytes == After(4, cool).bytes);
     QCOMPARE(f.EditDT->text(), QStringLiteral("0.01"));
 
     // Three more steps with the restored switches give the recorded step 7.
     RunTo(f, 7);
-    QVERIFY(RecordOf(w.g.Sim).bytes == atSeven.bytes);
+    QVERIFY(RecordOf(w.g.Sim()).bytes == atSeven.bytes);
     QVERIFY(w.dialogs.errors.isEmpty());
 }
 
@@ -354,7 +359,7 @@ void HistoryWindowTest::saveAsWritesTheSnapshot() {
     cool.Cool = true;
     const TaonFileRecord six = After(6, cool);
     QCOMPARE(bytes, QByteArray(reinterpret_cast<const char*>(six.bytes.data()), kTaonRecordSize));
-    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), s.state);  // the current file stays
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), s.state);  // the current file stays
     QVERIFY(f.previewing());
 
     // A cancelled dialog writes nothing; a failed write is reported.
@@ -454,7 +459,7 @@ void HistoryWindowTest::playbackShowsEachSnapshotInTurn() {
     TMainForm& f = *w.form;
     RecordARun(w, s);
     f.RecordHistory1->trigger();
-    const TaonFileRecord live = RecordOf(w.g.Sim);
+    const TaonFileRecord live = RecordOf(w.g.Sim());
     f.History1->trigger();
     THistoryWindow* hw = f.HistoryWindow();
     HistoryPlayback& p = *hw->Playback;
@@ -496,7 +501,7 @@ void HistoryWindowTest::playbackShowsEachSnapshotInTurn() {
     QTRY_VERIFY_WITH_TIMEOUT(!p.Playing(), 5000);
     QCOMPARE(shown(), 7);
     QVERIFY(f.previewing());
-    QVERIFY(RecordOf(w.g.Sim).bytes == live.bytes);
+    QVERIFY(RecordOf(w.g.Sim()).bytes == live.bytes);
 
     // Play at the last starts again from the first; Pause holds the snapshot;
     // Back ends the preview and the playing.
@@ -534,6 +539,47 @@ void HistoryWindowTest::playbackShowsEachSnapshotInTurn() {
     QVERIFY(!p.Playing());
     QVERIFY(!f.previewing());
     hw->close();
+}
+
+// Files dropped on the main window follow File > Open's rule: while a
+// snapshot is previewed nothing is opened, neither a state file (which
+// replaced the state under the preview) nor a history (which switched the
+// History window under it).
+void HistoryWindowTest::dropsDuringAPreviewOpenNothing() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    RecordARun(w, s);
+    const TaonFileRecord live = RecordOf(w.g.Sim());
+    const QString square = s.home.path(QStringLiteral("square.mrv1"));
+    WriteState(square, EasySquareState());
+    const QString other = s.home.path(QStringLiteral("other.mrvh"));
+    {
+        HistoryRecorder r(other.toStdString(), 1);
+        TaonFileRecord buffer;
+        r.Start(0, EasySquareState(), StepSwitches{}, StartRule::Refuse, buffer);
+    }
+    f.History1->trigger();
+    THistoryWindow* hw = f.HistoryWindow();
+    QVERIFY(hw);
+    hw->Slider->setValue(1);
+    QVERIFY(f.previewing());
+    for (const QString& file : {square, other}) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at = f.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &drop);
+        Window::settle();
+        QVERIFY2(f.previewing(), qPrintable(file));
+        QCOMPARE(hw->FilePath(), s.history);
+        QVERIFY(RecordOf(w.g.Sim()).bytes == live.bytes);
+        QCOMPARE(f.FName->text(), s.state);
+    }
+    QVERIFY(w.dialogs.errors.isEmpty());
 }
 
 QTEST_MAIN(HistoryWindowTest)

@@ -75,7 +75,7 @@ void HistoryGuardWindowTest::aHistoryInUseIsReportedAndTheRunGoesOn() {
     QVERIFY(!f.RecordHistory1->isChecked());
     QCOMPARE(w.dialogs.errors, QStringList{s.history + QStringLiteral(": in use by another program")});
     RunTo(f, 3);
-    QVERIFY(RecordOf(w.g.Sim).bytes == After(3, StepSwitches{}).bytes);
+    QVERIFY(RecordOf(w.g.Sim()).bytes == After(3, StepSwitches{}).bytes);
     QCOMPARE(Steps(s.history), (std::vector<std::int64_t>{0}));
 }
 
@@ -107,7 +107,7 @@ void HistoryGuardWindowTest::aRunThatWouldMixTwoRunsAsksFirst() {
         QVERIFY2(w.dialogs.choices[0].startsWith(s.history + QStringLiteral(": holds later steps")),
                  qPrintable(w.dialogs.choices[0]));
         QVERIFY(w.dialogs.errors.isEmpty());
-        QVERIFY(RecordOf(w.g.Sim).bytes == After(2, cool).bytes);  // the run went on in every case
+        QVERIFY(RecordOf(w.g.Sim()).bytes == After(2, cool).bytes);  // the run went on in every case
         HistoryFile h(s.history.toStdString(), HistoryFile::Mode::Read);
         if (answer == 0) {  // the later steps dropped, this run recorded
             QCOMPARE(h.Steps(), (std::vector<std::int64_t>{0, 1, 2}));

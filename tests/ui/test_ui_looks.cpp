@@ -22,6 +22,7 @@
 #include "ui/editor/edit_dlg.h"
 #include "ui/main_window/listing_delegate.h"
 #include "ui/main_window/small_widgets.h"
+#include "support/document_access.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -240,9 +241,9 @@ void LooksTest::editorBoxesShowTheStartOfTheirTexts() {
     Window w;
     ScriptedDialogs dialogs;
     TEditDlg dlg(w.g, dialogs, w.form.get());
-    w.g.Sim = LongTextState();
-    w.g.Figure.SpiralMode = false;
-    w.g.CurrentFileName = home.path(QStringLiteral("a-rather-long-folder-name/and-a-long-file-name-too.mrv1")).toStdString();
+    Setup(w.g).Sim() = LongTextState();
+    Setup(w.g).SpiralMode() = false;
+    Setup(w.g).CurrentFileName() = home.path(QStringLiteral("a-rather-long-folder-name/and-a-long-file-name-too.mrv1")).toStdString();
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.DaonsTable->setCurrentCell(4, 1);

@@ -27,7 +27,7 @@ namespace {
 constexpr int kSnapshots = 6;
 
 // The view as the main window shows it.
-MovieView ViewOf(TMainForm& f) { return MovieViewOf(f, *f.viewArea(), f.global().View); }
+MovieView ViewOf(TMainForm& f) { return MovieViewOf(f, *f.viewArea(), f.viewState()); }
 
 // A history of kSnapshots snapshots, every 4 steps.
 void RecordMovers(const QString& path) {
@@ -70,7 +70,7 @@ struct Setup {
         RecordMovers(history);
         StartWith(home, Movers());
         w.form.reset();
-        w.form = std::make_unique<TMainForm>(w.g, w.dialogs);
+        w.form = std::make_unique<TMainForm>(w.g, w.view, w.dialogs);
         w.show();
     }
     MovieOptions options(MovieKind kind, const QString& name, int scale = 1) const {
@@ -196,7 +196,7 @@ void MovieTest::cancelledOrFailedLeavesNoFile() {
     QCOMPARE(s.w.form->ExportMovie1->text(), QStringLiteral("Export Movie..."));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", s.home.path(QString()).toLocal8Bit());
-    TMainForm without(s.w.g, s.w.dialogs);
+    TMainForm without(s.w.g, s.w.view, s.w.dialogs);
     qputenv("PATH", path);
     QCOMPARE(without.ExportMovie1->text(), QStringLiteral("Export Movie Frames (ffmpeg not found)..."));
 }

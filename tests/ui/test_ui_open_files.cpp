@@ -100,13 +100,13 @@ void OpenFilesTest::droppedStateFileOpens() {
 
     QVERIFY(w.dialogs.errors.isEmpty());
     QCOMPARE(f.FName->text(), file);
-    QCOMPARE(QString::fromLocal8Bit(w.g.CurrentFileName.c_str()), file);
+    QCOMPARE(QString::fromLocal8Bit(w.g.CurrentFileName().c_str()), file);
     QCOMPARE(StartFileText(home), file);
     QCOMPARE(f.EditDT->text(), QStringLiteral("0.0625"));
     QCOMPARE(f.EditA1->text(), QStringLiteral("3.5"));
-    QVERIFY(!w.g.Figure.SpiralMode);
+    QVERIFY(!w.g.SpiralMode());
     QVERIFY(f.Go->isEnabled());
-    QVERIFY(w.g.Sim.Present[60]);
+    QVERIFY(w.g.Sim().Present[60]);
     QCOMPARE(f.Comment->toPlainText(), memo);  // no path typed into the memo
 }
 

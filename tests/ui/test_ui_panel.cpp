@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "ui/common/decimal_separator.h"
+#include "support/document_access.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -60,7 +61,7 @@ void PanelTest::keyFilterLetsOnlyNumberCharactersIn() {
     QTest::keyClick(box, Qt::Key_Left);
     QTest::keyClicks(box, QStringLiteral("7"));
     QCOMPARE(box->text(), QStringLiteral("2.5,7-"));
-    QCOMPARE(w.g.Sim.dt, 0.0L);  // typing alone changes nothing
+    QCOMPARE(w.g.Sim().dt, 0.0L);  // typing alone changes nothing
     // Ctrl with a letter types a control character, swallowed too: no paste,
     // no cut, no undo.
     QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
@@ -105,17 +106,17 @@ void PanelTest::leavingTheBoxConverts() {
     Window w;
     ShowActive(w);
     TMainForm& f = *w.form;
-    w.g.Sim.dt = 0.75L;
+    Setup(w.g).Sim().dt = 0.75L;
     f.EditDT->setFocus(Qt::MouseFocusReason);
     f.EditDT->setText(text);
-    QCOMPARE(w.g.Sim.dt, 0.75L);
+    QCOMPARE(w.g.Sim().dt, 0.75L);
     f.Comment->setFocus(Qt::MouseFocusReason);
     if (valid) {
         QCOMPARE(w.dialogs.errors, QStringList());
-        QCOMPARE(w.g.Sim.dt, static_cast<Ext80>(value));
+        QCOMPARE(w.g.Sim().dt, static_cast<Ext80>(value));
     } else {
         QCOMPARE(w.dialogs.errors, QStringList{QLatin1Char('\'') + text + "' is not a valid floating point value"});
-        QCOMPARE(w.g.Sim.dt, 0.75L);
+        QCOMPARE(w.g.Sim().dt, 0.75L);
     }
     QCOMPARE(f.EditDT->text(), text);  // the box keeps what was typed
 }
@@ -135,7 +136,7 @@ void PanelTest::onlyLeavingForAnotherControlConverts() {
     f.EditDT->setText(InLocale(QStringLiteral("-1.5")));
     QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(f.EditDT, &tab);
-    QCOMPARE(w.g.Sim.dt, -1.5L);  // a negative step is accepted
+    QCOMPARE(w.g.Sim().dt, -1.5L);  // a negative step is accepted
 }
 
 QTEST_MAIN(PanelTest)

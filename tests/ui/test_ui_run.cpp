@@ -22,6 +22,7 @@
 #include "ui/common/decimal_separator.h"
 #include "ui/common/event_hook.h"
 #include "ui/main_window/small_widgets.h"
+#include "support/document_access.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -91,20 +92,20 @@ void RunTest::goStopLooksAndCounting() {
     QVERIFY(!during.images && !during.null00 && !during.daons);
     QCOMPARE(f.Null00->palette().color(QPalette::ButtonText), QColor(128, 0, 0));
     QCOMPARE(f.FName->text(), QStringLiteral("marker"));
-    QCOMPARE(w.g.View.Scale, 129.0L);
+    QCOMPARE(w.view.Scale, 129.0L);
 
     // Stop is honoured after the step under way: exactly three steps, the
     // same as three steps of the simulation with the window's switches.
-    QCOMPARE(w.g.Sim.StepCounter, 3);
+    QCOMPARE(w.g.Sim().StepCounter, 3);
     {
         SimState ref = start;
         ref.TaonCount = 60;
         StepSwitches sw;
         sw.Rovozivu = sw.Cool = sw.Blockade = true;
         for (int k = 0; k < 3; ++k) TimeStep(ref, sw);
-        QVERIFY(SamePositions(w.g.Sim, ref));
-        QCOMPARE(w.g.Sim.PosX[20], start.PosX[20]);  // held by the blockade
-        QVERIFY(w.g.Sim.PosX[19] != start.PosX[19]);
+        QVERIFY(SamePositions(w.g.Sim(), ref));
+        QCOMPARE(w.g.Sim().PosX[20], start.PosX[20]);  // held by the blockade
+        QVERIFY(w.g.Sim().PosX[19] != start.PosX[19]);
     }
     const Look after = LookOf(f);
     QCOMPARE(after.text, QStringLiteral("Go"));
@@ -112,12 +113,12 @@ void RunTest::goStopLooksAndCounting() {
     QCOMPARE(after.red, QColor(128, 0, 0));
     QCOMPARE(after.lime, QColor(0, 255, 0));
     QVERIFY(after.images && after.null00 && after.daons);
-    QVERIFY(w.g.Sim.StopFlag);
+    QVERIFY(w.g.Sim().StopFlag);
 
     // A second run goes on from the last count.
     AtStep(f, 5, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
     QTest::mouseClick(f.Go, Qt::LeftButton);
-    QCOMPARE(w.g.Sim.StepCounter, 5);
+    QCOMPARE(w.g.Sim().StepCounter, 5);
 }
 
 void RunTest::countDisplayAndListingSwitch() {
@@ -143,10 +144,10 @@ void RunTest::countDisplayAndListingSwitch() {
     f.ShowList->setChecked(true);
     AtStep(f, 4, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
     QTest::mouseClick(f.Go, Qt::LeftButton);
-    QCOMPARE(w.g.Sim.StepCounter, 4);
+    QCOMPARE(w.g.Sim().StepCounter, 4);
     QCOMPARE(f.LTime->text(), QStringLiteral("2"));
     QVERIFY(Cell(f, 1, 1) != firstCell);
-    QCOMPARE(Cell(f, 1, 1), QString::fromStdString(FloatToText(w.g.Sim.PosX[1], '.')));
+    QCOMPARE(Cell(f, 1, 1), QString::fromStdString(FloatToText(w.g.Sim().PosX[1], '.')));
 }
 
 void RunTest::enterStartsEscapeStops() {
@@ -166,30 +167,30 @@ void RunTest::enterStartsEscapeStops() {
     });
     QTest::keyClick(f.EditDT, Qt::Key_Return);
     QVERIFY(escapeWasCancel);
-    QCOMPARE(w.g.Sim.StepCounter, 2);
-    QVERIFY(w.g.Sim.StopFlag);
+    QCOMPARE(w.g.Sim().StepCounter, 2);
+    QVERIFY(w.g.Sim().StopFlag);
     QVERIFY(!f.goHasCancelKind());
     QTest::keyClick(f.EditDT, Qt::Key_Escape);  // stopped: Escape does nothing
-    QCOMPARE(w.g.Sim.StepCounter, 2);
+    QCOMPARE(w.g.Sim().StepCounter, 2);
 
     // A step typed into the box is taken over before Enter starts the run.
     f.EditDT->setText(QStringLiteral("-0") + QLocale::system().decimalPoint() + QStringLiteral("002"));
     Ext80 dtOfTheRun = 0;
     AtStep(f, 3, [&] {
-        dtOfTheRun = w.g.Sim.dt;
+        dtOfTheRun = w.g.Sim().dt;
         QTest::keyClick(f.EditDT, Qt::Key_Escape);
     });
     QTest::keyClick(f.EditDT, Qt::Key_Return);
     QCOMPARE(dtOfTheRun, -0.002L);
-    QCOMPARE(w.g.Sim.StepCounter, 3);
+    QCOMPARE(w.g.Sim().StepCounter, 3);
     QVERIFY(w.dialogs.errors.isEmpty());
     // A text that is no number is reported and the run does not start.
     f.EditDT->setText(QStringLiteral("-"));
     QTest::keyClick(f.EditDT, Qt::Key_Return);
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("'-' is not a valid floating point value")});
-    QCOMPARE(w.g.Sim.StepCounter, 3);
-    QCOMPARE(w.g.Sim.dt, -0.002L);
-    QVERIFY(w.g.Sim.StopFlag);
+    QCOMPARE(w.g.Sim().StepCounter, 3);
+    QCOMPARE(w.g.Sim().dt, -0.002L);
+    QVERIFY(w.g.Sim().StopFlag);
     QVERIFY(!f.goHasCancelKind());
 }
 
@@ -203,12 +204,12 @@ void RunTest::faultEndsTheRunWithItsMessage() {
     TMainForm& f = *w.form;
     QTest::mouseClick(f.Go, Qt::LeftButton);
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Floating point division by zero")});
-    QCOMPARE(w.g.Sim.StepCounter, 0);
-    SimState loaded = w.g.Sim;
-    UnpackTaonRecord(loaded, w.g.Record);  // the file's state
-    QVERIFY(SamePositions(w.g.Sim, loaded));
+    QCOMPARE(w.g.Sim().StepCounter, 0);
+    SimState loaded = w.g.Sim();
+    UnpackTaonRecord(loaded, w.g.Record());  // the file's state
+    QVERIFY(SamePositions(w.g.Sim(), loaded));
     // The window keeps the running look; the next click is a Stop click.
-    QVERIFY(!w.g.Sim.StopFlag);
+    QVERIFY(!w.g.Sim().StopFlag);
     QCOMPARE(f.Go->text(), QStringLiteral("Stop"));
     QTest::mouseClick(f.Go, Qt::LeftButton);
     QCOMPARE(f.Go->text(), QStringLiteral("Go"));
@@ -223,12 +224,21 @@ void RunTest::closingTheWindowEndsTheRun() {
     Window w;
     w.show();
     TMainForm& f = *w.form;
+    // The run ends as a Stop click ends it: the document's listeners hear it.
+    struct Heard : DocumentListener {
+        int stopped = 0;
+        void RunningChanged(bool running) override { stopped += running ? 0 : 1; }
+    } heard;
+    w.g.AddListener(&heard);
     AtStep(f, 2, [&] { f.close(); });
     QTest::mouseClick(f.Go, Qt::LeftButton);
+    w.g.RemoveListener(&heard);
+    QCOMPARE(heard.stopped, 1);
+    QVERIFY(!w.g.Running());
     QVERIFY(!f.isVisible());
-    QCOMPARE(w.g.Sim.StepCounter, 2);  // no step after the window closed
+    QCOMPARE(w.g.Sim().StepCounter, 2);  // no step after the window closed
     QCoreApplication::processEvents();
-    QCOMPARE(w.g.Sim.StepCounter, 2);
+    QCOMPARE(w.g.Sim().StepCounter, 2);
 }
 
 void RunTest::modalDialogHoldsTheRun() {
@@ -240,9 +250,9 @@ void RunTest::modalDialogHoldsTheRun() {
     int atOpen = -1, whileOpen = -1;
     AtStep(f, 1, [&] {
         QDialog dlg(&f);
-        atOpen = w.g.Sim.StepCounter;
+        atOpen = w.g.Sim().StepCounter;
         QTimer::singleShot(150, &dlg, [&] {
-            whileOpen = w.g.Sim.StepCounter;
+            whileOpen = w.g.Sim().StepCounter;
             dlg.accept();
         });
         dlg.exec();
@@ -250,7 +260,7 @@ void RunTest::modalDialogHoldsTheRun() {
     });
     QTest::mouseClick(f.Go, Qt::LeftButton);
     QCOMPARE(whileOpen, atOpen);
-    QCOMPARE(w.g.Sim.StepCounter, atOpen + 2);
+    QCOMPARE(w.g.Sim().StepCounter, atOpen + 2);
 }
 
 // During a run the listing's texts are written only for a repaint of the
@@ -265,7 +275,7 @@ void RunTest::listingAndViewFollowTheScreensPace() {
     TMainForm& f = *w.form;
     QAbstractItemModel* m = f.DaonsTable->model();
     auto cell = [&] { return m->index(1, 1).data().toString(); };
-    auto current = [&] { return QString::fromStdString(FloatToText(w.g.Sim.PosX[1], DecimalSeparator())); };
+    auto current = [&] { return QString::fromStdString(FloatToText(w.g.Sim().PosX[1], DecimalSeparator())); };
     QString announced = cell();
     QObject::connect(m, &QAbstractItemModel::dataChanged, &f, [&] { announced = cell(); });
     int steps = 0, unannounced = 0, paints = 0, paintedStep = -1;
@@ -277,7 +287,7 @@ void RunTest::listingAndViewFollowTheScreensPace() {
     EventHook paintsOfTheView(f.viewArea(), [&](QEvent* e) {
         if (e->type() == QEvent::Paint) {
             ++paints;
-            paintedStep = w.g.Sim.StepCounter;
+            paintedStep = w.g.Sim().StepCounter;
         }
         return false;
     });
@@ -289,7 +299,7 @@ void RunTest::listingAndViewFollowTheScreensPace() {
     QCOMPARE(unannounced, 0);
     QVERIFY2(paints <= ms / 16 + 3, qPrintable(QStringLiteral("%1 paints in %2 ms, %3 steps").arg(paints).arg(ms).arg(steps)));
     QCOMPARE(cell(), current());  // the last step, once the run has stopped
-    QTRY_COMPARE(paintedStep, w.g.Sim.StepCounter);  // and its picture
+    QTRY_COMPARE(paintedStep, w.g.Sim().StepCounter);  // and its picture
     // The screen shows that picture whole, though paints cover only what the
     // drawings changed (the box over the view aside): after the run, and
     // after a zoom out that moves every point inwards.
@@ -308,10 +318,10 @@ void RunTest::listingAndViewFollowTheScreensPace() {
 
     // Switched off during a run: the listing keeps the step shown then.
     QString whenSwitchedOff;
-    AtStep(f, w.g.Sim.StepCounter + 3, [&] {
+    AtStep(f, w.g.Sim().StepCounter + 3, [&] {
         f.ShowList->setChecked(false);
         whenSwitchedOff = current();
-        AtStep(f, w.g.Sim.StepCounter + 3, [&] { f.Go->click(); });
+        AtStep(f, w.g.Sim().StepCounter + 3, [&] { f.Go->click(); });
     });
     f.Go->click();
     QVERIFY(whenSwitchedOff != current());
@@ -321,7 +331,7 @@ void RunTest::listingAndViewFollowTheScreensPace() {
     // shows.
     f.ShowList->setChecked(true);
     QString shownWhileHeld, heldAt;
-    AtStep(f, w.g.Sim.StepCounter + 3, [&] {
+    AtStep(f, w.g.Sim().StepCounter + 3, [&] {
         QDialog dlg(&f);
         QTimer::singleShot(0, &dlg, [&] {
             shownWhileHeld = cell();
@@ -348,14 +358,14 @@ void RunTest::programEndsWhenClosedDuringARun() {
     bool timedOut = false;
     QObject::connect(&guard, &QTimer::timeout, [&] {
         timedOut = true;
-        w.g.Sim.StopFlag = 1;
+        Setup(w.g).Sim().StopFlag = 1;
         QCoreApplication::exit(1);
     });
     guard.start(20000);
     const int rc = QApplication::exec();
     QVERIFY(!timedOut);
     QCOMPARE(rc, 0);
-    QCOMPARE(w.g.Sim.StepCounter, 2);
+    QCOMPARE(w.g.Sim().StepCounter, 2);
 }
 
 QTEST_MAIN(RunTest)

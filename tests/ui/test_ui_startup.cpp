@@ -55,18 +55,18 @@ void StartupTest::missingStartFileIsCreatedAndTheSpiralShown() {
     TMainForm& f = *w.form;
     QVERIFY(QFile::exists(home.startFile()));
     QCOMPARE(QFile(home.startFile()).size(), 0);
-    QVERIFY(w.g.Figure.SpiralMode);
-    QCOMPARE(w.g.CurrentFileName, std::string("ZezozeDedezi"));
+    QVERIFY(w.g.SpiralMode());
+    QCOMPARE(w.g.CurrentFileName(), std::string("ZezozeDedezi"));
     QCOMPARE(f.FName->text(), QStringLiteral("File Name"));
     QVERIFY(!f.Go->isEnabled());
     QCOMPARE(Boxes(f), QStringList(11, QStringLiteral("0")));
-    QVERIFY(w.g.Sim.StopFlag);
-    QCOMPARE(w.g.Sim.TaonCount, 60);
-    QCOMPARE(w.g.View.Scale, 120.0L);
-    QCOMPARE(w.g.View.ZoomStep, 3.0L);
-    QCOMPARE(w.g.View.AngleStep, 0.01L);
-    QCOMPARE(w.g.View.ShiftStep, 5.0L);
-    QVERIFY(w.g.Sim.ShownX[2] != 0);  // the figure's points
+    QVERIFY(w.g.Sim().StopFlag);
+    QCOMPARE(w.g.Sim().TaonCount, 60);
+    QCOMPARE(w.view.Scale, 120.0L);
+    QCOMPARE(w.view.ZoomStep, 3.0L);
+    QCOMPARE(w.view.AngleStep, 0.01L);
+    QCOMPARE(w.view.ShiftStep, 5.0L);
+    QVERIFY(w.g.Sim().ShownX[2] != 0);  // the figure's points
     QCOMPARE(Cell(f, 0, 7), QStringLiteral("7"));
     QCOMPARE(Cell(f, 1, 7), QString());  // no taon present
     QCOMPARE(Cell(f, 1, 0), QStringLiteral("X"));
@@ -77,11 +77,11 @@ void StartupTest::emptyStartFileShowsTheSpiral() {
     ConfigHome home;
     home.writeStartFile("");
     Window w;
-    QVERIFY(w.g.Figure.SpiralMode);
-    QCOMPARE(w.g.CurrentFileName, std::string("ZezozeDedezi"));
+    QVERIFY(w.g.SpiralMode());
+    QCOMPARE(w.g.CurrentFileName(), std::string("ZezozeDedezi"));
     QCOMPARE(w.form->FName->text(), QStringLiteral("File Name"));
     QVERIFY(!w.form->Go->isEnabled());
-    QCOMPARE(w.g.StartLine, std::string());
+    QCOMPARE(w.g.StartLine(), std::string());
 }
 
 void StartupTest::readableStateFileIsLoadedWithItsComment() {
@@ -100,16 +100,16 @@ void StartupTest::readableStateFileIsLoadedWithItsComment() {
     home.writeStartFile(file.toLocal8Bit() + "\r\nignored second line");
     Window w;
     TMainForm& f = *w.form;
-    QVERIFY(!w.g.Figure.SpiralMode);
+    QVERIFY(!w.g.SpiralMode());
     QVERIFY(f.Go->isEnabled());
     QCOMPARE(f.FName->text(), file);
-    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), file);
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), file);
     QCOMPARE(f.EditDT->text(), Num(QStringLiteral("0.125")));
     QCOMPARE(f.EditB1->text(), Num(QStringLiteral("2.5")));
     QCOMPARE(f.EditC2->text(), Num(QStringLiteral("0.671")));
     QCOMPARE(f.Comment->toPlainText(), QStringLiteral("first line\nsecond line"));
-    QCOMPARE(w.g.Sim.PosX[7], s.PosX[7]);
-    QCOMPARE(w.g.Sim.ShownX[7], s.PosX[7]);
+    QCOMPARE(w.g.Sim().PosX[7], s.PosX[7]);
+    QCOMPARE(w.g.Sim().ShownX[7], s.PosX[7]);
     QCOMPARE(Cell(f, 1, 2), Num(QStringLiteral("1.5")));
     QCOMPARE(Cell(f, 2, 2), Num(QStringLiteral("-0.25")));
     QCOMPARE(Cell(f, 3, 2), QStringLiteral("2"));
@@ -129,16 +129,16 @@ void StartupTest::missingStateFileGivesTheEasySquare() {
     home.writeStartFile(missing.toLocal8Bit());
     Window w;
     TMainForm& f = *w.form;
-    QVERIFY(!w.g.Figure.SpiralMode);
+    QVERIFY(!w.g.SpiralMode());
     QVERIFY(f.Go->isEnabled());
     QCOMPARE(f.FName->text(), QStringLiteral("The easy square"));
-    QCOMPARE(QString::fromStdString(w.g.CurrentFileName), missing);
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), missing);
     QStringList want{"0", "1", "2.718", "1", "0.3", "0.671", "1.2", "1", "0.3", "0.671", "1.2"};
     for (QString& t : want) t = Num(t);
     QCOMPARE(Boxes(f), want);
     QCOMPARE(f.Comment->toPlainText(), QStringLiteral("No Comment"));
-    for (int k = 1; k <= 4; ++k) QVERIFY(w.g.Sim.Present[k]);
-    QVERIFY(!w.g.Sim.Present[5]);
+    for (int k = 1; k <= 4; ++k) QVERIFY(w.g.Sim().Present[k]);
+    QVERIFY(!w.g.Sim().Present[5]);
 }
 
 void StartupTest::brokenStateFileIsReportedAndTheWindowStillWorks() {
@@ -154,11 +154,11 @@ void StartupTest::brokenStateFileIsReportedAndTheWindowStillWorks() {
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Read beyond end of file")});
     QVERIFY(w.form->Go->isEnabled());
     QCOMPARE(w.form->FName->text(), shortFile);
-    for (int k = 1; k <= 60; ++k) QVERIFY(!w.g.Sim.Present[k]);  // nothing copied
+    for (int k = 1; k <= 60; ++k) QVERIFY(!w.g.Sim().Present[k]);  // nothing copied
     // The window is usable: no run under way, the camera steps are set.
-    QVERIFY(w.g.Sim.StopFlag);
-    QCOMPARE(w.g.View.ZoomStep, 3.0L);
-    QCOMPARE(w.g.View.AngleStep, 0.01L);
+    QVERIFY(w.g.Sim().StopFlag);
+    QCOMPARE(w.view.ZoomStep, 3.0L);
+    QCOMPARE(w.view.AngleStep, 0.01L);
     QCOMPARE(w.form->EditDT->text(), QStringLiteral("0"));
 }
 
@@ -206,19 +206,19 @@ void StartupTest::oddStartFilesAreRefusedAndTheStartGoesOn() {
     Window w;
     TMainForm& f = *w.form;
     QCOMPARE(w.dialogs.errors, QStringList{target + QStringLiteral(": ") + error});  // names the file
-    QVERIFY(w.g.Sim.StopFlag);
+    QVERIFY(w.g.Sim().StopFlag);
     QCOMPARE(f.Comment->toPlainText(), QStringLiteral("No Comment"));
     if (odd == "start") {  // as without a StartFile: the spiral
-        QVERIFY(w.g.Figure.SpiralMode);
-        QCOMPARE(w.g.CurrentFileName, std::string("ZezozeDedezi"));
-        QVERIFY(w.g.Sim.ShownX[2] != 0);
+        QVERIFY(w.g.SpiralMode());
+        QCOMPARE(w.g.CurrentFileName(), std::string("ZezozeDedezi"));
+        QVERIFY(w.g.Sim().ShownX[2] != 0);
     } else if (odd == "state") {  // as when it cannot be opened: the easy square
         QCOMPARE(f.FName->text(), QStringLiteral("The easy square"));
-        for (int k = 1; k <= 4; ++k) QVERIFY(w.g.Sim.Present[k]);
-        QVERIFY(!w.g.Sim.Present[5]);
+        for (int k = 1; k <= 4; ++k) QVERIFY(w.g.Sim().Present[k]);
+        QVERIFY(!w.g.Sim().Present[5]);
     } else {  // the state is loaded, the memo keeps its text
         QCOMPARE(f.EditDT->text(), Num(QStringLiteral("0.25")));
-        QVERIFY(w.g.Sim.Present[60]);
+        QVERIFY(w.g.Sim().Present[60]);
     }
 }
 
@@ -229,9 +229,9 @@ void StartupTest::controlsAndMenuAsCreated() {
     QCOMPARE(f.windowTitle(), QStringLiteral(" << Morvane1 >>"));
     QVERIFY(!f.windowIcon().isNull());  // its own icon
     QCOMPARE(f.size(), QSize(703, 431));
-    QCOMPARE(w.g.View.CentreX, 352);
+    QCOMPARE(w.view.CentreX, 352);
     const int panTop = f.Pan->y();  // half of it, an odd half-value going to the even neighbour
-    QCOMPARE(w.g.View.CentreY, panTop % 2 == 0 ? panTop / 2 : (panTop / 2) % 2 == 0 ? panTop / 2 : panTop / 2 + 1);
+    QCOMPARE(w.view.CentreY, panTop % 2 == 0 ? panTop / 2 : (panTop / 2) % 2 == 0 ? panTop / 2 : panTop / 2 + 1);
     QCOMPARE(f.Pan->height(), 192);
     QCOMPARE(f.viewArea()->height(), f.Pan->y());
     QCOMPARE(f.Panel1->width(), 270);

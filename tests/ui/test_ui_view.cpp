@@ -24,6 +24,7 @@
 #include "ui/canvas/qt_canvas.h"
 #include "ui/main_window/listing_delegate.h"
 #include "ui/main_window/listing_model.h"
+#include "support/document_access.h"
 #include "ui_fixture.h"
 #include "view/projection.h"
 #include "view/rotation.h"
@@ -85,7 +86,7 @@ void ViewTest::taonPixelsNumbersAndMode() {
     StartWith(home, ThreeAxes());
     Window w;
     w.show();
-    const int cx = w.g.View.CentreX, cy = w.g.View.CentreY;
+    const int cx = w.view.CentreX, cy = w.view.CentreY;
     QCOMPARE(w.form->frameGeometry().width(), 703);
     QCOMPARE(cx, 352);
     // (1,0,0) 60 pixels right of the centre, (0,0,1) 60 below, (0,1,0) on it.
@@ -101,7 +102,7 @@ void ViewTest::taonPixelsNumbersAndMode() {
     // Numbers beside the points, F7.
     Activate(w);
     QTest::keyClick(w.form.get(), Qt::Key_F7);
-    QVERIFY(w.g.View.ShowNumbers);
+    QVERIFY(w.view.ShowNumbers);
     QVERIFY(w.form->ShowNumbersOfPoints->isChecked());
     w.settle();
     QVERIFY(AnyPixel(w.picture(), QRect(cx + 62, cy + 2, 12, 14), kYellow));
@@ -117,7 +118,7 @@ void ViewTest::taonPixelsNumbersAndMode() {
     QCOMPARE(w.at(cx, cy + 61), kLime);    // taon 2
     QVERIFY(AnyPixel(w.picture(), QRect(cx + 62, cy + 2, 12, 14), kRed));
     QTest::keyClick(w.form.get(), Qt::Key_F7);
-    QVERIFY(!w.g.View.ShowNumbers);
+    QVERIFY(!w.view.ShowNumbers);
     w.settle();
     QVERIFY(!AnyPixel(w.picture(), QRect(cx + 62, cy + 2, 12, 14), kRed));
 }
@@ -132,10 +133,10 @@ void ViewTest::pointsThatBlewUpAreNotDrawn() {
     StartWith(home, s);
     Window w;
     w.show();
-    QCOMPARE(w.at(w.g.View.CentreX + 60, w.g.View.CentreY), kYellow);
-    QVERIFY(!w.g.View.ScreenOk[4]);
-    QVERIFY(!w.g.View.ScreenOk[5]);
-    QVERIFY(w.g.View.ScreenOk[7]);
+    QCOMPARE(w.at(w.view.CentreX + 60, w.view.CentreY), kYellow);
+    QVERIFY(!w.view.ScreenOk[4]);
+    QVERIFY(!w.view.ScreenOk[5]);
+    QVERIFY(w.view.ScreenOk[7]);
     QTest::keyClick(w.form.get(), Qt::Key_F7);  // numbers of far points too
     QTest::mouseClick(w.form->DaoForvard, Qt::LeftButton);
     w.settle();
@@ -149,7 +150,7 @@ void ViewTest::buttonsKeysAndTrackBar() {
     Window w;
     Activate(w);
     TMainForm& f = *w.form;
-    ViewState& v = w.g.View;
+    ViewState& v = w.view;
 
     QTest::mouseClick(f.DaoBack, Qt::LeftButton);
     QCOMPARE(v.Scale, 111.0L);
@@ -219,7 +220,7 @@ void ViewTest::mouseDrags() {
     StartWith(home, ThreeAxes());
     Window w;
     w.show();
-    ViewState& v = w.g.View;
+    ViewState& v = w.view;
     QWidget* area = w.form->viewArea();
     QTest::mousePress(area, Qt::RightButton, {}, QPoint(300, 50));
     QTest::mouseRelease(area, Qt::RightButton, {}, QPoint(300, 60));  // 10 pixels down
@@ -260,8 +261,8 @@ void ViewTest::resizeLaysOutTheBottomPanel() {
     QCOMPARE(f.Comment->height(), f.PageControl->height() - 29);
     QCOMPARE(f.DaonsTable->horizontalHeader()->defaultSectionSize(), (L - 35) / 6);
     QCOMPARE(f.DaonsTable->verticalHeader()->width(), (L - 35) / 6);  // the fixed column
-    QCOMPARE(w.g.View.CentreX, HalfEven(f.frameGeometry().width()));
-    QCOMPARE(w.g.View.CentreY, HalfEven(f.Pan->y()));
+    QCOMPARE(w.view.CentreX, HalfEven(f.frameGeometry().width()));
+    QCOMPARE(w.view.CentreY, HalfEven(f.Pan->y()));
     QCOMPARE(f.viewArea()->height(), f.Pan->y());
     QCOMPARE(w.picture().size(), f.viewArea()->size());
 }
@@ -272,8 +273,8 @@ void ViewTest::spiralTurnsOncePerDrawing() {
     Activate(w);
     TMainForm& f = *w.form;
     f.Timer->stop();  // ticks are run by hand below
-    SimState& s = w.g.Sim;
-    QVERIFY(w.g.Figure.SpiralMode);
+    const SimState& s = w.g.Sim();
+    QVERIFY(w.g.SpiralMode());
     auto points = [&] {
         std::array<Turned, 20> p{};
         for (int k = 1; k <= 19; ++k) p[k] = {s.ShownX[k], s.ShownY[k], s.ShownZ[k]};
@@ -301,10 +302,10 @@ void ViewTest::spiralTurnsOncePerDrawing() {
     // Spin on, a drag of one pixel down leaves DeltaTeta standing; the drag
     // draws (turns) once.
     QTest::keyClick(&f, Qt::Key_F6);
-    QVERIFY(w.g.View.SpinOn);
+    QVERIFY(w.view.SpinOn);
     QTest::mousePress(f.viewArea(), Qt::LeftButton, {}, QPoint(200, 100));
     QTest::mouseRelease(f.viewArea(), Qt::LeftButton, {}, QPoint(200, 101));
-    QCOMPARE(w.g.View.DeltaTeta, 0.01L);
+    QCOMPARE(w.view.DeltaTeta, 0.01L);
     auto expect = turned(p0, 0.01L, 0, 0);
     QVERIFY(same(points(), expect));
     w.settle();  // showing that drawing turns nothing more
@@ -336,17 +337,17 @@ void ViewTest::spiralTurnsOncePerDrawing() {
 
     // A rotation button turns once by the standing increment plus its step,
     // then clears its own axis only.
-    w.g.View.DeltaPsi = 0.02L;
+    w.view.DeltaPsi = 0.02L;
     QTest::mouseClick(f.DaoTeta1, Qt::LeftButton);
     w.settle();
     expect = turned(expect, 0.02L, 0.02L, 0);
     QVERIFY(same(points(), expect));
-    QCOMPARE(w.g.View.DeltaTeta, 0.0L);
-    QCOMPARE(w.g.View.DeltaPsi, 0.02L);
+    QCOMPARE(w.view.DeltaTeta, 0.0L);
+    QCOMPARE(w.view.DeltaPsi, 0.02L);
 
     // Stop clears all and the figure stands still.
     QTest::mouseClick(f.DaoStop, Qt::LeftButton);
-    QCOMPARE(w.g.View.DeltaPsi, 0.0L);
+    QCOMPARE(w.view.DeltaPsi, 0.0L);
     const auto stopped = points();
     f.TimerTimer();
     f.viewArea()->repaint();
@@ -355,14 +356,14 @@ void ViewTest::spiralTurnsOncePerDrawing() {
     // Numbers in lime on the point pixels.
     QTest::keyClick(&f, Qt::Key_F7);
     w.settle();
-    QVERIFY(AnyPixel(w.picture(), QRect(w.g.View.ScreenX[1], w.g.View.ScreenY[1], 8, 12), kLime));
+    QVERIFY(AnyPixel(w.picture(), QRect(w.view.ScreenX[1], w.view.ScreenY[1], 8, 12), kLime));
 
     // With spin off a drag leaves nothing standing.
     QTest::keyClick(&f, Qt::Key_F6);
     QTest::mousePress(f.viewArea(), Qt::LeftButton, {}, QPoint(200, 100));
     QTest::mouseRelease(f.viewArea(), Qt::LeftButton, {}, QPoint(205, 101));
-    QCOMPARE(w.g.View.DeltaTeta, 0.0L);
-    QCOMPARE(w.g.View.DeltaPhi, 0.0L);
+    QCOMPARE(w.view.DeltaTeta, 0.0L);
+    QCOMPARE(w.view.DeltaPhi, 0.0L);
 }
 
 void ViewTest::listingTextsAndVelocitySwitch() {
@@ -383,7 +384,7 @@ void ViewTest::listingTextsAndVelocitySwitch() {
     QWidget* vp = f.DaonsTable->viewport();
     const QRect cell = f.DaonsTable->visualRect(f.DaonsTable->model()->index(2, 1));
     QTest::mouseDClick(vp, Qt::LeftButton, {}, cell.center());
-    QVERIFY(w.g.View.ListVelocities);
+    QVERIFY(w.view.ListVelocities);
     QCOMPARE(Cell(f, 1, 0), QStringLiteral("u(x)"));
     QCOMPARE(Cell(f, 3, 0), QStringLiteral("u(z)"));
     QCOMPARE(Cell(f, 1, 9), QStringLiteral("0.0001"));
@@ -418,11 +419,11 @@ void ViewTest::listingTextsAndVelocitySwitch() {
     }
 
     // A paint in taon view refills the listing; a resize does not.
-    w.g.Sim.PosX[9] = 7;
+    Setup(w.g).Sim().PosX[9] = 7;
     f.resize(f.width() + 10, f.height());
     f.viewArea()->repaint();
     QCOMPARE(Cell(f, 1, 9), QStringLiteral("7"));
-    w.g.Sim.PosX[9] = 8;
+    Setup(w.g).Sim().PosX[9] = 8;
     f.resize(f.width() + 10, f.height());
     QCOMPARE(Cell(f, 1, 9), QStringLiteral("7"));
 }

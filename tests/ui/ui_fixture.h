@@ -20,7 +20,8 @@
 #include "persist/state_file.h"
 #include "support/sample_states.h"
 #include "ui/common/dialog_seam.h"
-#include "ui/common/global.h"
+#include "app/document.h"
+#include "view/view_state.h"
 #include "ui/main_window/main_form.h"
 #include "ui/canvas/view_widget.h"
 
@@ -98,7 +99,7 @@ inline void AtStep(TMainForm& f, int steps, std::function<void()> action) {
     auto* t = new QTimer(&f);
     t->setInterval(0);
     QObject::connect(t, &QTimer::timeout, &f, [t, &f, steps, action] {
-        if (f.global().Sim.StepCounter < steps) return;
+        if (f.document().Sim().StepCounter < steps) return;
         t->stop();
         t->deleteLater();
         action();
@@ -136,12 +137,13 @@ inline QStringList Boxes(TMainForm& f) {
 // A main window over a fresh shared state, in a fresh configuration folder
 // prepared by the caller.
 struct Window {
-    Global g;
+    Document g;
+    ViewState view;
     ScriptedDialogs dialogs;
     std::unique_ptr<TMainForm> form;
 
     Window() {
-        form = std::make_unique<TMainForm>(g, dialogs);
+        form = std::make_unique<TMainForm>(g, view, dialogs);
     }
     // Shown and painted once.
     void show() {
@@ -155,6 +157,6 @@ struct Window {
     const QImage& picture() const { return form->viewArea()->Picture(); }
     QColor at(int x, int y) const { return picture().pixelColor(x, y); }
     QColor atPixelOf(int slot, int dx = 0, int dy = 0) const {
-        return at(g.View.ScreenX[slot] + dx, g.View.ScreenY[slot] + dy);
+        return at(view.ScreenX[slot] + dx, view.ScreenY[slot] + dy);
     }
 };

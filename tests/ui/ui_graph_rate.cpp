@@ -40,14 +40,14 @@ struct Run {
 
 Run Rate(Window& w, int ms) {
     TMainForm& f = *w.form;
-    const int first = w.g.Sim.StepCounter;
+    const int first = w.g.Sim().StepCounter;
     QElapsedTimer clock;
     QTimer::singleShot(ms, &f, [&f] { f.Go->click(); });
     const double cpu0 = CpuSeconds();
     clock.start();
     f.Go->click();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    const int steps = w.g.Sim.StepCounter - first;
+    const int steps = w.g.Sim().StepCounter - first;
     return {steps / seconds, 1e6 * (CpuSeconds() - cpu0) / steps};
 }
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     std::vector<double> none, every10ms, everyStep, cpuNone, cpu10ms, cpuStep, share10ms, shareStep;
     auto measure = [&](std::vector<double>& rates, std::vector<double>& cpu, std::vector<double>* share) {
         handlerSeconds = 0;
-        const int first = w.g.Sim.StepCounter;
+        const int first = w.g.Sim().StepCounter;
         QElapsedTimer clock;
         clock.start();
         const Run r = Rate(w, ms);

@@ -28,18 +28,18 @@ namespace {
 double Rate(Window& w, bool listing, int ms) {
     TMainForm& f = *w.form;
     f.ShowList->setChecked(listing);
-    const int first = w.g.Sim.StepCounter;
+    const int first = w.g.Sim().StepCounter;
     QElapsedTimer clock;
     QTimer::singleShot(ms, &f, [&f] { f.Go->click(); });
     clock.start();
     f.Go->click();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    return (w.g.Sim.StepCounter - first) / seconds;
+    return (w.g.Sim().StepCounter - first) / seconds;
 }
 
 // The command-line tool's loop on a copy of the window's state.
 double HeadlessRate(const Window& w, int ms) {
-    SimState s = w.g.Sim;
+    SimState s = w.g.Sim();
     const StepSwitches sw = w.form->CurrentSwitches();
     QElapsedTimer clock;
     clock.start();

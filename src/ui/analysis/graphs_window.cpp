@@ -390,8 +390,8 @@ void GraphsWindow::Restart() {
     ClearSamples(sampler_);
     if (followsRuns_) {
         // The state as it is now: a graph opened between runs shows it at once.
-        const SimState& s = doc_.Sim;
-        if (!doc_.Figure.SpiralMode) TakeSample(sampler_, s, NowMs());
+        const SimState& s = doc_.Sim();
+        if (!doc_.SpiralMode()) TakeSample(sampler_, s, NowMs());
     }
     dirty_ = true;
     Refresh();
@@ -399,12 +399,12 @@ void GraphsWindow::Restart() {
 
 void GraphsWindow::AfterStep() {
     if (!followsRuns_ || sampler_.curves.empty()) return;
-    if (SampleAfterStep(sampler_, doc_.Sim, NowMs())) dirty_ = true;
+    if (SampleAfterStep(sampler_, doc_.Sim(), NowMs())) dirty_ = true;
 }
 
 void GraphsWindow::AfterRun() {
     if (!followsRuns_ || sampler_.curves.empty()) return;
-    SampleRunEnd(sampler_, doc_.Sim, NowMs());
+    SampleRunEnd(sampler_, doc_.Sim(), NowMs());
     dirty_ = true;
     Refresh();
 }

@@ -122,14 +122,14 @@ void THistoryWindow::OpenClick() {
     r.filter = QStringLiteral("Morvane1 history (*.mrvh)");
     r.defaultSuffix = QStringLiteral("mrvh");
     r.initialPath = file_ ? FilePath()
-                          : FileDialogFolder(doc_.CurrentFileName, doc_.StartLine);
+                          : FileDialogFolder(doc_.CurrentFileName(), doc_.StartLine());
     const QString path = dialogs_.getOpenFileName(this, r);
     if (!path.isEmpty()) OpenFile(path);
 }
 
 void THistoryWindow::OpenFile(const QString& path) {
     try {
-        auto file = std::make_unique<HistoryFile>(Local8(path), HistoryFile::Mode::Read);
+        auto file = Document::OpenHistory(Local8(path));
         auto steps = file->Steps();
         Playback->Pause();
         doc_.EndPreview();
@@ -249,11 +249,11 @@ void THistoryWindow::SaveAsClick() {
     r.title = QStringLiteral("Save Snapshot As");
     r.filter = QStringLiteral("Taons files (*.mrv1)");
     r.defaultSuffix = QStringLiteral("mrv1");
-    r.initialPath = FileDialogFolder(doc_.CurrentFileName, doc_.StartLine);
+    r.initialPath = FileDialogFolder(doc_.CurrentFileName(), doc_.StartLine());
     const QString path = dialogs_.getSaveFileName(this, r);
     if (path.isEmpty()) return;
     try {
-        WriteStateFile(Local8(path), selected_->record);
+        Document::SaveSnapshot(Local8(path), selected_->record);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "app/document.h"
 #include "core/number_text.h"
 #include "history/history_switches.h"
 #include "persist/atomic_write.h"
@@ -238,7 +239,7 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
     std::unique_ptr<HistoryFile> file;
     FramePlan plan;
     try {
-        file = std::make_unique<HistoryFile>(Local8(o.historyPath), HistoryFile::Mode::Read);
+        file = Document::OpenHistory(Local8(o.historyPath));
         steps = MovieSteps(file->Steps(), o.firstStep, o.lastStep, o.stride);
         if (!steps.empty())
             plan = PlanFrames(o, mv, steps, [&file](std::int64_t step) { return file->Read(step); });
@@ -369,7 +370,7 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     }
     std::vector<std::int64_t> steps;
     try {
-        steps = HistoryFile(Local8(path), HistoryFile::Mode::Read).Steps();
+        steps = Document::OpenHistory(Local8(path))->Steps();
     } catch (const std::exception& e) {
         dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
         return;

@@ -9,8 +9,11 @@
 #include <QDialog>
 #include <QString>
 #include <exception>
+#include <optional>
+#include <string>
 
 class Document;
+struct ParameterEdit;
 class DialogSeam;
 class QCheckBox;
 class QLabel;
@@ -75,13 +78,15 @@ private:
     // The save dialog: the chosen path, or empty when cancelled.
     QString AskFileName();
     // The general error box for a failure of a handler.
-    void ShowError(const std::exception& e);
+    void ShowError(const std::string& message);
     // Counts the dialog's own message and file dialogs, so that the repaint
     // request of their closing keeps what was typed.
     void OwnDialogClosed();
     // dt and the ten parameters from their boxes, in order; throws at the
     // first box that is not a number.
-    void TakeParameters();
+    // dt and the parameters from their boxes, up to the first that holds no
+    // number (its message in `failure`).
+    ParameterEdit ReadParameters(std::optional<std::string>& failure) const;
 
     Document& g_;
     DialogSeam& dialogs_;

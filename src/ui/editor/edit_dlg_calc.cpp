@@ -26,7 +26,7 @@ void TEditDlg::CalculateClick(int n) {
         const Ext80 x2 = cellValue(1, b), y2 = cellValue(2, b), z2 = cellValue(3, b);
         ShowBoxText(EditResult[i], QString::fromStdString(FloatToText(Distance(x1, y1, z1, x2, y2, z2), sep)));
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowError(e.what());
     }
 }
 

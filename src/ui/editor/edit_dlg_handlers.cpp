@@ -9,8 +9,6 @@
 #include <QTableWidget>
 
 #include "core/number_text.h"
-#include "persist/start_file.h"
-#include "persist/state_file.h"
 #include "ui/common/widget_placing.h"
 #include "ui/common/decimal_separator.h"
 #include "ui/common/dialog_seam.h"
@@ -41,10 +39,10 @@ void TEditDlg::SetCell(int col, int row, const QString& text) {
 }
 
 void TEditDlg::FormPaint() {
-    ShowBoxText(EditFileName, QString::fromLocal8Bit(g_.CurrentFileName.c_str()));
+    ShowBoxText(EditFileName, QString::fromLocal8Bit(g_.CurrentFileName().c_str()));
     LoadEditFields();
     const char sep = DecimalSeparator();
-    const SimState& s = g_.Sim;
+    const SimState& s = g_.Sim();
     const std::pair<QLineEdit*, Ext80> boxes[] = {
         {EditDT, s.dt}, {EditA1, s.A1}, {EditB1, s.B1}, {EditA2, s.A2}, {EditB2, s.B2}, {EditC2, s.C2},
         {EditD2, s.D2}, {EditA3, s.A3}, {EditB3, s.B3}, {EditC3, s.C3}, {EditD3, s.D3},
@@ -54,9 +52,9 @@ void TEditDlg::FormPaint() {
 }
 
 void TEditDlg::FillEditTable() {
-    const SimState& s = g_.Sim;
+    const SimState& s = g_.Sim();
     if (!EditTableVelocities) {
-        SetCell(0, 0, g_.Switches.Rovozivu ? QStringLiteral("Taons") : QStringLiteral("Gravons"));
+        SetCell(0, 0, g_.Switches().Rovozivu ? QStringLiteral("Taons") : QStringLiteral("Gravons"));
         SetCell(1, 0, QStringLiteral("X"));
         SetCell(2, 0, QStringLiteral("Y"));
         SetCell(3, 0, QStringLiteral("Z"));
@@ -84,7 +82,7 @@ void TEditDlg::FillEditTable() {
 void TEditDlg::LoadEditFields() {
     const int k = qMax(DaonsTable->currentRow(), 1);
     NumberOfTaon->setText(QString::number(k));
-    const SimState& s = g_.Sim;
+    const SimState& s = g_.Sim();
     const char sep = DecimalSeparator();
     ShowBoxText(EditX, Text(s.PosX[k], sep));
     ShowBoxText(EditY, Text(s.PosY[k], sep));
@@ -106,50 +104,40 @@ void TEditDlg::DaonsTableDblClick() {
 }
 
 void TEditDlg::SubmitClick() {
+    // The boxes are read in order; what was read before a box that holds no
+    // number is committed, the rest is not.
+    TaonEdit e;
+    std::optional<std::string> failure;
     try {
         const int k = TextToInt(Local8(NumberOfTaon->text()));
         if (!ValidSlot(k)) return;
-        SimState& s = g_.Sim;
-        const bool shown = !g_.Figure.SpiralMode;  // Shown* holds the spiral's points otherwise
+        e.slot = k;
         const char sep = DecimalSeparator();
-        // Every copy of the slot is written, so that neither a Cancel nor the
-        // next step brings the old values back.
-        Ext80 v = Value(EditX, sep);
-        s.PosX[k] = v, s.NewPosX[k] = v;
-        if (shown) s.ShownX[k] = v;
-        v = Value(EditY, sep);
-        s.PosY[k] = v, s.NewPosY[k] = v;
-        if (shown) s.ShownY[k] = v;
-        v = Value(EditZ, sep);
-        s.PosZ[k] = v, s.NewPosZ[k] = v;
-        if (shown) s.ShownZ[k] = v;
-        v = Value(EditV, sep);
-        s.VelX[k] = v, s.NewVelX[k] = v;
-        v = Value(EditU, sep);
-        s.VelY[k] = v, s.NewVelY[k] = v;
-        v = Value(EditW, sep);
-        s.VelZ[k] = v, s.NewVelZ[k] = v;
-        s.Present[k] = DaoTrue->isChecked() ? 1 : 0;
-        FillEditTable();
-    } catch (const std::exception& e) {
-        ShowError(e);
+        std::optional<Ext80>* into[] = {&e.x, &e.y, &e.z, &e.u, &e.v, &e.w};
+        const QLineEdit* from[] = {EditX, EditY, EditZ, EditV, EditU, EditW};
+        for (int i = 0; i < 6; ++i) *into[i] = Value(from[i], sep);
+        e.present = DaoTrue->isChecked();
+    } catch (const std::exception& ex) {
+        failure = ex.what();
     }
+    g_.CommitTaon(e);
+    if (failure) {
+        ShowError(*failure);
+        return;
+    }
+    FillEditTable();
 }
 
-void TEditDlg::TakeParameters() {
-    SimState& s = g_.Sim;
+ParameterEdit TEditDlg::ReadParameters(std::optional<std::string>& failure) const {
+    ParameterEdit p;
     const char sep = DecimalSeparator();
-    s.dt = Value(EditDT, sep);
-    s.A1 = Value(EditA1, sep);
-    s.B1 = Value(EditB1, sep);
-    s.A2 = Value(EditA2, sep);
-    s.B2 = Value(EditB2, sep);
-    s.C2 = Value(EditC2, sep);
-    s.D2 = Value(EditD2, sep);
-    s.A3 = Value(EditA3, sep);
-    s.B3 = Value(EditB3, sep);
-    s.C3 = Value(EditC3, sep);
-    s.D3 = Value(EditD3, sep);
+    const QLineEdit* from[] = {EditDT, EditA1, EditB1, EditA2, EditB2, EditC2, EditD2, EditA3, EditB3, EditC3, EditD3};
+    try {
+        for (int i = 0; i < 11; ++i) p.values[i] = Value(from[i], sep);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    return p;
 }
 
 void TEditDlg::OKBtnClick() {
@@ -158,27 +146,16 @@ void TEditDlg::OKBtnClick() {
     // typed.
     const QString chosen = AskFileName();
     if (chosen.isEmpty()) return;
-    const std::string path = Local8(chosen);
+    std::optional<std::string> failure;
+    const ParameterEdit p = ReadParameters(failure);
     try {
-        TakeParameters();
-        PackTaonRecord(g_.Sim, g_.Record);
-        WriteStateFile(path, g_.Record);
-        WriteStartFile(g_.StartFile.empty() ? StartFilePath() : g_.StartFile, path);
+        if (!g_.AcceptEdits(Local8(chosen), p)) {
+            ShowError(failure.value_or(std::string()));
+            return;
+        }
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowError(e.what());
         return;
-    }
-    g_.CurrentFileName = path;
-    g_.StartLine = path;
-    SimState& s = g_.Sim;
-    for (int k = 1; k <= qMin(s.TaonCount, kMaxTaons); ++k) {
-        if (!s.Present[k]) continue;
-        s.ShownX[k] = s.NewPosX[k] = s.PosX[k];
-        s.ShownY[k] = s.NewPosY[k] = s.PosY[k];
-        s.ShownZ[k] = s.NewPosZ[k] = s.PosZ[k];
-        s.NewVelX[k] = s.VelX[k];
-        s.NewVelY[k] = s.VelY[k];
-        s.NewVelZ[k] = s.VelZ[k];
     }
     accept();
 }
@@ -187,12 +164,12 @@ void TEditDlg::SaveasClick() {
     const QString chosen = AskFileName();
     if (chosen.isEmpty()) return;
     ShowBoxText(EditFileName, chosen);
+    std::optional<std::string> failure;
+    const ParameterEdit p = ReadParameters(failure);
     try {
-        TakeParameters();
-        PackTaonRecord(g_.Sim, g_.Record);
-        WriteStateFile(Local8(chosen), g_.Record);
+        if (!g_.SaveCopy(Local8(chosen), p)) ShowError(failure.value_or(std::string()));
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowError(e.what());
     }
 }
 
@@ -201,7 +178,7 @@ QString TEditDlg::AskFileName() {
     r.title = QStringLiteral("Save As");
     r.filter = QStringLiteral("Taons files (*.mrv1)");
     r.defaultSuffix = QStringLiteral("mrv1");
-    r.initialPath = lastChosen_.isEmpty() ? FileDialogFolder(g_.CurrentFileName, g_.StartLine) : lastChosen_;
+    r.initialPath = lastChosen_.isEmpty() ? FileDialogFolder(g_.CurrentFileName(), g_.StartLine()) : lastChosen_;
     ++ownDialogs_;
     const QString chosen = dialogs_.getSaveFileName(this, r);
     OwnDialogClosed();
@@ -209,9 +186,9 @@ QString TEditDlg::AskFileName() {
     return chosen;
 }
 
-void TEditDlg::ShowError(const std::exception& e) {
+void TEditDlg::ShowError(const std::string& message) {
     ++ownDialogs_;
-    dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+    dialogs_.showError(this, QString::fromLocal8Bit(message.c_str()));
     OwnDialogClosed();
 }
 

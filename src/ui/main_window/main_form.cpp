@@ -103,8 +103,8 @@ QAction* Item(QMenu* menu, const char* name, const QString& caption, const QKeyS
 // The window's own icon: three taons in their group colours on the black view.
 }  // namespace
 
-TMainForm::TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent)
-    : QMainWindow(parent), MainFormParts(global, dialogs) {
+TMainForm::TMainForm(Document& doc, ViewState& view, DialogSeam& dialogs, QWidget* parent)
+    : QMainWindow(parent), MainFormParts(doc, view, dialogs) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" << Morvane1 >>"));
     setWindowIcon(ProgramIcon());
@@ -571,7 +571,7 @@ QSize TMainForm::MinimumOuterSize() {
 void TMainForm::closeEvent(QCloseEvent* e) {
     // A run must not outlive the window: the loop ends after the step under way.
     closing_ = true;
-    g_.Sim.StopFlag = 1;
+    g_.Stop();
     Timer->stop();
     QMainWindow::closeEvent(e);
 }

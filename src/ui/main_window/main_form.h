@@ -47,10 +47,11 @@ struct Scene;
 class TMainForm : public QMainWindow, public MainFormParts {
     Q_OBJECT
 public:
-    TMainForm(Global& global, DialogSeam& dialogs, QWidget* parent = nullptr);
+    TMainForm(Document& doc, ViewState& view, DialogSeam& dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    Global& global() { return g_; }
+    Document& document() { return g_; }
+    ViewState& viewState() { return View_; }
     DialogSeam& dialogs() { return dialogs_; }
     ViewWidget* viewArea() const { return view_; }
     bool runUnderWay() const { return g_.Running(); }

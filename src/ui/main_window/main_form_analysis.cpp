@@ -50,11 +50,9 @@ void TMainForm::BuildAnalysisMenu() {
     // A run recorded into a history that holds another run from its first
     // step on asks whether to drop those snapshots, take a new file or
     // cancel the recording (recording_start.h).
-    g_.StartRun = [this](std::unique_ptr<HistoryRecorder> rec, std::int64_t step, const SimState& s,
-                         const StepSwitches& sw, TaonFileRecord& buffer) {
-        return StartRecordingRun(this, dialogs_, std::move(rec), step, s, sw, buffer,
-                                 FileDialogFolder(g_.CurrentFileName, g_.StartLine));
-    };
+    g_.SetConflictQuestion([this](const std::string& why, std::int64_t step) {
+        return AskRecordingConflict(this, dialogs_, why, step, FileDialogFolder(g_.CurrentFileName(), g_.StartLine()));
+    });
     // Further analysis items are added here, below the history items.
     BuildGraphsItems();  // main_form_graphs.cpp
 }
@@ -82,7 +80,7 @@ void TMainForm::RecordHistoryClick() {
         r.title = QStringLiteral("Record History");
         r.filter = QStringLiteral("Morvane1 history (*.mrvh)");
         r.defaultSuffix = QStringLiteral("mrvh");
-        r.initialPath = FileDialogFolder(g_.CurrentFileName, g_.StartLine);
+        r.initialPath = FileDialogFolder(g_.CurrentFileName(), g_.StartLine());
         path = dialogs_.getSaveFileName(this, r);
     }
     if (path.isEmpty()) {

@@ -23,21 +23,21 @@ namespace {
 
 // Draws the simulation's state, or the previewed snapshot in its own mode.
 template <class F>
-void DrawInto(TMainForm& f, Global& g, ViewWidget& view, F&& what) {
+void DrawInto(TMainForm& f, Document& g, ViewState& v, ViewWidget& view, F&& what) {
     QtCanvas canvas = view.DrawingCanvas(f.font());
-    static const FigureState taonsShown{};  // a previewed snapshot is never the spiral
-    Preview* preview = g.Previewed();
-    Scene sc{preview ? preview->state : g.Sim, g.View, preview ? taonsShown : g.Figure, canvas,
-             ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
-             preview ? preview->switches.Rovozivu : f.Rovozivu->isChecked()};
-    sc.trails = preview ? nullptr : f.ShownTrails();
-    what(sc);
+    const Preview* preview = g.Previewed();
+    g.DrawShown([&](SimState& shown, const FigureState& figure) {
+        Scene sc{shown, v, figure, canvas, ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
+                 preview ? preview->switches.Rovozivu : f.Rovozivu->isChecked()};
+        sc.trails = preview ? nullptr : f.ShownTrails();
+        what(sc);
+    });
 }
 
 }  // namespace
 
 void TMainForm::Draw(const std::function<void(Scene&)>& what) {
-    DrawInto(*this, g_, *view_, what);
+    DrawInto(*this, g_, View_, *view_, what);
     view_->ShowDrawing();
 }
 
@@ -45,17 +45,16 @@ void TMainForm::RedrawViewNow() {
     Draw([](Scene& sc) { RedrawView(sc); });
 }
 
-void TMainForm::UpdateCentre() { SetViewCentre(g_.View, frameGeometry().width(), view_->height()); }
+void TMainForm::UpdateCentre() { SetViewCentre(View_, frameGeometry().width(), view_->height()); }
 
 void TMainForm::FormPaint() {
     UpdateCentre();
-    if (g_.Figure.SpiralMode && !previewing()) {
-        DrawInto(*this, g_, *view_,
+    if (g_.SpiralMode() && !previewing()) {
+        DrawInto(*this, g_, View_, *view_,
                  [](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
         return;
     }
-    g_.CurrentFileName = g_.StartLine;
-    DrawInto(*this, g_, *view_,
+    DrawInto(*this, g_, View_, *view_,
              [](Scene& sc) { DrawTaons(sc.sim, sc.view, sc.canvas, sc.area, sc.rovozivu, sc.trails); });
     FillListingNow();
 }
@@ -74,7 +73,7 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::FormMouseDown(int button, int x, int y) {
-    MouseDown(g_.View, button == 1 ? MouseButton::Right : button == 2 ? MouseButton::Middle : MouseButton::Left, x, y);
+    MouseDown(View_, button == 1 ? MouseButton::Right : button == 2 ? MouseButton::Middle : MouseButton::Left, x, y);
 }
 
 void TMainForm::FormMouseUp(int button, int x, int y) {
@@ -110,19 +109,19 @@ void TMainForm::ConnectCameraHandlers() {
     for (const auto& [item, move] : items) connect(item, &QAction::triggered, this, [this, m = move] { Draw(m); });
 
     // TrackBarChange: the pad's step.
-    connect(TrackBar, &QSlider::valueChanged, this, [this] { SetTrackBarSteps(g_.View, TrackBar->value()); });
+    connect(TrackBar, &QSlider::valueChanged, this, [this] { SetTrackBarSteps(View_, TrackBar->value()); });
     // ShowSpinClick: the action is checkable, the trigger has already
     // inverted the mark; no redraw.
-    connect(ShowSpin, &QAction::triggered, this, [this] { g_.View.SpinOn = ShowSpin->isChecked(); });
+    connect(ShowSpin, &QAction::triggered, this, [this] { View_.SpinOn = ShowSpin->isChecked(); });
     // ShowNumbersOfPointsClick.
     connect(ShowNumbersOfPoints, &QAction::triggered, this, [this] {
-        g_.View.ShowNumbers = ShowNumbersOfPoints->isChecked();
+        View_.ShowNumbers = ShowNumbersOfPoints->isChecked();
         RedrawViewNow();
     });
 }
 
 void TMainForm::TimerTimer() {
-    if (g_.View.SpinOn) RedrawViewNow();
+    if (View_.SpinOn) RedrawViewNow();
 }
 
 

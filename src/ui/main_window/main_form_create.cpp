@@ -17,23 +17,23 @@
 
 void TMainForm::FormCreate() {
     UpdateCentre();
-    g_.View.Scale = 120;
-    g_.View.DeltaTeta = 0;
-    g_.View.DeltaPsi = 0;
-    g_.View.DeltaPhi = 0;
-    BuildDeltaMatrix(g_.View);
+    View_.Scale = 120;
+    View_.DeltaTeta = 0;
+    View_.DeltaPsi = 0;
+    View_.DeltaPhi = 0;
+    BuildDeltaMatrix(View_);
     // The starting state through the StartFile. An input/output error of
     // the start files is reported; the listing, the boxes and the stopped
     // state are set all the same, so that the window works after the report.
     Guard([this] { g_.StartUp(StartFilePath()); });
-    g_.View.ShiftStep = 5;
-    g_.View.ZoomStep = 3;
-    g_.View.AngleStep = 0.01L;
+    View_.ShiftStep = 5;
+    View_.ZoomStep = 3;
+    View_.AngleStep = 0.01L;
 }
 
 void MainFormParts::ShowParameters() {
     const char sep = DecimalSeparator();
-    const SimState& s = g_.Sim;
+    const SimState& s = g_.Sim();
     const std::pair<QLineEdit*, Ext80> boxes[] = {
         {EditDT, s.dt}, {EditA1, s.A1}, {EditB1, s.B1}, {EditA2, s.A2}, {EditB2, s.B2}, {EditC2, s.C2},
         {EditD2, s.D2}, {EditA3, s.A3}, {EditB3, s.B3}, {EditC3, s.C3}, {EditD3, s.D3},

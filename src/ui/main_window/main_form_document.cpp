@@ -44,7 +44,7 @@ void DocumentView::DrawSpiralNow() {
     f_.Draw([](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
 }
 
-TMainForm::~TMainForm() { g_.StartRun = nullptr; }
+TMainForm::~TMainForm() { g_.SetConflictQuestion(nullptr); }
 
 void MainFormParts::ApplyCommands() {
     const EnabledCommands e = g_.Enabled();
@@ -73,17 +73,17 @@ void MainFormParts::ShowSwitches(const StepSwitches& shown) {
     Cool->setChecked(sw.Cool);
     Blockade->setChecked(sw.Blockade);
     showingSwitches_ = false;
-    if (!g_.Previewed()) g_.Switches = sw;
+    g_.SetSwitches(sw);  // ignored during a preview
 }
 
 void TMainForm::ConnectSwitches() {
-    g_.Switches = CurrentSwitches();
+    g_.SetSwitches(CurrentSwitches());
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{Zazidovovi, Rovozivu, CheckBox1, CheckBox2,
                                                                       CheckBox3, Cool, Blockade})
         connect(b, &QAbstractButton::toggled, this, [this] {
             // While a snapshot is previewed they show its switches, not the
             // live ones.
-            if (!previewing() && !showingSwitches_) g_.Switches = CurrentSwitches();
+            if (!previewing() && !showingSwitches_) g_.SetSwitches(CurrentSwitches());
         });
 }
 
@@ -93,8 +93,8 @@ void DocumentView::FileNameChanged(const std::string& shown) { ShowBoxText(f_.FN
 // is shown here.
 void DocumentView::StateReplaced(const StateChange& c) {
     f_.ApplyCommands();
-    if (c.stepReset) f_.LTime->setText(QString::number(f_.g_.Sim.StepCounter));
-    if (c.switches) f_.ShowSwitches(f_.g_.Switches);
+    if (c.stepReset) f_.LTime->setText(QString::number(f_.g_.Sim().StepCounter));
+    if (c.switches) f_.ShowSwitches(f_.g_.Switches());
     if (c.source == StateSource::StartUp) {
         // The first paint of the window draws it.
         f_.FillListingNow();
@@ -128,7 +128,7 @@ void DocumentView::RunningChanged(bool running) {
 }
 
 void DocumentView::StepDone() {
-    if (f_.ShowTime) f_.LTime->setText(QString::number(f_.g_.Sim.StepCounter));
+    if (f_.ShowTime) f_.LTime->setText(QString::number(f_.g_.Sim().StepCounter));
     DrawTaonsAfterStep();
     if (f_.ShowList->isChecked()) f_.ListAfterStep();
     emit f_.StepDone();

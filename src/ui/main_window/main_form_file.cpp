@@ -18,10 +18,10 @@
 
 namespace {
 
-FileDialogRequest TaonsFileRequest(const QString& title, const Global& g) {
+FileDialogRequest TaonsFileRequest(const QString& title, const Document& g) {
     FileDialogRequest r;
     r.title = title;
-    r.initialPath = FileDialogFolder(g.CurrentFileName, g.StartLine);
+    r.initialPath = FileDialogFolder(g.CurrentFileName(), g.StartLine());
     r.filter = QStringLiteral("Taons files (*.mrv1)");
     r.defaultSuffix = QStringLiteral("mrv1");
     return r;
@@ -55,7 +55,7 @@ void TMainForm::OpenStateFile(const QString& path) {
 }
 
 void TMainForm::Saveas1Click() {
-    if (g_.Figure.SpiralMode) return;
+    if (g_.SpiralMode()) return;
     const QString path = AskSaveAsName();
     if (path.isEmpty()) return;
     SaveUnderNewName(path);
@@ -86,6 +86,6 @@ void TMainForm::CommentExit() {
     Guard([this] {
         std::vector<std::string> lines;
         for (const QString& line : Comment->toPlainText().split(QLatin1Char('\n'))) lines.push_back(Local8(line));
-        SaveCommentLines(CommentFileName(g_.CurrentFileName), lines);
+        g_.SaveComment(lines);
     });
 }

@@ -36,7 +36,7 @@ void TMainForm::BuildGraphsItems() {
         MovieExportContext c;
         c.parent = this;
         c.dialogs = &dialogs_;
-        c.view = [this] { return MovieViewOf(*this, *view_, g_.View); };
+        c.view = [this] { return MovieViewOf(*this, *view_, View_); };
         c.pictureScale = PictureScale;
         c.trails = Trails1 && Trails1->isChecked();
         c.trailLength = ViewTrails.length;
@@ -128,12 +128,12 @@ QImage TMainForm::PictureAtScale(int scale) {
     // A previewed history snapshot is drawn as the view shows it.
     const Preview* preview = g_.Previewed();
     SimState sim = g_.ShownState();
-    ViewState view = g_.View;
+    ViewState view = View_;
     view.DeltaTeta = view.DeltaPsi = view.DeltaPhi = 0;
     Trails trails = ViewTrails;
     const FigureState taonsShown{};
     ScaledCanvas canvas(out, font(), scale);
-    Scene sc{sim, view, preview ? taonsShown : g_.Figure, canvas, ViewArea{frameGeometry().width(), view_->height()},
+    Scene sc{sim, view, preview ? taonsShown : g_.Figure(), canvas, ViewArea{frameGeometry().width(), view_->height()},
              preview ? preview->switches.Rovozivu : Rovozivu->isChecked()};
     sc.trails = ShownTrails() ? &trails : nullptr;
     RedrawView(sc);

@@ -14,7 +14,7 @@
 #include "view/listing.h"
 
 void MainFormParts::FillListingNow() {
-    FillListing(g_.ShownState(), g_.View.ListVelocities, DecimalSeparator(), listing_->Cells());
+    FillListing(g_.ShownState(), View_.ListVelocities, DecimalSeparator(), listing_->Cells());
     listingBehind_ = false;
     listing_->Changed();
 }
@@ -31,7 +31,7 @@ void MainFormParts::CatchUpListing() {
 }
 
 void MainFormParts::DaonsTableDblClick() {
-    g_.View.ListVelocities = !g_.View.ListVelocities;
+    View_.ListVelocities = !View_.ListVelocities;
     FillListingNow();
 }
 

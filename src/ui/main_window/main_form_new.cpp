@@ -16,6 +16,6 @@ void TMainForm::SetEditDlg(TEditDlg* dlg) {
 }
 
 void TMainForm::New1Click() {
-    if (!editDlg_ || editDlg_->exec() != QDialog::Accepted) return;
-    g_.NewAccepted();
+    // The editor's OK has the document save and show the state.
+    if (editDlg_) editDlg_->exec();
 }

@@ -55,7 +55,7 @@ void TMainForm::ConnectPanelHandlers() {
 bool TMainForm::TakeTimeStep() {
     bool taken = false;
     Guard([&] {
-        g_.Sim.dt = TextToFloat(EditDT->text().toLocal8Bit().toStdString(), DecimalSeparator());
+        g_.SetDt(TextToFloat(EditDT->text().toLocal8Bit().toStdString(), DecimalSeparator()));
         taken = true;
     });
     return taken;

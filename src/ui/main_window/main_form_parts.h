@@ -10,7 +10,8 @@
 #include <QString>
 #include <optional>
 
-#include "ui/common/global.h"
+#include "app/document.h"
+#include "view/view_state.h"
 #include "ui/main_window/main_form_layout.h"
 
 class DialogSeam;
@@ -25,7 +26,7 @@ public:
     StepSwitches CurrentSwitches() const;  // as the mode buttons and switches show them
 
 protected:
-    MainFormParts(Global& global, DialogSeam& dialogs) : g_(global), dialogs_(dialogs) {}
+    MainFormParts(Document& doc, ViewState& view, DialogSeam& dialogs) : g_(doc), View_(view), dialogs_(dialogs) {}
 
     // The controls shown from the document (main_form_create/null/run/document.cpp).
     void ShowParameters();
@@ -42,7 +43,8 @@ protected:
     void SetListingColumnWidth(int width);
     void DaonsTableDblClick();  // positions and velocities switched
 
-    Global& g_;
+    Document& g_;   // read here; changed only through its commands
+    ViewState& View_;  // the camera, the window's own
     DialogSeam& dialogs_;
     TEditDlg* editDlg_ = nullptr;
     QWidget* client_ = nullptr;

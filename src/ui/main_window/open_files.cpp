@@ -29,6 +29,10 @@ QString StateFileOfHistory(const QString& historyPath) {
 void OpenGivenFile(TMainForm& form, const QString& given) {
     // The StartFile remembers whole paths, as the Open dialog gives them.
     const QString path = QFileInfo(given).absoluteFilePath();
+    // The rule of File > Open: nothing is opened while Open is off (a
+    // snapshot previewed), neither a state file nor another history under
+    // the History window.
+    if (!form.document().Enabled().open) return;
     switch (KindOfFile(path)) {
         case GivenFileKind::State:
             form.OpenStateFile(path);
@@ -77,6 +81,10 @@ void HookDrops(QWidget* w, TMainForm& form) {
             case QEvent::DragMove: {
                 auto* d = static_cast<QDragMoveEvent*>(e);
                 if (DroppableFile(d->mimeData()).isEmpty()) return false;
+                if (!target || !target->document().Enabled().open) {
+                    d->ignore();
+                    return true;
+                }
                 d->setDropAction(Qt::CopyAction);
                 d->accept();
                 return true;

@@ -1,0 +1,17 @@
+// The tests' way to set up a document's state directly (a name without a
+// file, a value the user could not type, a run flag) where no command of
+// the document leads there quickly. Not for the programs.
+#pragma once
+
+#include "app/document.h"
+
+struct DocumentTestAccess {
+    Document& d;
+    SimState& Sim() { return d.sim_; }
+    bool& SpiralMode() { return d.figure_.SpiralMode; }
+    std::string& CurrentFileName() { return d.currentFileName_; }
+    std::string& StartLine() { return d.startLine_; }
+    std::string& StartFile() { return d.startFile_; }
+};
+
+inline DocumentTestAccess Setup(Document& d) { return {d}; }
