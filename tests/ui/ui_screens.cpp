@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     o.camera = MovieCamera::FitAll;
     o.label = MovieLabel::StepAndTime;
     o.output = home.path(QStringLiteral("frames"));
-    const MovieResult r = ExportMovie(o, MovieViewOf(f, *f.viewArea(), f.global().View), nullptr);
+    const MovieResult r = ExportMovie(o, MovieViewOf(f, *f.viewArea(), f.viewState()), nullptr);
     if (!r.ok) return 2;
     QFile::remove(out + QStringLiteral("/frame.png"));
     QFile::copy(QDir(o.output).filePath(QStringLiteral("frame_00001.png")), out + QStringLiteral("/frame.png"));
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     m.ffmpeg = FindFfmpeg();
     m.framesPerSecond = 25;
     m.output = out + QStringLiteral("/movie.mp4");
-    const MovieResult mr = ExportMovie(m, MovieViewOf(f, *f.viewArea(), f.global().View), nullptr);
+    const MovieResult mr = ExportMovie(m, MovieViewOf(f, *f.viewArea(), f.viewState()), nullptr);
     std::printf("movie: %s, %d frames\n", mr.ok ? "written" : qPrintable(mr.error), mr.frames);
     return 0;
 }
