@@ -51,7 +51,9 @@ int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& histo
     RunEngine::Hooks hooks;
     hooks.afterStep = [&](std::int64_t step) { progress.Update(step - first); };
     hooks.pause = [] { return InterruptSignal() != 0; };
-    const EngineOutcome out = engine.Run(o.steps, hooks);
+    // A signal that came before the first step (even while the tool was
+    // loading) stops the run before it steps.
+    const EngineOutcome out = InterruptSignal() != 0 ? EngineOutcome{} : engine.Run(o.steps, hooks);
     const long long done = out.steps;
     progress.Finish();
     if (out.fault) std::cerr << "step " << first + done + 1 << ": " << out.fault->what() << "\n";
