@@ -48,9 +48,9 @@ def checked(module, f, qualname, cls=None):
     if cls is not None:
         params = params[1:]  # self
     body = doc.split("\n", 1)[1].lstrip("\n") if "\n" in doc else ""
-    spec = [(name, keyword_only, default is inspect.Parameter.empty, kind)
+    layout = [(name, keyword_only, default is inspect.Parameter.empty, kind)
             for name, keyword_only, default, kind in params]
-    return module._checked(f, f.__name__, qualname, spec, _text_signature(params, cls is not None), body, cls)
+    return module._checked(f, f.__name__, qualname, layout, _text_signature(params, cls is not None), body, cls)
 
 
 def apply(module, cls, functions, methods):

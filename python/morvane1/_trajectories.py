@@ -131,10 +131,10 @@ def to_xarray(history, steps, slots, lazy):
     source = _Source(history, steps, rows)
     shapes = _shapes(n, m)
     if lazy:
-        variables = {name: _lazy_variable(source, name, *spec) for name, spec in shapes.items()}
+        variables = {name: _lazy_variable(source, name, *layout) for name, layout in shapes.items()}
     else:
         everything = np.arange(n)
-        variables = {name: xr.Variable(spec[2], source.block(name, everything)) for name, spec in shapes.items()}
+        variables = {name: xr.Variable(layout[2], source.block(name, everything)) for name, layout in shapes.items()}
     f = history._open()
     attrs = {"path": os.fsdecode(history.path), "created_at": f.created_at()}
     for key in ("format", "program", "math"):
