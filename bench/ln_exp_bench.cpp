@@ -63,10 +63,11 @@ void RunMany(benchmark::State& st, const std::vector<Ext80>& xs) {
 // One first tier for one benchmark; the benchmark is skipped where the
 // processor lacks it.
 struct TierFor {
-    TierFor(benchmark::State& st, crmath::Tier t) : ok(crmath::UseTier(t)) {
+    TierFor(benchmark::State& st, crmath::Tier t) : before(crmath::TierInUse()), ok(crmath::UseTier(t)) {
         if (!ok) st.SkipWithError((std::string("this processor lacks the tier ") + crmath::TierName(t)).c_str());
     }
-    ~TierFor() { crmath::UseTier(crmath::WidestTier()); }
+    ~TierFor() { crmath::UseTier(before); }
+    crmath::Tier before;
     bool ok;
 };
 
@@ -87,17 +88,16 @@ void BM_Exp_OursIntegerTier(benchmark::State& st) {
     if (TierFor t(st, crmath::Tier::Integer); t.ok) Run<Ours_Exp>(st, Args().exp);
 }
 
-// Many at once, as the step calls them: in the widest tier (the default),
-// and in the four-lane form where the eight-lane one is the widest.
+// Many at once, as the step calls them: in the tier in use (the four-lane
+// form where the processor has it), and in the eight-lane form where the
+// processor has AVX-512.
 void BM_Ln_OursMany(benchmark::State& st) { RunMany<crmath::Ln>(st, Args().ln); }
-void BM_Ln_OursManyAvx2(benchmark::State& st) {
-    if (crmath::WidestTier() != crmath::Tier::Avx512) return st.SkipWithError("the widest tier is the four-lane one");
-    if (TierFor t(st, crmath::Tier::Avx2); t.ok) RunMany<crmath::Ln>(st, Args().ln);
+void BM_Ln_OursManyAvx512(benchmark::State& st) {
+    if (TierFor t(st, crmath::Tier::Avx512); t.ok) RunMany<crmath::Ln>(st, Args().ln);
 }
 void BM_Exp_OursMany(benchmark::State& st) { RunMany<crmath::Exp>(st, Args().exp); }
-void BM_Exp_OursManyAvx2(benchmark::State& st) {
-    if (crmath::WidestTier() != crmath::Tier::Avx512) return st.SkipWithError("the widest tier is the four-lane one");
-    if (TierFor t(st, crmath::Tier::Avx2); t.ok) RunMany<crmath::Exp>(st, Args().exp);
+void BM_Exp_OursManyAvx512(benchmark::State& st) {
+    if (TierFor t(st, crmath::Tier::Avx512); t.ok) RunMany<crmath::Exp>(st, Args().exp);
 }
 
 void BM_Ln_Libm(benchmark::State& st) { Run<Libm_Ln>(st, Args().ln); }
@@ -118,11 +118,11 @@ void BM_Fast_Lattice60_Libm(benchmark::State& st) {
 BENCHMARK(BM_Ln_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_OursIntegerTier)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_OursMany)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ln_OursManyAvx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ln_OursManyAvx512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_Libm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_OursIntegerTier)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_OursMany)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Exp_OursManyAvx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exp_OursManyAvx512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_Libm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fast_Lattice60_Libm)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);

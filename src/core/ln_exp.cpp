@@ -342,7 +342,13 @@ Tier Widest() {
     return Tier::Integer;
 }
 
-std::atomic<Tier> tierInUse{Widest()};
+// The tier in use unless a test or timing chooses another: the four-lane
+// form where the processor has it. The eight-lane form gives the same bits
+// and runs only when asked for (UseTier), as the tests and the sweep do
+// wherever the processor has AVX-512.
+Tier DefaultTier() { return detail::WideAvailable() ? Tier::Avx2 : Tier::Integer; }
+
+std::atomic<Tier> tierInUse{DefaultTier()};
 
 // Each function's tiers: the double-double one for one argument and for a
 // block of four or eight lanes, and the integer one (backed by MPFR). A

@@ -49,7 +49,8 @@ void Exp(const Ext80* x, Ext80* y, std::size_t n, Path* paths);
 // double-double tier's one-lane form unless the tier is Integer.
 enum class Tier { Integer, Avx2, Avx512 };
 bool TierAvailable(Tier t);
-// The widest tier this processor runs, the one in use by default.
+// The widest tier this processor runs. The one in use by default is Avx2
+// where the processor has it (Avx512 only when asked for), else Integer.
 Tier WidestTier();
 // Tests and timings choose another tier; refused (false, nothing changed)
 // where the processor lacks it. Not for use while other threads compute.

@@ -94,11 +94,12 @@ TEST_P(SameBitsAsTheLiteralStep, AfterThirtySteps) {
     std::vector<Variant> variants = {{crmath::WidestTier(), 1}, {crmath::WidestTier(), 2}};
     for (crmath::Tier t : {crmath::Tier::Integer, crmath::Tier::Avx2, crmath::Tier::Avx512})
         if (t != crmath::WidestTier() && crmath::TierAvailable(t)) variants.push_back({t, 1});
+    const crmath::Tier before = crmath::TierInUse();
     for (const Variant& v : variants) {
         ASSERT_TRUE(crmath::UseTier(v.tier));
         SimState fast = c.state();
         for (int k = 0; k < 30; ++k) TimeStep(fast, c.sw, v.threads);
-        crmath::UseTier(crmath::WidestTier());
+        crmath::UseTier(before);
         EXPECT_EQ(Bytes(fast), Bytes(ref)) << v.threads << " thread(s), tier " << crmath::TierName(v.tier);
     }
 }

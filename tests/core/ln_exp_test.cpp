@@ -26,8 +26,9 @@ namespace {
 
 // Takes the given first tier for one scope.
 struct TierFor {
-    explicit TierFor(crmath::Tier t) : ok(crmath::UseTier(t)) {}
-    ~TierFor() { crmath::UseTier(crmath::WidestTier()); }
+    explicit TierFor(crmath::Tier t) : before(crmath::TierInUse()), ok(crmath::UseTier(t)) {}
+    ~TierFor() { crmath::UseTier(before); }
+    crmath::Tier before;
     bool ok;
 };
 
