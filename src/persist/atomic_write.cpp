@@ -191,6 +191,19 @@ void SyncFolder(const std::string& target) {
     close(fd);
 }
 
+// A named temporary file beside the target, made and registered while
+// signals are held, so that a handler ending the process removes it; -1
+// with the errno in err where none can be made.
+int CreatePendingTemp(const std::string& target, std::string& temp, int& slot, int& err) {
+    SignalsHeld held;
+    const int fd = CreateTempFile(target, temp);
+    if (fd >= 0)
+        slot = RegisterPendingTemp(temp.c_str());
+    else
+        err = errno;
+    return fd;
+}
+
 }  // namespace
 
 std::string ReplaceTarget(const std::string& path) { return ResolveLinks(path); }
@@ -221,14 +234,7 @@ OutputReservation::OutputReservation(const std::string& path, std::size_t size, 
     target_ = t.path;
     int err = 0;
     fd_ = CreateUnnamedFile(target_);
-    if (fd_ < 0) {
-        SignalsHeld held;
-        fd_ = CreateTempFile(target_, temp_);
-        if (fd_ >= 0)
-            slot_ = RegisterPendingTemp(temp_.c_str());
-        else
-            err = errno;
-    }
+    if (fd_ < 0) fd_ = CreatePendingTemp(target_, temp_, slot_, err);
     if (fd_ < 0) {
         temp_.clear();
         int fd;
@@ -287,14 +293,7 @@ ReplacingFile::ReplacingFile(const std::string& path, InPlace inPlace) {
         }
     }
     int err = 0;
-    if (fd_ < 0) {
-        SignalsHeld held;
-        fd_ = CreateTempFile(target_, temp_);
-        if (fd_ >= 0)
-            slot_ = RegisterPendingTemp(temp_.c_str());
-        else
-            err = errno;
-    }
+    if (fd_ < 0) fd_ = CreatePendingTemp(target_, temp_, slot_, err);
     if (fd_ < 0) {
         temp_.clear();
         if (inPlace == InPlace::Allowed && t.exists && FolderRefusesNewFiles(err) && (fd_ = OpenInPlace(t)) >= 0)

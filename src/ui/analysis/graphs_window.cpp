@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <functional>
+#include <optional>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
@@ -71,29 +72,34 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         QChartView::mouseMoveEvent(e);
-        // Over the plot of any panel: they share the steps.
-        const QPointF inScene = mapToScene(e->position().toPoint());
-        for (QGraphicsItem* item : scene()->items(inScene)) {
-            auto* c = dynamic_cast<QChart*>(item);
-            if (!c) continue;
-            const QPointF at = c->mapFromScene(inScene);
-            const auto all = c->series();
-            if (hovered && !all.isEmpty() && c->plotArea().contains(at)) hovered(c->mapToValue(at, all.front()).x());
-            return;
-        }
+        bool overChart = false;
+        const std::optional<qreal> step = StepAt(e->position().toPoint(), overChart);
+        if (hovered && step) hovered(*step);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        const QPointF inScene = mapToScene(e->position().toPoint());
-        for (QGraphicsItem* item : scene()->items(inScene)) {
-            auto* c = dynamic_cast<QChart*>(item);
-            if (!c) continue;
-            const QPointF at = c->mapFromScene(inScene);
-            const auto all = c->series();
-            if (chosen && !all.isEmpty() && c->plotArea().contains(at)) chosen(c->mapToValue(at, all.front()).x());
+        bool overChart = false;
+        const std::optional<qreal> step = StepAt(e->position().toPoint(), overChart);
+        if (chosen && step) chosen(*step);
+        if (overChart) {
             e->accept();
             return;
         }
         QChartView::mouseDoubleClickEvent(e);
+    }
+    // The step under a point of the view, over the plot of any panel (they
+    // share the steps); overChart tells whether the point is on a chart.
+    std::optional<qreal> StepAt(const QPoint& p, bool& overChart) {
+        const QPointF inScene = mapToScene(p);
+        for (QGraphicsItem* item : scene()->items(inScene)) {
+            auto* c = dynamic_cast<QChart*>(item);
+            if (!c) continue;
+            overChart = true;
+            const QPointF at = c->mapFromScene(inScene);
+            const auto all = c->series();
+            if (all.isEmpty() || !c->plotArea().contains(at)) return std::nullopt;
+            return c->mapToValue(at, all.front()).x();
+        }
+        return std::nullopt;
     }
     void resizeEvent(QResizeEvent* e) override {
         QChartView::resizeEvent(e);
