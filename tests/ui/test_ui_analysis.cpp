@@ -374,20 +374,7 @@ void AnalysisTest::graphsOfAHistoryFile() {
     StartWith(home, EasySquareState(0.001L));
     const QString path = home.path(QStringLiteral("run.mrvh"));
     std::vector<SimState> recorded;
-    {
-        SimState s = EasySquareState(0.001L);
-        HistoryRecorder rec(path.toStdString(), 3);
-        TaonFileRecord buf;
-        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
-        recorded.push_back(s);
-        for (int k = 1; k <= 7; ++k) {
-            TimeStep(s, StepSwitches{}, 1);
-            s.StepCounter = k;
-            rec.AfterStep(k, s, StepSwitches{}, buf);
-            if (k % 3 == 0) recorded.push_back(s);
-        }
-        rec.Flush();
-    }
+    RecordHistory(path, EasySquareState(0.001L), 3, 7, [&](const SimState& s) { recorded.push_back(s); });
     Window w;
     w.show();
     TMainForm& f = *w.form;
@@ -1150,18 +1137,7 @@ void AnalysisTest::previewMarkerFollowsTheHistory() {
     ConfigHome home;
     StartWith(home, EasySquareState(0.001L));
     const QString path = home.path(QStringLiteral("run.mrvh"));
-    {
-        SimState s = EasySquareState(0.001L);
-        HistoryRecorder rec(path.toStdString(), 3);
-        TaonFileRecord buf;
-        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
-        for (int k = 1; k <= 7; ++k) {
-            TimeStep(s, StepSwitches{}, 1);
-            s.StepCounter = k;
-            rec.AfterStep(k, s, StepSwitches{}, buf);
-        }
-        rec.Flush();
-    }
+    RecordHistory(path, EasySquareState(0.001L), 3, 7);
     Window w;
     w.show();
     TMainForm& f = *w.form;

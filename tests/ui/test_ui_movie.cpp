@@ -30,18 +30,7 @@ constexpr int kSnapshots = 6;
 MovieView ViewOf(TMainForm& f) { return MovieViewOf(f, *f.viewArea(), f.viewState()); }
 
 // A history of kSnapshots snapshots, every 4 steps.
-void RecordMovers(const QString& path) {
-    SimState s = Movers();
-    HistoryRecorder rec(path.toStdString(), 4);
-    TaonFileRecord buf;
-    rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
-    for (int k = 1; k <= 4 * (kSnapshots - 1); ++k) {
-        TimeStep(s, StepSwitches{}, 1);
-        s.StepCounter = k;
-        rec.AfterStep(k, s, StepSwitches{}, buf);
-    }
-    rec.Flush();
-}
+void RecordMovers(const QString& path) { RecordHistory(path, Movers(), 4, 4 * (kSnapshots - 1)); }
 
 // codec,width,height,frames of the first video stream, by ffprobe.
 QString Probe(const QString& file) {

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "core/time_step.h"
+#include "history/history_recorder.h"
 #include "persist/state_file.h"
 #include "support/sample_states.h"
 #include "ui/common/dialog_seam.h"
@@ -111,6 +113,23 @@ inline void AtStep(TMainForm& f, int steps, std::function<void()> action) {
 inline void RunTo(TMainForm& f, int steps) {
     AtStep(f, steps, [&f] { QTest::mouseClick(f.Go, Qt::LeftButton); });
     QTest::mouseClick(f.Go, Qt::LeftButton);
+}
+
+// Records `steps` steps of s into a new history at path, a snapshot every
+// `every` steps; onSnapshot, when given, sees each state recorded.
+inline void RecordHistory(const QString& path, SimState s, int every, int steps,
+                          const std::function<void(const SimState&)>& onSnapshot = {}) {
+    HistoryRecorder rec(path.toStdString(), every);
+    TaonFileRecord buf;
+    rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
+    if (onSnapshot) onSnapshot(s);
+    for (int k = 1; k <= steps; ++k) {
+        TimeStep(s, StepSwitches{}, 1);
+        s.StepCounter = k;
+        rec.AfterStep(k, s, StepSwitches{}, buf);
+        if (onSnapshot && k % every == 0) onSnapshot(s);
+    }
+    rec.Flush();
 }
 
 // Three taons far apart, moving fast enough to leave trails of several

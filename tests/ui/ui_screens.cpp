@@ -44,18 +44,7 @@ int main(int argc, char** argv) {
     ConfigHome home;
     StartWith(home, Movers());
     const QString history = home.path(QStringLiteral("movers.mrvh"));
-    {
-        SimState s = Movers();
-        HistoryRecorder rec(history.toStdString(), 5);
-        TaonFileRecord buf;
-        rec.Start(0, s, StepSwitches{}, StartRule::Refuse, buf);
-        for (int k = 1; k <= 200; ++k) {
-            TimeStep(s, StepSwitches{}, 1);
-            s.StepCounter = k;
-            rec.AfterStep(k, s, StepSwitches{}, buf);
-        }
-        rec.Flush();
-    }
+    RecordHistory(history, Movers(), 5, 200);
     Window w;
     w.show();
     TMainForm& f = *w.form;
