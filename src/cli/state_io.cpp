@@ -17,10 +17,6 @@ void LoadState(const std::string& path, SimState& s, TaonFileRecord& record) {
     AboutFile(path, [&] { LoadStateFile(path, s, record); });
 }
 
-void CheckOutput(const std::string& path) {
-    AboutFile(path, [&] { CheckWritable(path, InPlace::Allowed); });
-}
-
 std::unique_ptr<OutputReservation> ReserveOutput(const std::string& path) {
     return AboutFile(path, [&] { return std::make_unique<OutputReservation>(path, kTaonRecordSize, InPlace::Allowed); });
 }

@@ -18,10 +18,7 @@ SimState FreshState();
 void LoadState(const std::string& path, SimState& s, TaonFileRecord& record);
 
 // Fails as the save would for want of a folder or of permission, before any
-// work is done. Throws IoError.
-void CheckOutput(const std::string& path);
-
-// CheckOutput, and the output's room taken at once: its temporary file is
+// work is done, and takes the output's room at once: its temporary file is
 // made at its full size, so that the save at the end of a run needs no new
 // room on the disk (SaveState of the same path fills it). Held until the
 // save; destroyed without one, it leaves nothing. Throws IoError.
