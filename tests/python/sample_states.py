@@ -38,6 +38,17 @@ def lattice():
     return s
 
 
+def runaway():
+    """One taon alone (no force) whose position overflows at step 12 (dt 1, speed 1e4931)."""
+    s = morvane1.State()
+    s.present = np.eye(1, 60, 0, np.uint8)[0]
+    vel = np.zeros((60, 3), LD)
+    vel[0, 0] = LD("1e4931")
+    s.vel = vel
+    s.dt = 1
+    return s
+
+
 def value_bytes(a):
     """The ten value bytes of every element of a longdouble array, as uint8."""
     a = np.ascontiguousarray(a)

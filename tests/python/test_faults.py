@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import morvane1
-from sample_states import LD, lattice
+from sample_states import LD, lattice, runaway
 
 
 def two_taons(**params):
@@ -14,17 +14,6 @@ def two_taons(**params):
     s.present = present
     for name, value in params.items():
         setattr(s, name, value)
-    return s
-
-
-def runaway():
-    """One taon alone (no force) whose position overflows at step 12."""
-    s = morvane1.State()
-    s.present = np.eye(1, 60, 0, np.uint8)[0]
-    vel = np.zeros((60, 3), LD)
-    vel[0, 0] = LD("1e4931")
-    s.vel = vel
-    s.dt = 1
     return s
 
 

@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 import morvane1
-from sample_states import cli, lattice, write_history
+from sample_states import cli, lattice, runaway, write_history
 
 NO_SWITCHES = dict(rovozivu=False, cool=False, blockade=False, pe_out=False, pes1_out=False, pes2_out=False)
 
@@ -170,19 +170,9 @@ RECORDED_RUNS = [
     # (state, steps, every, switches, flags)
     (lattice, 10, 4, dict(rovozivu=True, cool=True), ["--rovozivu", "--cool"]),
     (lattice, 7, 1, dict(blockade=True, pes1_out=True), ["--blockade", "--pes1-out"]),
-    (lambda: runaway(), 30, 5, {}, []),  # overflow at step 12: the last completed step is recorded
+    (runaway, 30, 5, {}, []),  # overflow at step 12: the last completed step is recorded
 ]
 
-
-def runaway():
-    """One taon alone whose position overflows at step 12."""
-    s = morvane1.State()
-    s.present = np.eye(1, 60, 0, np.uint8)[0]
-    vel = np.zeros((60, 3), np.longdouble)
-    vel[0, 0] = np.longdouble("1e4931")
-    s.vel = vel
-    s.dt = 1
-    return s
 
 
 @pytest.mark.parametrize("make,steps,every,switches,flags", RECORDED_RUNS)

@@ -12,7 +12,7 @@ import numpy as np
 import pytest
 
 import morvane1
-from sample_states import LD, ROOT, lattice
+from sample_states import LD, ROOT, lattice, runaway
 
 
 @pytest.mark.parametrize("name", ["pos", "vel", "present", "present_bytes"])
@@ -122,12 +122,7 @@ def test_argument_errors_read_as_pythons_own():
 
 
 def test_tracebacks_show_the_package_and_no_wrapper_frame():
-    s = morvane1.State()
-    s.present = np.eye(1, 60, 0, np.uint8)[0]
-    vel = np.zeros((60, 3), np.longdouble)
-    vel[0, 0] = np.longdouble("1e4931")
-    s.vel = vel
-    s.dt = 1
+    s = runaway()
     try:
         s.step(30)
     except morvane1.FloatFault as e:
