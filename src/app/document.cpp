@@ -1,6 +1,7 @@
 // The document's operations: every new state ends in PutInPlace; runs,
 // recording and the preview keep the rules of the window they serve.
 #include "app/document.h"
+#include "app/document_between.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,7 +34,11 @@ IoError Naming(const std::string& path, const IoError& e) {
 }  // namespace
 
 Document::Document() : shownName_("File Name") {}
-Document::~Document() = default;
+Document::~Document() {
+    // A run must not outlive its document.
+    if (thread_) thread_->RequestStop();
+    thread_.reset();
+}
 
 void Document::AddListener(DocumentListener* l) { listeners_.push_back(l); }
 
@@ -148,6 +153,7 @@ void Document::LoadStartState(const std::string& startFile) {
 }
 
 bool Document::Open(const std::string& path) {
+    Between held(*this);
     if (!Enabled().open) return false;
     // Everything Open changes before the file is read comes back when the
     // read fails: the state is still the one loaded before, and Save must go
@@ -190,6 +196,7 @@ bool ParameterEdit::Complete() const {
 }
 
 void Document::CommitTaon(const TaonEdit& e) {
+    Between held(*this);
     if (e.slot < 1 || e.slot > kMaxTaons) return;
     const int k = e.slot;
     const bool shown = !figure_.SpiralMode;  // Shown* holds the spiral's points otherwise
@@ -218,9 +225,13 @@ bool Document::ApplyParameters(const ParameterEdit& p) {
     return true;
 }
 
-void Document::TakeParameters(const ParameterEdit& p) { ApplyParameters(p); }
+void Document::TakeParameters(const ParameterEdit& p) {
+    Between held(*this);
+    ApplyParameters(p);
+}
 
 bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
+    Between held(*this);
     if (!ApplyParameters(p)) return false;
     PackTaonRecord(sim_, record_);
     WriteStateFile(path, record_);
@@ -241,6 +252,7 @@ bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
 }
 
 bool Document::SaveCopy(const std::string& path, const ParameterEdit& p) {
+    Between held(*this);
     if (!ApplyParameters(p)) return false;
     PackTaonRecord(sim_, record_);
     WriteStateFile(path, record_);
@@ -248,11 +260,13 @@ bool Document::SaveCopy(const std::string& path, const ParameterEdit& p) {
 }
 
 void Document::SetDt(Ext80 dt) {
+    Between held(*this);
     if (!Enabled().editState) return;
     sim_.dt = dt;
 }
 
 void Document::SetSwitches(const StepSwitches& sw) {
+    Between held(*this);
     if (preview_) return;
     switches_ = sw;
 }
@@ -268,6 +282,7 @@ std::unique_ptr<HistoryFile> Document::OpenHistory(const std::string& path) {
 }
 
 bool Document::Taons() {
+    Between held(*this);
     figure_.SpiralMode = false;
     SetCommands(true, true);
     if (!CanOpenForReading(startFile_)) return false;
@@ -292,12 +307,14 @@ bool Document::Taons() {
 }
 
 void Document::Spiral() {
+    Between held(*this);
     figure_.SpiralMode = true;
     BuildFigure(sim_, figure_);
     PutInPlace({StateSource::Spiral, true, false, false, false, false});
 }
 
 void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
+    Between held(*this);
     EndPreview();
     // As Open does with a record read from a file.
     record_ = r;
@@ -310,17 +327,20 @@ void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwi
 // ---- Saving ----
 
 void Document::Save() {
+    Between held(*this);
     if (figure_.SpiralMode || preview_) return;
     SaveStateFile(currentFileName_, sim_, record_);
 }
 
 void Document::SaveAs(const std::string& path) {
+    Between held(*this);
     SetFileName(path, path);
     SaveStateFile(currentFileName_, sim_, record_);
     RememberInStartFile();
 }
 
 bool Document::NullVelocity() {
+    Between held(*this);
     if (figure_.SpiralMode || Running() || preview_) return false;
     const int n = std::clamp(sim_.TaonCount, 0, kMaxTaons);
     for (int k = 1; k <= n; ++k) {
@@ -329,133 +349,6 @@ bool Document::NullVelocity() {
     }
     Notify([](DocumentListener& l) { l.VelocitiesNulled(); });
     return true;
-}
-
-// ---- Recording ----
-
-HistoryRecorder* Document::Recorder() const { return engine_ ? engine_->Recorder() : recorder_.get(); }
-
-void Document::RecordingFailed(const std::string& why) {
-    Notify([&](DocumentListener& l) { l.RecordingStopped(why); });
-}
-
-void Document::StartRecording(const std::string& path, std::int64_t every, StartRule rule) {
-    try {
-        if (engine_) recorder_ = engine_->TakeRecorder();
-        recorder_.reset();  // a history recorded into before is let go first
-        recorder_ = std::make_unique<HistoryRecorder>(path, every);
-        startRule_ = rule;
-        // Switched on during a run: the state between two steps is the start.
-        if (Running()) StartRecordedRun();
-    } catch (...) {
-        recorder_.reset();
-        Notify([](DocumentListener& l) { l.RecordingChanged(true); });
-        throw;
-    }
-    if (engine_) engine_->Record(std::move(recorder_));
-    Notify([](DocumentListener& l) { l.RecordingChanged(true); });
-}
-
-// The starting point is committed at once: it is kept even if the run's
-// first batch fails.
-void Document::StartRecordedRun() {
-    const AskConflict ask = askConflict_ ? askConflict_
-                                         : FixedAnswer(startRule_ == StartRule::DropLater ? ConflictChoice::DropLater
-                                                                                          : ConflictChoice::Cancel);
-    bool asked = false;
-    std::string refusal;
-    recorder_ = ::StartRecordedRun(std::move(recorder_), sim_.StepCounter, sim_, switches_, record_,
-                                   [&](const std::string& why, std::int64_t step) {
-                                       asked = true;
-                                       refusal = why;
-                                       return ask(why, step);
-                                   });
-    // Refused by the rule (nobody asked): the recording stops with the reason.
-    if (!recorder_ && asked && !askConflict_) RecordingFailed(refusal);
-}
-
-std::string Document::StopRecording() {
-    std::string failure;
-    if (engine_) recorder_ = engine_->TakeRecorder();
-    if (recorder_) {
-        try {
-            recorder_->Flush();
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        recorder_.reset();
-    }
-    Notify([](DocumentListener& l) { l.RecordingChanged(true); });
-    return failure;
-}
-
-// ---- Runs ----
-
-void Document::Stop() {
-    if (!Running()) return;
-    sim_.StopFlag = 1;
-    if (engine_) engine_->RequestStop();
-    Notify([](DocumentListener& l) { l.RunningChanged(false); });
-    SetCommands(goOn_, true);
-}
-
-RunOutcome Document::Run(const RunRequest& request) {
-    RunOutcome out;
-    if (preview_ || Running()) return out;
-    sim_.StopFlag = 0;
-    Notify([](DocumentListener& l) { l.RunningChanged(true); });
-    SetCommands(goOn_, false);
-    // The run counts on from the step it started at, whatever is put in
-    // place while it runs; a recording failure stops the recording, not
-    // the run.
-    RunEngine engine(sim_, record_, switches_, request.threads, RecordingFailurePolicy::StopRecording);
-    engine.onRecordingFailure = [this](const HistoryError& e) { RecordingFailed(e.what()); };
-    struct Ended {
-        Document* d;
-        RunEngine& engine;
-        ~Ended() {
-            d->recorder_ = engine.TakeRecorder();
-            d->engine_ = nullptr;
-            d->Notify([](DocumentListener& l) { l.RunEnded(); });
-        }
-    } ended{this, engine};
-    if (recorder_) {
-        try {
-            StartRecordedRun();
-        } catch (const HistoryError& e) {
-            recorder_.reset();
-            RecordingFailed(e.what());
-        }
-        Notify([](DocumentListener& l) { l.RecordingChanged(true); });
-    }
-    engine.Record(std::move(recorder_));
-    engine_ = &engine;
-    auto endRecording = [&] {
-        const bool recording = engine.Recorder() != nullptr;
-        engine.Finish();
-        if (recording) Notify([](DocumentListener& l) { l.RecordingChanged(true); });
-    };
-
-    RunEngine::Hooks hooks;
-    hooks.switches = [this] { return switches_; };
-    hooks.afterStep = [&](std::int64_t) {
-        if (engine.Recorder()) Notify([](DocumentListener& l) { l.RecordingChanged(false); });
-        Notify([](DocumentListener& l) { l.StepDone(); });
-        if (request.betweenSteps) request.betweenSteps();
-    };
-    hooks.pause = [&] { return sim_.StopFlag || (request.abandon && request.abandon()); };
-    const EngineOutcome r = engine.Run(request.maxSteps, hooks);
-    out.steps = r.steps;
-    endRecording();
-    if (r.fault) {
-        // The state stays as after the last completed step; the run keeps
-        // its running look until the next Stop.
-        out.fault = r.fault->what();
-        Notify([&](DocumentListener& l) { l.RunFault(*out.fault); });
-        return out;
-    }
-    if (request.maxSteps && out.steps >= *request.maxSteps) Stop();
-    return out;
 }
 
 // ---- Preview ----

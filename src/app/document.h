@@ -14,12 +14,25 @@
 // commands below. Which commands can be used now is one function,
 // Enabled(); the commands that change the state refuse when it says no.
 //
-// Limits: one thread. File errors are thrown (IoError, HistoryError) after
-// the document is left as the operation's rules say; the caller reports
-// them. The view (camera, trails) is not the document's.
+// A run's steps are done by the run engine on a worker thread, on its own
+// copy of the state (RunThread). The document's thread takes what the
+// worker did when woken (Deliver) and tells the listeners there. Every
+// command that reads or changes the state during a run holds the worker
+// between two steps, catches up with it, does its work and hands the state
+// back: the command sees and leaves the state between two steps, as if the
+// run had waited for it.
+//
+// Limits: every call but Stop comes from one thread, the document's; the
+// listeners are told on it. Without a wake (SetWake), Run does the steps on
+// the calling thread and tells the listeners after every step. File errors
+// are thrown (IoError, HistoryError) after the document is left as the
+// operation's rules say; the caller reports them. The view (camera, trails)
+// is not the document's.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +43,7 @@
 #include "figures/figures.h"
 #include "history/history_recorder.h"
 #include "app/run_engine.h"
+#include "app/run_thread.h"
 #include "persist/state_file.h"
 
 // What brought a new state into place; the window's drawing and boxes
@@ -61,7 +75,9 @@ public:
     virtual void StateReplaced(const StateChange& /*change*/) {}
     // A run starts (true) or is told to stop (false).
     virtual void RunningChanged(bool /*running*/) {}
-    // After every step of a run, before the caller's between-steps hook.
+    // After a run's steps: every step when the steps are done on the
+    // calling thread, the latest one as often as the document's thread is
+    // woken otherwise (StepsBetween has the positions of the ones between).
     virtual void StepDone() {}
     // A step failed; the state is that of the last completed step. Told
     // before RunEnded.
@@ -97,15 +113,21 @@ struct RunRequest {
     // Steps to do at most; none: until stopped.
     std::optional<std::int64_t> maxSteps;
     int threads = 0;  // 0: all cores
-    // After each step's notifications: the window lets events through here.
-    std::function<void()> betweenSteps;
-    // Asked after each step: true ends the run (the window closing).
-    std::function<bool()> abandon;
+    // The shown positions of up to this many steps between two StepDone
+    // notifications are kept (StepsBetween); 0: none.
+    int keepPositions = 0;
 };
 
 struct RunOutcome {
     std::int64_t steps = 0;             // steps completed
     std::optional<std::string> fault;   // the failing step's message
+};
+
+// The history being recorded, as the document's thread knows it.
+struct RecordingInfo {
+    std::string path;
+    std::int64_t every = 1;
+    std::int64_t snapshots = 0;  // in the file, as of the last delivery
 };
 
 // One slot as the editor's "Yes" commits it: position, velocity and
@@ -209,12 +231,41 @@ public:
     bool NullVelocity();
 
     // ---- Runs ----
-    // Steps from the current step until stopped, maxSteps done, a fault or
-    // abandon(). Nothing happens while a preview is shown.
+    // Steps from the current step until stopped, maxSteps done or a fault.
+    // Nothing happens while a preview is shown. With a wake set the steps
+    // go on a worker thread and Run returns at once (its outcome is then
+    // empty; the listeners hear of it); without, Run returns at the end.
     RunOutcome Run(const RunRequest& request);
     // Stop as the Stop click: the run ends after the step under way.
     void Stop();
     bool Running() const { return !sim_.StopFlag; }
+    // The worker's steps go on while the document's thread does other
+    // work: `wake` (called on the worker) asks that thread to call Deliver
+    // soon, at most once per `interval` during a run.
+    void SetWake(std::function<void()> wake, std::chrono::milliseconds interval);
+    // On the document's thread: takes what the worker did and tells the
+    // listeners (the steps, a failing recording, the end of the run).
+    void Deliver();
+    // Until the worker of the last run has ended (after Stop: the step
+    // under way), delivering on the way.
+    void WaitForRunEnd();
+    // A worker is running or has not yet been delivered its end.
+    bool WorkerAlive() const { return thread_ != nullptr; }
+    // The shown positions of the steps before the one StepDone tells of,
+    // since the last StepDone, oldest first (up to keepPositions).
+    const std::deque<ShownPositions>& StepsBetween() const { return between_; }
+    // Steps whose whole state a listener needs (a graph that samples every
+    // K steps): the worker keeps a copy of each step some `keep` says yes
+    // to, and KeptStates hands them over, oldest first, with the StepDone
+    // that follows (up to kMaxKeptStates of them). `keep` is asked on the
+    // worker; it must not read what the document's thread changes.
+    int KeepStates(std::function<bool(std::int32_t step)> keep);
+    void StopKeeping(int id);
+    const std::deque<SimState>& KeptStates() const { return kept_; }
+    // The run holds still while a dialog is up over the window: between
+    // HoldRun and ReleaseRun no step is done. Nests.
+    void HoldRun();
+    void ReleaseRun();
 
     // ---- Recording ----
     // Opens or creates the history; during a run the state between two
@@ -225,7 +276,8 @@ public:
     void StartRecording(const std::string& path, std::int64_t every, StartRule rule = StartRule::Refuse);
     // Commits and closes; the commit's failure text, if any.
     std::string StopRecording();
-    HistoryRecorder* Recorder() const;
+    // The history being recorded into, or null.
+    const RecordingInfo* Recording() const { return recording_ ? &*recording_ : nullptr; }
     // Asked at the start of a recorded run (or of a recording switched on
     // during a run) when the history holds another run from that step on.
     // A window asks the user. Unset: the rule of StartRecording answers.
@@ -251,6 +303,11 @@ public:
 private:
     // Tests set up odd states (a name without a file, a run flag) directly.
     friend struct DocumentTestAccess;
+    // A command's stay between two steps of the worker (see the top).
+    class Between;
+    friend class Between;
+    void UpdateRecording();
+    void ApplyFrame(RunFrame& f);
 
     // The one end of every sequence that puts a new state in place.
     void PutInPlace(const StateChange& change);
@@ -279,8 +336,17 @@ private:
     StepSwitches switches_;
     AskConflict askConflict_;
     std::vector<DocumentListener*> listeners_;
-    std::unique_ptr<HistoryRecorder> recorder_;  // between runs; the engine holds it during one
-    RunEngine* engine_ = nullptr;                 // the run under way
+    std::unique_ptr<HistoryRecorder> recorder_;  // between runs; the worker holds it during one
+    std::optional<RecordingInfo> recording_;
+    std::unique_ptr<RunThread> thread_;           // the run under way, until its end is delivered
+    std::function<void()> wake_;
+    std::chrono::milliseconds wakeInterval_{0};
+    std::deque<ShownPositions> between_;
+    std::deque<SimState> kept_;
+    std::vector<std::pair<int, std::function<bool(std::int32_t)>>> keepers_;  // changed only while held
+    int nextKeeper_ = 1;
+    std::vector<RunThread*> held_;  // per HoldRun, the worker it held (null: none)
+    RunOutcome* runOutcome_ = nullptr;  // Run's, while it steps on the calling thread
     std::unique_ptr<Preview> preview_;
     // Go and "0" are enabled by the commands that put a taon state in
     // place and disabled by Spiral; "0" also by the run control.

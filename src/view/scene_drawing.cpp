@@ -21,8 +21,7 @@ Rgb TaonColour(int slot, int taonCount, bool rovozivu) {
     return rovozivu ? ParityColour(slot) : GroupColour(slot, taonCount);
 }
 
-void DrawTaons(const SimState& s, ViewState& v, Canvas& c, const ViewArea& area, bool rovozivu, Trails* trails,
-               bool recordTrails) {
+void ProjectTaons(const SimState& s, ViewState& v) {
     BuildViewMatrix(v);
     const int n = s.TaonCount < kMaxTaons ? s.TaonCount : kMaxTaons;
     for (int i = 1; i <= n; ++i) {
@@ -32,6 +31,12 @@ void DrawTaons(const SimState& s, ViewState& v, Canvas& c, const ViewArea& area,
         v.ScreenY[i] = p.ok ? p.y : 0;
         v.ScreenOk[i] = p.ok;
     }
+}
+
+void DrawTaons(const SimState& s, ViewState& v, Canvas& c, const ViewArea& area, bool rovozivu, Trails* trails,
+               bool recordTrails) {
+    ProjectTaons(s, v);
+    const int n = s.TaonCount < kMaxTaons ? s.TaonCount : kMaxTaons;
     if (trails && recordTrails) RecordTrails(*trails, s, v);
     ClearViewArea(c, area);
     if (trails) DrawTrails(*trails, s, v, c, rovozivu);

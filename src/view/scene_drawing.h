@@ -16,6 +16,10 @@ Rgb GroupColour(int slot, int taonCount);
 // The colour of a taon's point in the current mode.
 Rgb TaonColour(int slot, int taonCount, bool rovozivu);
 
+// Builds the view matrix and projects the present taons' shown positions
+// (pixels into ScreenX, ScreenY, ScreenOk).
+void ProjectTaons(const SimState& s, ViewState& v);
+
 // Builds the view matrix, projects the present taons (pixels into ScreenX,
 // ScreenY), clears the view area, draws all squares, then all numbers when
 // ShowNumbers is set. With trails (the Analysis menu's option), the new

@@ -1,6 +1,7 @@
 // The document without any window: start-up, open, new, the figures,
 // save, runs with stop, recording, restore and preview, and the order in
 // which its listeners hear of each.
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,7 +33,11 @@ struct Log : DocumentListener {
         changes.push_back(c);
     }
     void RunningChanged(bool running) override { events.push_back(running ? "running" : "stopping"); }
-    void StepDone() override { events.push_back("step"); }
+    std::function<void()> onStep;  // after the word
+    void StepDone() override {
+        events.push_back("step");
+        if (onStep) onStep();
+    }
     void RunFault(const std::string&) override { events.push_back("fault"); }
     void RunEnded() override { events.push_back("ended"); }
     void RecordingStopped(const std::string&) override { events.push_back("recording stopped"); }
@@ -246,7 +251,7 @@ TEST_F(DocumentTest, RunStepsAndStops) {
     RunRequest untilStopped;
     untilStopped.threads = 1;
     int seen = 0;
-    untilStopped.betweenSteps = [&] {
+    log.onStep = [&] {
         if (++seen == 2) doc.Stop();
     };
     EXPECT_EQ(doc.Run(untilStopped).steps, 2);
@@ -356,7 +361,7 @@ TEST_F(DocumentTest, NullVelocityFollowsTheRunControl) {
     StartWith(path);
     RunRequest r;
     int steps = 0;
-    r.betweenSteps = [&] {
+    log.onStep = [&] {
         if (++steps == 1) {
             EXPECT_FALSE(doc.Enabled().nullVelocity);
             EXPECT_FALSE(doc.Enabled().figures);

@@ -12,6 +12,10 @@ struct DocumentTestAccess {
     std::string& CurrentFileName() { return d.currentFileName_; }
     std::string& StartLine() { return d.startLine_; }
     std::string& StartFile() { return d.startFile_; }
+    // The recorder the next step records into; between two steps only.
+    HistoryRecorder* Recorder() {
+        return d.thread_ ? d.thread_->Engine().Recorder() : d.recorder_.get();
+    }
 };
 
 inline DocumentTestAccess Setup(Document& d) { return {d}; }

@@ -46,11 +46,6 @@
 
 namespace {
 
-void RunSteps(TMainForm& f, int steps) {
-    AtStep(f, steps, [&f] { f.Go->click(); });
-    f.Go->click();
-}
-
 QList<GraphsWindow*> GraphWindows() {
     QList<GraphsWindow*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -141,7 +136,7 @@ void AnalysisTest::graphSamplesARun() {
     // Opening samples the state in place (step 0).
     QCOMPARE(g->Samples().samples.size(), 1u);
 
-    RunSteps(f, 23);
+    RunTo(f, 23);
     const int last = w.g.Sim().StepCounter;
     QVERIFY(last >= 23);
     std::vector<std::int32_t> expected;
@@ -157,7 +152,7 @@ void AnalysisTest::graphSamplesARun() {
     QVERIFY(end.values[0] != g->Samples().samples.front().values[0]);
 
     // A second run goes on sampling; Open starts afresh at step 0.
-    RunSteps(f, last + 3);
+    RunTo(f, last + 3);
     QCOMPARE(g->Samples().samples.back().step, w.g.Sim().StepCounter);
     w.dialogs.openAnswers << home.path(QStringLiteral("run.mrv1"));
     f.Open1->trigger();
@@ -176,7 +171,7 @@ void AnalysisTest::graphGapsZoomAndLogScale() {
     g->SetRule({SampleEvery::Steps, 0, 1});
     // Slot 9 is empty: its distance cannot be computed. Slot 1 starts at rest.
     g->SetCurves({{QuantityKind::Distance, 1, 9}, {QuantityKind::Distance, 1, 3}, {QuantityKind::Speed, 1}});
-    RunSteps(*w.form, 10);
+    RunTo(*w.form, 10);
     g->Refresh();
     QCOMPARE(g->SegmentCount(0), 0);
     QVERIFY(g->LegendText(0).contains(QStringLiteral("not computable")));
@@ -220,7 +215,7 @@ void AnalysisTest::graphExports() {
     GraphsWindow* g = GraphWindows().value(0);
     g->SetRule({SampleEvery::Steps, 0, 2});
     g->SetCurves({{QuantityKind::Distance, 1, 2}, {QuantityKind::Speed, 5}});
-    RunSteps(*w.form, 6);
+    RunTo(*w.form, 6);
     g->show();
     QVERIFY(QTest::qWaitForWindowExposed(g));
     g->Refresh();
@@ -312,11 +307,11 @@ void AnalysisTest::trailsOffIsThePlainPicture() {
     Window w;
     w.show();
     TMainForm& f = *w.form;
-    RunSteps(f, 10);
+    RunTo(f, 10);
     QCOMPARE(w.picture(), PlainPicture(w));
     // On, run, off again: the picture is the plain one once more.
     f.Trails1->trigger();
-    RunSteps(f, 20);
+    RunTo(f, 20);
     QVERIFY(w.picture() != PlainPicture(w));
     f.Trails1->trigger();
     QCOMPARE(w.picture(), PlainPicture(w));
@@ -329,7 +324,7 @@ void AnalysisTest::trailsFadeAndAreCleared() {
     w.show();
     TMainForm& f = *w.form;
     f.Trails1->trigger();
-    RunSteps(f, 30);
+    RunTo(f, 30);
     QCOMPARE(TrailSize(f.ViewTrails, 1), w.g.Sim().StepCounter);
     QCOMPARE(TrailSize(f.ViewTrails, 5), 0);  // empty slot
     // Slot 1 moves right along x: its trail lies left of its point, in dimmed
@@ -350,13 +345,13 @@ void AnalysisTest::trailsFadeAndAreCleared() {
     QCOMPARE(TrailSize(f.ViewTrails, 1), 0);
     QCOMPARE(NonBlack(w.picture()), 3 * 4);
     // They grow again with the next run, and a new state clears them.
-    RunSteps(f, w.g.Sim().StepCounter + 5);
+    RunTo(f, w.g.Sim().StepCounter + 5);
     QCOMPARE(TrailSize(f.ViewTrails, 1), 5);
     w.dialogs.openAnswers << home.path(QStringLiteral("run.mrv1"));
     f.Open1->trigger();
     QCOMPARE(TrailSize(f.ViewTrails, 1), 0);
     // The length keeps the newest positions.
-    RunSteps(f, 80);
+    RunTo(f, 80);
     w.dialogs.intAnswers << 50;
     f.TrailLength1->trigger();
     QCOMPARE(TrailSize(f.ViewTrails, 1), 50);
@@ -394,7 +389,7 @@ void AnalysisTest::graphsOfAHistoryFile() {
     };
     check();
     // A run of the main window does not reach it; other curves are read anew.
-    RunSteps(f, 4);
+    RunTo(f, 4);
     check();
     g->SetCurves({{QuantityKind::Speed, 2}, {QuantityKind::Distance, 1, 4}});
     check();
@@ -481,7 +476,7 @@ GraphsWindow* GraphOfThreeKinds(Window& w) {
     g->SetRule({SampleEvery::Steps, 0, 1});
     g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance},
                   {QuantityKind::CentreDrift}, {QuantityKind::Speed, 1}});
-    RunSteps(*w.form, 12);
+    RunTo(*w.form, 12);
     g->Refresh();
     // The items of the axes replaced go with the event loop's next turn.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -799,7 +794,7 @@ void AnalysisTest::stackedPanelsShareTheSteps() {
     QVERIFY(g);
     g->SetRule({SampleEvery::Steps, 0, 1});
     g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance}});
-    RunSteps(*w.form, 12);
+    RunTo(*w.form, 12);
     g->Panels->setCurrentIndex(1);
     g->Refresh();
     QVERIFY(QTest::qWaitForWindowExposed(g));
@@ -1078,7 +1073,7 @@ void AnalysisTest::stackedPanelsAlignAndFitTheScreen() {
     QVERIFY(g);
     g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance},
                   {QuantityKind::Speed, 1}, {QuantityKind::Centre, 0, 0, 2}});
-    RunSteps(*w.form, 12);
+    RunTo(*w.form, 12);
     QVERIFY(QTest::qWaitForWindowExposed(g));
     const QSize before = g->size();
     g->Panels->setCurrentIndex(1);

@@ -66,8 +66,8 @@ void RecordARun(Window& w, const Setup& s) {
     w.dialogs.intAnswers << 2;
     f.RecordHistory1->trigger();
     QVERIFY(f.RecordHistory1->isChecked());
-    QVERIFY(f.Recorder());
-    QCOMPARE(QString::fromStdString(f.Recorder()->File().Path()), s.history);
+    QVERIFY(f.Recording());
+    QCOMPARE(QString::fromStdString(f.Recording()->path), s.history);
     RunTo(f, 7);
     QCOMPARE(w.g.Sim().StepCounter, 7);
 }
@@ -123,7 +123,7 @@ void HistoryWindowTest::recordingDuringARun() {
     RunTo(f, 9);
     f.RecordHistory1->trigger();
     QVERIFY(!f.RecordHistory1->isChecked());
-    QVERIFY(!f.Recorder());
+    QVERIFY(!f.Recording());
     QVERIFY(!f.HistoryStatus->isVisible());
     HistoryFile h(s.history.toStdString(), HistoryFile::Mode::Read);
     QCOMPARE(h.Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 7, 8, 9}));
@@ -138,17 +138,26 @@ void HistoryWindowTest::theLastStepKeepsTheSwitchesItRanWith() {
     TMainForm& f = *w.form;
     w.dialogs.intAnswers << 10;
     f.RecordHistory1->trigger();
-    // Cool is checked together with the Stop click, after step 3 was done
-    // without it.
-    AtStep(f, 3, [&f] {
+    // Cool is checked together with the Stop click, between two steps (the
+    // run held still), after at least 3 steps done without it: no step
+    // follows, and the last snapshot has the switches of its step.
+    AtStep(f, 3, [&] {
+        w.g.HoldRun();
         f.Cool->setChecked(true);
         QTest::mouseClick(f.Go, Qt::LeftButton);
+        w.g.ReleaseRun();
     });
     QTest::mouseClick(f.Go, Qt::LeftButton);
+    QVERIFY(WaitForRunEnd(f));
+    const std::int64_t last = w.g.Sim().StepCounter;
+    QVERIFY(last >= 3);
     HistoryFile h(s.history.toStdString(), HistoryFile::Mode::Read);
-    QCOMPARE(h.Steps(), (std::vector<std::int64_t>{0, 3}));
-    QCOMPARE(h.Read(3).info.switches, std::string("Zazidovovi"));
-    QVERIFY(h.Read(3).record.bytes == After(3, StepSwitches{}).bytes);
+    std::vector<std::int64_t> expected;
+    for (std::int64_t k = 0; k < last; k += 10) expected.push_back(k);
+    expected.push_back(last);
+    QCOMPARE(h.Steps(), expected);
+    QCOMPARE(h.Read(last).info.switches, std::string("Zazidovovi"));
+    QVERIFY(h.Read(last).record.bytes == After(static_cast<int>(last), StepSwitches{}).bytes);
 }
 
 void HistoryWindowTest::recordingWithoutAStateFileAsksForAName() {
@@ -159,15 +168,15 @@ void HistoryWindowTest::recordingWithoutAStateFileAsksForAName() {
     w.dialogs.intAnswers << 1;  // and the name dialog is cancelled
     f.RecordHistory1->trigger();
     QVERIFY(!f.RecordHistory1->isChecked());
-    QVERIFY(!f.Recorder());
+    QVERIFY(!f.Recording());
 
     const QString chosen = home.path(QStringLiteral("mine.mrvh"));
     w.dialogs.intAnswers << 3;
     w.dialogs.saveAnswers << chosen;
     f.RecordHistory1->trigger();
     QVERIFY(f.RecordHistory1->isChecked());
-    QCOMPARE(QString::fromStdString(f.Recorder()->File().Path()), chosen);
-    QCOMPARE(f.Recorder()->Every(), 3);
+    QCOMPARE(QString::fromStdString(f.Recording()->path), chosen);
+    QCOMPARE(f.Recording()->every, 3);
 
     // Cancelling K leaves recording off; a file that is no history is refused.
     f.RecordHistory1->trigger();
@@ -193,19 +202,18 @@ void HistoryWindowTest::aRecordingFailureStopsRecordingNotTheRun() {
     TMainForm& f = *w.form;
     w.dialogs.intAnswers << 1;
     f.RecordHistory1->trigger();
-    QVERIFY(f.Recorder());
-    // Another program takes the write lock during the run, between two
-    // batches of the recording.
+    QVERIFY(f.Recording());
+    // Another program takes the write lock between two runs (the first one
+    // committed what it recorded): the second run's start cannot record.
+    // A failure during a run is told the same way (the document's tests).
     htest::Sql other(s.history.toStdString());
-    AtStep(f, 2, [&] {
-        f.Recorder()->Flush();
-        other.Exec("BEGIN EXCLUSIVE");
-    });
+    RunTo(f, 2);
+    other.Exec("BEGIN EXCLUSIVE");
     RunTo(f, 6);
     other.Exec("ROLLBACK");
     QCOMPARE(w.g.Sim().StepCounter, 6);
     QVERIFY(!f.RecordHistory1->isChecked());
-    QVERIFY(!f.Recorder());
+    QVERIFY(!f.Recording());
     QCOMPARE(w.dialogs.errors.size(), 1);
     QVERIFY2(w.dialogs.errors[0].startsWith(QStringLiteral("Recording stopped: ")), qPrintable(w.dialogs.errors[0]));
     QVERIFY2(w.dialogs.errors[0].contains(QStringLiteral(": locked by another program")),

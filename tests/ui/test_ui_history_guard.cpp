@@ -71,7 +71,7 @@ void HistoryGuardWindowTest::aHistoryInUseIsReportedAndTheRunGoesOn() {
     TMainForm& f = *w.form;
     w.dialogs.intAnswers << 1;
     f.RecordHistory1->trigger();
-    QVERIFY(!f.Recorder());
+    QVERIFY(!f.Recording());
     QVERIFY(!f.RecordHistory1->isChecked());
     QCOMPARE(w.dialogs.errors, QStringList{s.history + QStringLiteral(": in use by another program")});
     RunTo(f, 3);
@@ -92,7 +92,7 @@ void HistoryGuardWindowTest::aRunThatWouldMixTwoRunsAsksFirst() {
         TMainForm& f = *w.form;
         w.dialogs.intAnswers << 1;
         f.RecordHistory1->trigger();
-        QVERIFY(f.Recorder());
+        QVERIFY(f.Recording());
         RunTo(f, 4);
         QCOMPARE(Steps(s.history), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
 
@@ -123,7 +123,7 @@ void HistoryGuardWindowTest::aRunThatWouldMixTwoRunsAsksFirst() {
         }
         if (answer == 2) {
             QVERIFY(!f.RecordHistory1->isChecked());
-            QVERIFY(!f.Recorder());
+            QVERIFY(!f.Recording());
         }
     }
 }

@@ -383,13 +383,11 @@ void LooksTest::goShowsItsOwnGlyphs() {
     QVERIFY(count(ok, green) >= 15);
     QCOMPARE(count(ok, red), 0);
     QVERIFY2(count(ok, other) <= 4, qPrintable(QString::number(count(ok, other))));
-    bool cancelSeen = false;
-    QTimer::singleShot(0, &f, [&] {
-        const QIcon cancel = f.Go->icon();
-        cancelSeen = count(cancel, red) >= 15 && count(cancel, green) == 0 && count(cancel, other) <= 4;
-        f.Go->click();
-    });
     f.Go->click();
+    const QIcon cancel = f.Go->icon();
+    const bool cancelSeen = count(cancel, red) >= 15 && count(cancel, green) == 0 && count(cancel, other) <= 4;
+    f.Go->click();
+    QVERIFY(WaitForRunEnd(f));
     QVERIFY(cancelSeen);
 }
 

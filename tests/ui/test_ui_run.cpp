@@ -59,6 +59,7 @@ private slots:
     void faultEndsTheRunWithItsMessage();
     void closingTheWindowEndsTheRun();
     void modalDialogHoldsTheRun();
+    void openDuringARunGoesOnFromTheOpenedState();
     void programEndsWhenClosedDuringARun();
     void listingAndViewFollowTheScreensPace();
 };
@@ -83,7 +84,10 @@ void RunTest::goStopLooksAndCounting() {
         QTest::mouseClick(f.DaoForvard, Qt::LeftButton);     // the camera works
     });
     AtStep(f, 3, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
-    QTest::mouseClick(f.Go, Qt::LeftButton);  // returns when the run has ended
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    // The click returns at once: the steps go on a worker.
+    QVERIFY(f.runUnderWay());
+    QVERIFY(WaitForRunEnd(f));
 
     QCOMPARE(during.text, QStringLiteral("Stop"));
     QCOMPARE(during.kind, QStringLiteral("Cancel"));
@@ -94,19 +98,18 @@ void RunTest::goStopLooksAndCounting() {
     QCOMPARE(f.FName->text(), QStringLiteral("marker"));
     QCOMPARE(w.view.Scale, 129.0L);
 
-    // Stop is honoured after the step under way: exactly three steps, the
-    // same as three steps of the simulation with the window's switches.
-    QCOMPARE(w.g.Sim().StepCounter, 3);
-    {
-        SimState ref = start;
-        ref.TaonCount = 60;
-        StepSwitches sw;
-        sw.Rovozivu = sw.Cool = sw.Blockade = true;
-        for (int k = 0; k < 3; ++k) TimeStep(ref, sw);
-        QVERIFY(SamePositions(w.g.Sim(), ref));
-        QCOMPARE(w.g.Sim().PosX[20], start.PosX[20]);  // held by the blockade
-        QVERIFY(w.g.Sim().PosX[19] != start.PosX[19]);
-    }
+    // The window shows the worker's last step, and it is that many steps of
+    // the simulation with the window's switches.
+    const int first = w.g.Sim().StepCounter;
+    QVERIFY(first >= 3);
+    SimState ref = start;
+    ref.TaonCount = 60;
+    StepSwitches sw;
+    sw.Rovozivu = sw.Cool = sw.Blockade = true;
+    for (int k = 0; k < first; ++k) TimeStep(ref, sw);
+    QVERIFY(SamePositions(w.g.Sim(), ref));
+    QCOMPARE(w.g.Sim().PosX[20], start.PosX[20]);  // held by the blockade
+    QVERIFY(w.g.Sim().PosX[19] != start.PosX[19]);
     const Look after = LookOf(f);
     QCOMPARE(after.text, QStringLiteral("Go"));
     QCOMPARE(after.kind, QStringLiteral("OK"));
@@ -114,11 +117,18 @@ void RunTest::goStopLooksAndCounting() {
     QCOMPARE(after.lime, QColor(0, 255, 0));
     QVERIFY(after.images && after.null00 && after.daons);
     QVERIFY(w.g.Sim().StopFlag);
+    // Stopped means stopped: no step comes after the end was told.
+    QTest::qWait(50);
+    QCOMPARE(w.g.Sim().StepCounter, first);
 
-    // A second run goes on from the last count.
-    AtStep(f, 5, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
+    // A second run goes on from the last count and the last state.
+    AtStep(f, first + 2, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
     QTest::mouseClick(f.Go, Qt::LeftButton);
-    QCOMPARE(w.g.Sim().StepCounter, 5);
+    QVERIFY(WaitForRunEnd(f));
+    const int second = w.g.Sim().StepCounter;
+    QVERIFY(second >= first + 2);
+    for (int k = first; k < second; ++k) TimeStep(ref, sw);
+    QVERIFY(SamePositions(w.g.Sim(), ref));
 }
 
 void RunTest::countDisplayAndListingSwitch() {
@@ -133,8 +143,7 @@ void RunTest::countDisplayAndListingSwitch() {
     f.ShowList->setChecked(false);
     QTest::mouseDClick(f.LTime, Qt::LeftButton);
     QVERIFY(f.ShowTime);
-    AtStep(f, 2, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
-    QTest::mouseClick(f.Go, Qt::LeftButton);
+    RunTo(f, 2);
     QCOMPARE(f.LTime->text(), QStringLiteral("2"));
     QCOMPARE(Cell(f, 1, 1), firstCell);
 
@@ -142,8 +151,7 @@ void RunTest::countDisplayAndListingSwitch() {
     QTest::mouseDClick(f.LTime, Qt::LeftButton);
     QVERIFY(!f.ShowTime);
     f.ShowList->setChecked(true);
-    AtStep(f, 4, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
-    QTest::mouseClick(f.Go, Qt::LeftButton);
+    RunTo(f, 4);
     QCOMPARE(w.g.Sim().StepCounter, 4);
     QCOMPARE(f.LTime->text(), QStringLiteral("2"));
     QVERIFY(Cell(f, 1, 1) != firstCell);
@@ -166,29 +174,36 @@ void RunTest::enterStartsEscapeStops() {
         QTest::keyClick(f.EditDT, Qt::Key_Escape);
     });
     QTest::keyClick(f.EditDT, Qt::Key_Return);
+    QVERIFY(WaitForRunEnd(f));
     QVERIFY(escapeWasCancel);
-    QCOMPARE(w.g.Sim().StepCounter, 2);
+    const int stoppedAt = w.g.Sim().StepCounter;
+    QVERIFY(stoppedAt >= 2);
     QVERIFY(w.g.Sim().StopFlag);
     QVERIFY(!f.goHasCancelKind());
     QTest::keyClick(f.EditDT, Qt::Key_Escape);  // stopped: Escape does nothing
-    QCOMPARE(w.g.Sim().StepCounter, 2);
+    QTest::qWait(20);
+    QCOMPARE(w.g.Sim().StepCounter, stoppedAt);
+    QVERIFY(!f.runUnderWay());
 
     // A step typed into the box is taken over before Enter starts the run.
     f.EditDT->setText(QStringLiteral("-0") + QLocale::system().decimalPoint() + QStringLiteral("002"));
     Ext80 dtOfTheRun = 0;
-    AtStep(f, 3, [&] {
+    AtStep(f, stoppedAt + 1, [&] {
         dtOfTheRun = w.g.Sim().dt;
         QTest::keyClick(f.EditDT, Qt::Key_Escape);
     });
     QTest::keyClick(f.EditDT, Qt::Key_Return);
+    QVERIFY(WaitForRunEnd(f));
     QCOMPARE(dtOfTheRun, -0.002L);
-    QCOMPARE(w.g.Sim().StepCounter, 3);
+    const int second = w.g.Sim().StepCounter;
+    QVERIFY(second > stoppedAt);
     QVERIFY(w.dialogs.errors.isEmpty());
     // A text that is no number is reported and the run does not start.
     f.EditDT->setText(QStringLiteral("-"));
     QTest::keyClick(f.EditDT, Qt::Key_Return);
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("'-' is not a valid floating point value")});
-    QCOMPARE(w.g.Sim().StepCounter, 3);
+    QVERIFY(!w.g.WorkerAlive());
+    QCOMPARE(w.g.Sim().StepCounter, second);
     QCOMPARE(w.g.Sim().dt, -0.002L);
     QVERIFY(w.g.Sim().StopFlag);
     QVERIFY(!f.goHasCancelKind());
@@ -203,6 +218,7 @@ void RunTest::faultEndsTheRunWithItsMessage() {
     w.show();
     TMainForm& f = *w.form;
     QTest::mouseClick(f.Go, Qt::LeftButton);
+    QVERIFY(WaitForRunEnd(f));
     QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Floating point division by zero")});
     QCOMPARE(w.g.Sim().StepCounter, 0);
     SimState loaded = w.g.Sim();
@@ -215,6 +231,7 @@ void RunTest::faultEndsTheRunWithItsMessage() {
     QCOMPARE(f.Go->text(), QStringLiteral("Go"));
     QCOMPARE(w.dialogs.errors.size(), 1);
     QTest::mouseClick(f.Go, Qt::LeftButton);  // a new run, failing again
+    QVERIFY(WaitForRunEnd(f));
     QCOMPARE(w.dialogs.errors.size(), 2);
 }
 
@@ -224,23 +241,34 @@ void RunTest::closingTheWindowEndsTheRun() {
     Window w;
     w.show();
     TMainForm& f = *w.form;
-    // The run ends as a Stop click ends it: the document's listeners hear it.
+    // The run ends as a Stop click ends it: the document's listeners hear it,
+    // and the window waits for the worker's last step.
     struct Heard : DocumentListener {
-        int stopped = 0;
+        int stopped = 0, ended = 0;
         void RunningChanged(bool running) override { stopped += running ? 0 : 1; }
+        void RunEnded() override { ++ended; }
     } heard;
     w.g.AddListener(&heard);
-    AtStep(f, 2, [&] { f.close(); });
+    bool aliveAfterClose = true;
+    AtStep(f, 2, [&] {
+        f.close();
+        aliveAfterClose = w.g.WorkerAlive();
+    });
     QTest::mouseClick(f.Go, Qt::LeftButton);
+    QTRY_VERIFY(!f.isVisible());
     w.g.RemoveListener(&heard);
+    QVERIFY(!aliveAfterClose);
     QCOMPARE(heard.stopped, 1);
+    QCOMPARE(heard.ended, 1);
     QVERIFY(!w.g.Running());
-    QVERIFY(!f.isVisible());
-    QCOMPARE(w.g.Sim().StepCounter, 2);  // no step after the window closed
-    QCoreApplication::processEvents();
-    QCOMPARE(w.g.Sim().StepCounter, 2);
+    const int last = w.g.Sim().StepCounter;
+    QVERIFY(last >= 2);
+    QTest::qWait(50);
+    QCOMPARE(w.g.Sim().StepCounter, last);  // no step after the window closed
 }
 
+// A modal window (a file dialog, the editor, a message) holds the run: the
+// worker waits between two steps until it closes.
 void RunTest::modalDialogHoldsTheRun() {
     ConfigHome home;
     StartWith(home, LatticeState(0.001L));
@@ -250,7 +278,7 @@ void RunTest::modalDialogHoldsTheRun() {
     int atOpen = -1, whileOpen = -1;
     AtStep(f, 1, [&] {
         QDialog dlg(&f);
-        atOpen = w.g.Sim().StepCounter;
+        QTimer::singleShot(0, &dlg, [&] { atOpen = w.g.Sim().StepCounter; });
         QTimer::singleShot(150, &dlg, [&] {
             whileOpen = w.g.Sim().StepCounter;
             dlg.accept();
@@ -259,8 +287,53 @@ void RunTest::modalDialogHoldsTheRun() {
         AtStep(f, atOpen + 2, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
     });
     QTest::mouseClick(f.Go, Qt::LeftButton);
+    QVERIFY(WaitForRunEnd(f));
+    QVERIFY(atOpen >= 1);
     QCOMPARE(whileOpen, atOpen);
-    QCOMPARE(w.g.Sim().StepCounter, atOpen + 2);
+    QVERIFY(w.g.Sim().StepCounter >= atOpen + 2);  // and goes on after it
+}
+
+// Open during a run is a command between two steps, not a run inside a
+// run: Go has returned long before, the opened state is in place at once,
+// and the run goes on from it, counting on.
+void RunTest::openDuringARunGoesOnFromTheOpenedState() {
+    ConfigHome home;
+    StartWith(home, LatticeState(0.001L));
+    const SimState square = EasySquareState();
+    const QString other = home.path(QStringLiteral("square.mrv1"));
+    WriteState(other, square);
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    QString timeAtOpen;
+    int countBefore = -1;
+    AtStep(f, 2, [&] {
+        countBefore = w.g.Sim().StepCounter;
+        w.dialogs.openAnswers << other;
+        f.Open1->trigger();
+        timeAtOpen = f.LTime->text();
+        QVERIFY(SamePositions(w.g.Sim(), square));
+        QCOMPARE(w.g.Sim().StepCounter, 0);
+        // The run's next step counts on from where it was.
+        AtStep(f, countBefore + 1, [&] { QTest::mouseClick(f.Go, Qt::LeftButton); });
+    });
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+    QVERIFY(f.runUnderWay());
+    QVERIFY(WaitForRunEnd(f));
+    QCOMPARE(timeAtOpen, QStringLiteral("0"));
+    QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), other);
+    // The count went on from the run's own count; the state is the opened
+    // one after some steps of the run.
+    const int last = w.g.Sim().StepCounter;
+    QVERIFY(last > countBefore);
+    SimState ref = square;
+    ref.TaonCount = w.g.Sim().TaonCount;
+    bool found = false;
+    for (int k = 1; k <= last - 2 && !found; ++k) {
+        TimeStep(ref, StepSwitches{});
+        found = SamePositions(w.g.Sim(), ref);
+    }
+    QVERIFY(found);
 }
 
 // During a run the listing's texts are written only for a repaint of the
@@ -294,8 +367,9 @@ void RunTest::listingAndViewFollowTheScreensPace() {
     clock.start();
     QTimer::singleShot(400, &f, [&] { f.Go->click(); });
     f.Go->click();
+    QVERIFY(WaitForRunEnd(f));
     const qint64 ms = clock.elapsed();
-    QVERIFY2(steps > 20, qPrintable(QString::number(steps)));
+    QVERIFY2(steps > 10, qPrintable(QString::number(steps)));
     QCOMPARE(unannounced, 0);
     QVERIFY2(paints <= ms / 16 + 3, qPrintable(QStringLiteral("%1 paints in %2 ms, %3 steps").arg(paints).arg(ms).arg(steps)));
     QCOMPARE(cell(), current());  // the last step, once the run has stopped
@@ -324,6 +398,7 @@ void RunTest::listingAndViewFollowTheScreensPace() {
         AtStep(f, w.g.Sim().StepCounter + 3, [&] { f.Go->click(); });
     });
     f.Go->click();
+    QVERIFY(WaitForRunEnd(f));
     QVERIFY(whenSwitchedOff != current());
     QCOMPARE(cell(), whenSwitchedOff);
 
@@ -342,6 +417,7 @@ void RunTest::listingAndViewFollowTheScreensPace() {
         f.Go->click();
     });
     f.Go->click();
+    QVERIFY(WaitForRunEnd(f));
     QCOMPARE(shownWhileHeld, heldAt);
 }
 
@@ -365,7 +441,8 @@ void RunTest::programEndsWhenClosedDuringARun() {
     const int rc = QApplication::exec();
     QVERIFY(!timedOut);
     QCOMPARE(rc, 0);
-    QCOMPARE(w.g.Sim().StepCounter, 2);
+    QVERIFY(w.g.Sim().StepCounter >= 2);
+    QVERIFY(!w.g.WorkerAlive());
 }
 
 QTEST_MAIN(RunTest)

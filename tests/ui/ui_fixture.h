@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -95,8 +96,8 @@ inline void StartWith(ConfigHome& home, const SimState& s, const QString& name =
     home.writeStartFile(file.toLocal8Bit());
 }
 
-// Runs action once the run has done at least `steps` steps; checked between
-// two steps, where the loop lets events through.
+// Runs action once the window has shown at least `steps` steps of the run
+// (the worker may be further on).
 inline void AtStep(TMainForm& f, int steps, std::function<void()> action) {
     auto* t = new QTimer(&f);
     t->setInterval(0);
@@ -109,10 +110,23 @@ inline void AtStep(TMainForm& f, int steps, std::function<void()> action) {
     t->start();
 }
 
-// Runs the window's simulation until StepCounter reaches `steps`.
+// Lets events through until the run's worker has ended and the window has
+// been told (after a Stop, a fault or a step limit); false after `ms`.
+inline bool WaitForRunEnd(TMainForm& f, int ms = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (f.document().WorkerAlive()) {
+        if (clock.elapsed() > ms) return false;
+        QTest::qWait(1);
+    }
+    return true;
+}
+
+// Runs the window's simulation to exactly `steps`: the run Go starts, on
+// the window's worker, with a step limit.
 inline void RunTo(TMainForm& f, int steps) {
-    AtStep(f, steps, [&f] { QTest::mouseClick(f.Go, Qt::LeftButton); });
-    QTest::mouseClick(f.Go, Qt::LeftButton);
+    f.StartRun(steps - f.document().Sim().StepCounter);
+    WaitForRunEnd(f);
 }
 
 // Records `steps` steps of s into a new history at path, a snapshot every

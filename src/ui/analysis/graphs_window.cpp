@@ -311,6 +311,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     connect(ReloadButton, &QPushButton::clicked, this, [this] { LoadHistory(); });
 
     doc_.AddListener(this);  // its steps, the end of its runs, its new states
+    KeepSampledSteps();
 
     // The chart follows a run once a second (drawing it costs a few
     // milliseconds); the end of a run, and any change made here, show at once.
@@ -326,6 +327,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
 }
 
 GraphsWindow::~GraphsWindow() {
+    if (keeper_) doc_.StopKeeping(keeper_);
     doc_.RemoveListener(this);
     RemovePanels();
 }
@@ -356,8 +358,20 @@ void GraphsWindow::SetCurves(const std::vector<CurveSpec>& curves) {
     Restart();
 }
 
+// Sampling every K steps needs the states of those steps, which the run's
+// worker keeps for the window: the steps between two that the window is
+// told of are not shown, but they are sampled.
+void GraphsWindow::KeepSampledSteps() {
+    if (keeper_) doc_.StopKeeping(keeper_);
+    keeper_ = 0;
+    if (!followsRuns_ || sampler_.rule.mode != SampleEvery::Steps) return;
+    const std::int64_t every = sampler_.rule.steps < 1 ? 1 : sampler_.rule.steps;
+    keeper_ = doc_.KeepStates([every](std::int32_t step) { return std::int64_t{step} % every == 0; });
+}
+
 void GraphsWindow::SetRule(const SamplingRule& rule) {
     sampler_.rule = rule;
+    KeepSampledSteps();
     const QSignalBlocker b1(ByTime), b2(BySteps), b3(EverySteps);
     ByTime->setChecked(rule.mode == SampleEvery::Milliseconds);
     BySteps->setChecked(rule.mode == SampleEvery::Steps);
@@ -366,6 +380,7 @@ void GraphsWindow::SetRule(const SamplingRule& rule) {
 
 bool GraphsWindow::ShowHistory(const QString& path) {
     followsRuns_ = false;
+    KeepSampledSteps();
     historyPath_ = path;
     source_ = QFileInfo(path).fileName();
     for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps}) w->setEnabled(false);
@@ -405,6 +420,8 @@ void GraphsWindow::Restart() {
 
 void GraphsWindow::AfterStep() {
     if (!followsRuns_ || sampler_.curves.empty()) return;
+    for (const SimState& s : doc_.KeptStates())
+        if (SampleAfterStep(sampler_, s, NowMs())) dirty_ = true;
     if (SampleAfterStep(sampler_, doc_.Sim(), NowMs())) dirty_ = true;
 }
 
@@ -446,6 +463,7 @@ void GraphsWindow::RemoveCurveClick() {
 void GraphsWindow::RuleChanged() {
     sampler_.rule.mode = ByTime->isChecked() ? SampleEvery::Milliseconds : SampleEvery::Steps;
     sampler_.rule.steps = EverySteps->value();
+    KeepSampledSteps();
 }
 
 // One y axis per kind of quantity among the curves, in the order of their

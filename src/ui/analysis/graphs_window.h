@@ -119,6 +119,7 @@ private:
         if (followsRuns_) Restart();
     }
     void AfterStep();
+    void KeepSampledSteps();
     void AfterRun();
     void Restart();
     bool LoadHistory();
@@ -149,6 +150,7 @@ private:
     DialogSeam& dialogs_;
     Sampler sampler_;
     bool followsRuns_ = true;
+    int keeper_ = 0;  // the document keeps the states of the sampled steps
     QString source_;       // the history file's name, when one is shown
     QString historyPath_;
     std::size_t shownSamples_ = static_cast<std::size_t>(-1);

@@ -3,6 +3,7 @@
 // view area and the bottom panel.
 #include "ui/common/widget_placing.h"
 #include "ui/main_window/main_form.h"
+#include "ui/common/event_hook.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -119,6 +120,23 @@ TMainForm::TMainForm(Document& doc, ViewState& view, DialogSeam& dialogs, QWidge
     AcceptFileDrops(*this);
     ConnectSwitches();
     documentView_ = std::make_unique<DocumentView>(*this);
+    // The run's steps go on a worker; the window takes what it did on its
+    // own thread, about as often as the screen shows a new picture.
+    g_.SetWake([this] { QMetaObject::invokeMethod(this, [this] { g_.Deliver(); }, Qt::QueuedConnection); },
+               std::chrono::milliseconds(kRunDeliveryMs));
+    // A modal window over this one (a file dialog, the editor, a message)
+    // holds the run until it closes.
+    new EventHook(this, [this](QEvent* e) {
+        if (e->type() == QEvent::WindowBlocked && !runHeld_) {
+            runHeld_ = true;
+            g_.HoldRun();
+            CatchUpListing();  // the listing shows the step the run waits at
+        } else if (e->type() == QEvent::WindowUnblocked && runHeld_) {
+            runHeld_ = false;
+            g_.ReleaseRun();
+        }
+        return false;
+    });
 
     setMinimumSize(MinimumOuterSize());
     resize(703, 431);
@@ -569,9 +587,11 @@ QSize TMainForm::MinimumOuterSize() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
-    // A run must not outlive the window: the loop ends after the step under way.
+    // A run must not outlive the window: it ends after the step under way,
+    // and the window waits for that.
     closing_ = true;
     g_.Stop();
+    g_.WaitForRunEnd();
     Timer->stop();
     QMainWindow::closeEvent(e);
 }

@@ -57,7 +57,7 @@ public:
     bool runUnderWay() const { return g_.Running(); }
     bool goHasCancelKind() const { return goCancelKind_; }
     bool previewing() const { return g_.Previewed() != nullptr; }
-    HistoryRecorder* Recorder() const { return g_.Recorder(); }
+    const RecordingInfo* Recording() const { return g_.Recording(); }
     THelpWindow* HelpWindow() const { return helpWindow_; }
     THistoryWindow* HistoryWindow() const { return historyWindow_; }
     Trails* ShownTrails();  // the trails to draw, or none when they are off
@@ -73,6 +73,9 @@ public:
     static char16_t EditDTKeyPress(char16_t key);
     // Commands the tests call as the user would.
     void Null00Click();
+    // The run Go starts, on the document's worker; with a limit, it stops
+    // by itself after that many steps.
+    void StartRun(std::optional<std::int64_t> maxSteps = std::nullopt);
     void TimerTimer();
     void RedrawViewNow();
     // Files from outside the File menu (open_files.cpp): a state file opened
@@ -87,7 +90,8 @@ public:
     QImage PictureAtScale(int scale);
 
 signals:
-    // After every step of a run, once the window has drawn it.
+    // After the steps of a run the window was told of, once it has drawn
+    // the last of them.
     void StepDone();
 
 protected:

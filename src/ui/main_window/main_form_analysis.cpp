@@ -67,7 +67,7 @@ void TMainForm::RecordHistoryClick() {
             dialogs_.showError(this, QStringLiteral("Recording stopped: ") + QString::fromLocal8Bit(failure.c_str()));
         return;
     }
-    const std::int64_t lastEvery = g_.Recorder() ? g_.Recorder()->Every() : 1;
+    const std::int64_t lastEvery = g_.Recording() ? g_.Recording()->every : 1;
     int every = 1;
     if (!dialogs_.getInteger(this, QStringLiteral("Record History"), QStringLiteral("A snapshot every K steps, K ="),
                              static_cast<int>(lastEvery), 1, INT_MAX, every)) {
@@ -99,7 +99,7 @@ void TMainForm::RecordHistoryClick() {
 // snapshot count, and the step previewed.
 void MainFormParts::UpdateRecordingStatus(bool now) {
     const Preview* preview = g_.Previewed();
-    if (!g_.Recorder() && !preview) {
+    if (!g_.Recording() && !preview) {
         if (HistoryStatus) HistoryStatus->hide();
         return;
     }
@@ -117,12 +117,11 @@ void MainFormParts::UpdateRecordingStatus(bool now) {
         });
     }
     QStringList lines;
-    if (g_.Recorder()) {
+    if (const RecordingInfo* r = g_.Recording()) {
         // A long path is shortened in the middle so that the label keeps
         // clear of the Blockade box; the whole path is its tool tip.
-        const HistoryFile& h = g_.Recorder()->File();
-        const QString path = QString::fromLocal8Bit(h.Path().c_str());
-        const QString count = QStringLiteral(": %1 snapshots").arg(h.Count());
+        const QString path = QString::fromLocal8Bit(r->path.c_str());
+        const QString count = QStringLiteral(": %1 snapshots").arg(r->snapshots);
         const QFontMetrics fm(HistoryStatus->font());
         const int room = view_->width() - Blockade->width() - 16 - fm.horizontalAdvance(QStringLiteral("Recording ") + count);
         lines << QStringLiteral("Recording ") + fm.elidedText(path, Qt::ElideMiddle, qMax(room, 40)) + count;
@@ -140,7 +139,7 @@ void MainFormParts::UpdateRecordingStatus(bool now) {
 void TMainForm::HistoryClick() {
     if (!historyWindow_) historyWindow_ = new THistoryWindow(g_, dialogs_, this);
     QString path;
-    if (g_.Recorder()) path = QString::fromLocal8Bit(g_.Recorder()->File().Path().c_str());
+    if (g_.Recording()) path = QString::fromLocal8Bit(g_.Recording()->path.c_str());
     else if (const QString named = QString::fromLocal8Bit(HistoryNameFor(g_).c_str());
              !named.isEmpty() && CanOpenForReading(Local8(named)))
         path = named;

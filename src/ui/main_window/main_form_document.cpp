@@ -44,7 +44,13 @@ void DocumentView::DrawSpiralNow() {
     f_.Draw([](Scene& sc) { DrawSpiral(sc.sim, sc.view, sc.figure, sc.canvas, sc.area); });
 }
 
-TMainForm::~TMainForm() { g_.SetConflictQuestion(nullptr); }
+TMainForm::~TMainForm() {
+    g_.Stop();
+    g_.WaitForRunEnd();
+    if (runHeld_) g_.ReleaseRun();
+    g_.SetWake(nullptr, std::chrono::milliseconds(0));
+    g_.SetConflictQuestion(nullptr);
+}
 
 void MainFormParts::ApplyCommands() {
     const EnabledCommands e = g_.Enabled();
@@ -129,6 +135,17 @@ void DocumentView::RunningChanged(bool running) {
 
 void DocumentView::StepDone() {
     if (f_.ShowTime) f_.LTime->setText(QString::number(f_.g_.Sim().StepCounter));
+    // The steps the screen did not show still leave their trail.
+    if (Trails* t = f_.ShownTrails(); t && !f_.g_.StepsBetween().empty()) {
+        SimState at = f_.g_.Sim();
+        for (const ShownPositions& p : f_.g_.StepsBetween()) {
+            at.ShownX = p.x;
+            at.ShownY = p.y;
+            at.ShownZ = p.z;
+            ProjectTaons(at, f_.View_);
+            RecordTrails(*t, at, f_.View_);
+        }
+    }
     DrawTaonsAfterStep();
     if (f_.ShowList->isChecked()) f_.ListAfterStep();
     emit f_.StepDone();
@@ -144,7 +161,7 @@ void DocumentView::RunEnded() {
 
 void DocumentView::RecordingChanged(bool now) {
     // A recording that a dialog at its start cancelled ends unchecked.
-    if (!f_.g_.Recorder()) f_.RecordHistory1->setChecked(false);
+    if (!f_.g_.Recording()) f_.RecordHistory1->setChecked(false);
     f_.UpdateRecordingStatus(now);
 }
 

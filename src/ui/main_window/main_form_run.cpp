@@ -1,8 +1,7 @@
-// Run control: Go and Stop, the run of the document's steps that lets
-// pending events through between two steps, and the step count display.
+// Run control: Go and Stop (the document's steps go on a worker; the
+// window shows what they did as it is told) and the step count display.
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,15 +38,17 @@ void MainFormParts::SetRunLook(bool running) {
 void TMainForm::GoClick() {
     if (!g_.Running()) {
         if (previewing()) return;  // Go is disabled while a snapshot is previewed
-        // Until Stop, a fault or the window closing.
-        view_->SetPaced(true);
-        RunRequest r;
-        // Pending events (Stop, the view's controls, the switches) between two
-        // steps; the window closing ends the run after the step under way.
-        r.betweenSteps = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
-        r.abandon = [this] { return closing_; };
-        g_.Run(r);
+        StartRun();  // until Stop, a fault or the window closing
     } else {
         g_.Stop();
     }
+}
+
+void TMainForm::StartRun(std::optional<std::int64_t> maxSteps) {
+    view_->SetPaced(true);
+    RunRequest r;
+    r.maxSteps = maxSteps;
+    // The trails need the positions of the steps between two pictures.
+    r.keepPositions = ViewTrails.length;
+    g_.Run(r);
 }

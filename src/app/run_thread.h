@@ -1,0 +1,124 @@
+// A run of the engine away from the document: the steps are done on a
+// worker thread (or, for callers without an event loop, on the calling
+// thread), on the worker's own copy of the state. After each step the
+// worker leaves that state in a mailbox and wakes the document's thread,
+// at most once per interval and once more at the end; the document takes
+// the latest with Take. Steps in between are not lost to the view: the
+// shown positions of up to `keepPositions` of them ride along.
+//
+// Hold stops the worker between two steps (or waits for its end) so that
+// the document's thread may read and replace the worker's state, its
+// record, switches and recorder; Release lets it go on. Holds nest.
+//
+// Limits: Take, Hold, Release and Join are for the document's thread; the
+// worker calls out only through the wake function, which must not block
+// on the document's thread.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/run_engine.h"
+#include "core/sim_state.h"
+#include "persist/state_file.h"
+
+// The shown positions of the present taons after one step.
+struct ShownPositions {
+    SlotReals x{}, y{}, z{};
+};
+
+struct RunSettings {
+    std::optional<std::int64_t> maxSteps;  // none: until stopped
+    int threads = 0;                       // 0: all cores
+    // The shown positions of up to this many steps done between two
+    // deliveries are kept (the view's trails); 0: none.
+    int keepPositions = 0;
+    // A wake at most this often during the run (the end always wakes).
+    std::chrono::milliseconds wakeInterval{0};
+    // Asked on the worker after each step: keep the whole state of this
+    // step for the document's thread. Up to kMaxKeptStates between two
+    // Takes, the oldest dropped first.
+    std::function<bool(std::int32_t step)> keep;
+};
+
+inline constexpr std::size_t kMaxKeptStates = 1024;
+
+// What the worker did since the last Take.
+struct RunFrame {
+    std::int64_t steps = 0;  // steps done since the last Take
+    std::optional<SimState> state;  // after the last of them
+    // The shown positions of the steps before the last one, oldest first.
+    std::deque<ShownPositions> between;
+    // The states of the steps `keep` said yes to, oldest first.
+    std::deque<SimState> kept;
+    std::int64_t snapshots = -1;  // in the history being recorded; -1: none
+    std::vector<std::string> recordingFailures;
+    // The run ended: its outcome (steps of the whole run, the fault).
+    std::optional<EngineOutcome> ended;
+};
+
+class RunThread {
+public:
+    // The worker starts from a copy of s, record and sw; rec is recorded into
+    // (already started), or none.
+    RunThread(const SimState& s, const TaonFileRecord& record, const StepSwitches& sw,
+              std::unique_ptr<HistoryRecorder> rec, const RunSettings& settings, std::function<void()> wake);
+    ~RunThread();  // stops and joins
+    RunThread(const RunThread&) = delete;
+    RunThread& operator=(const RunThread&) = delete;
+
+    // On a new thread.
+    void Start();
+    // On the calling thread, until the run ends; the wake is called after
+    // each step instead of at intervals, and not at the end.
+    void RunHere();
+
+    // From any thread: the run ends after the step under way.
+    void RequestStop() { engine_.RequestStop(); }
+
+    RunFrame Take();
+    void Hold();
+    void Release();
+    // The loop has ended (the last frame is in the mailbox).
+    bool Done();
+    void Join();
+
+    // Only while held (or after Join): the worker's own.
+    SimState& State() { return work_; }
+    TaonFileRecord& Record() { return record_; }
+    StepSwitches& Switches() { return switches_; }
+    RunEngine& Engine() { return engine_; }
+
+private:
+    void Loop();
+    // After a step, with the worker's lock not held.
+    void Publish(bool end, const EngineOutcome* outcome);
+    bool AtBoundary();
+    bool OnWorker() const { return std::this_thread::get_id() == loopThread_; }
+
+    SimState work_;
+    TaonFileRecord record_;
+    StepSwitches switches_;
+    RunEngine engine_;
+    RunSettings settings_;
+    std::function<void()> wake_;
+    bool threaded_ = false;
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    RunFrame mailbox_;
+    int holds_ = 0;
+    bool held_ = false, done_ = false, wakePending_ = false;
+    std::chrono::steady_clock::time_point lastWake_{};
+    std::thread thread_;
+    std::thread::id loopThread_;
+};
