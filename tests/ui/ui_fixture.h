@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -110,16 +111,21 @@ inline void AtStep(TMainForm& f, int steps, std::function<void()> action) {
     t->start();
 }
 
-// Lets events through until the run's worker has ended and the window has
-// been told (after a Stop, a fault or a step limit); false after `ms`.
+// Lets events through, as the window's event loop does when idle, until
+// the run's worker has ended and the window has been told (after a Stop, a
+// fault or a step limit); false after `ms`.
 inline bool WaitForRunEnd(TMainForm& f, int ms = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (f.document().WorkerAlive()) {
-        if (clock.elapsed() > ms) return false;
-        QTest::qWait(1);
-    }
-    return true;
+    Document& d = f.document();
+    if (!d.WorkerAlive()) return true;
+    struct End : DocumentListener {
+        QEventLoop loop;
+        void RunEnded() override { loop.quit(); }
+    } end;
+    d.AddListener(&end);
+    QTimer::singleShot(ms, &end.loop, &QEventLoop::quit);
+    if (d.WorkerAlive()) end.loop.exec();
+    d.RemoveListener(&end);
+    return !d.WorkerAlive();
 }
 
 // Runs the window's simulation to exactly `steps`: the run Go starts, on

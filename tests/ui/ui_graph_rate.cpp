@@ -46,6 +46,7 @@ Run Rate(Window& w, int ms) {
     const double cpu0 = CpuSeconds();
     clock.start();
     f.Go->click();
+    WaitForRunEnd(f);
     const double seconds = clock.nsecsElapsed() / 1e9;
     const int steps = w.g.Sim().StepCounter - first;
     return {steps / seconds, 1e6 * (CpuSeconds() - cpu0) / steps};

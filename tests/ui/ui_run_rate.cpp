@@ -33,6 +33,7 @@ double Rate(Window& w, bool listing, int ms) {
     QTimer::singleShot(ms, &f, [&f] { f.Go->click(); });
     clock.start();
     f.Go->click();
+    WaitForRunEnd(f);
     const double seconds = clock.nsecsElapsed() / 1e9;
     return (w.g.Sim().StepCounter - first) / seconds;
 }

@@ -57,7 +57,7 @@ protected:
     bool created_ = false, goCancelKind_ = false, closing_ = false;
     bool runHeld_ = false;  // a modal window holds the run
     // How often at most the window takes a run's steps (about the screen's pace).
-    static constexpr int kRunDeliveryMs = 15;
+    static constexpr int kRunDeliveryMs = 16;
     bool showingSwitches_ = false;  // ShowSwitches is setting the buttons
     bool listingBehind_ = false;    // the last steps of a run are not yet in the listing
     bool windowHooked_ = false, outerSized_ = false;
