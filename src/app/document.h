@@ -22,7 +22,7 @@
 // back: the command sees and leaves the state between two steps, as if the
 // run had waited for it.
 //
-// Limits: every call but Stop comes from one thread, the document's; the
+// Limits: every call comes from one thread, the document's; the
 // listeners are told on it. Without a wake (SetWake), Run does the steps on
 // the calling thread and tells the listeners after every step. File errors
 // are thrown (IoError, HistoryError) after the document is left as the

@@ -327,8 +327,8 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
 }
 
 GraphsWindow::~GraphsWindow() {
-    if (keeper_) doc_.StopKeeping(keeper_);
     doc_.RemoveListener(this);
+    if (keeper_) doc_.StopKeeping(keeper_);
     RemovePanels();
 }
 
