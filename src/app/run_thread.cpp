@@ -134,11 +134,6 @@ void RunThread::Release() {
     cv_.notify_all();
 }
 
-bool RunThread::Done() {
-    std::lock_guard<std::mutex> lk(m_);
-    return done_;
-}
-
 void RunThread::Join() {
     if (thread_.joinable()) thread_.join();
 }

@@ -88,8 +88,6 @@ public:
     RunFrame Take();
     void Hold();
     void Release();
-    // The loop has ended (the last frame is in the mailbox).
-    bool Done();
     void Join();
 
     // Only while held (or after Join): the worker's own.
