@@ -246,8 +246,8 @@ public:
     // On the document's thread: takes what the worker did and tells the
     // listeners (the steps, a failing recording, the end of the run).
     void Deliver();
-    // Until the worker of the last run has ended (after Stop: the step
-    // under way), delivering on the way.
+    // Asks the worker of the last run to stop after the step under way,
+    // waits for it and delivers what it did (its end included).
     void WaitForRunEnd();
     // A worker is running or has not yet been delivered its end.
     bool WorkerAlive() const { return thread_ != nullptr; }
