@@ -6,7 +6,9 @@
 // the save says why); a PDF page of exactly the size asked; the preview's
 // marker unlike every curve.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>

@@ -12,6 +12,7 @@
 #include <QtCharts/QValueAxis>
 #include <cmath>
 
+#include "ui/analysis/chart_legend.h"
 #include "ui/analysis/chart_zoom.h"
 #include "ui/analysis/graphs_window.h"
 
@@ -25,7 +26,8 @@ struct FigureStyle {
 };
 
 const FigureStyle kStyles[] = {
-    {6, 8, 2, false, 0}, {4, 5, 0, false, 0}, {4, 5, 0, true, 0}, {3, 4, 0, true, 7}, {3, 4, 0, true, 6},
+    {6, 8, 2, false, 0}, {4, 5, 0, false, 0}, {4, 5, 0, true, 0},
+    {4, 5, 0, true, 7},  {3, 4, 0, true, 7},  {3, 4, 0, true, 6},
 };
 constexpr int kStyleCount = static_cast<int>(std::size(kStyles));
 
@@ -64,6 +66,16 @@ void GraphsWindow::ApplyFigureStyle(int level) {
         }
         if (a->labelsFont() != labels) a->setLabelsFont(labels);
         if (a->titleFont() != title) a->setTitleFont(title);
+    }
+    // The legends' text as small as the axes'.
+    for (ChartLegend* l : legends_) {
+        if (!legendFontKept_) {
+            legendFont_ = l->font();
+            legendFontKept_ = true;
+        }
+        QFont f = legendFont_;
+        if (st.points > 0) f.setPointSizeF(std::min(f.pointSizeF(), st.points));
+        if (l->font() != f) l->setFont(f);
     }
     for (int g = 0; g < kAxisGroups; ++g) {
         QAbstractAxis* y = yAxes_[g];

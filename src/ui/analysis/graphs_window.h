@@ -207,4 +207,6 @@ private:
     int styleLevel_ = 0;
     bool windowFonts_ = false;
     QFont labelsFont_, titleFont_;  // the axes' own, for the window's style
+    bool legendFontKept_ = false;
+    QFont legendFont_;
 };

@@ -124,37 +124,46 @@ QRect PlaceAmong(QSize frame, QSize least, const Surroundings& s) {
         for (std::size_t i = 0; i < e.size(); ++i)
             for (std::size_t j = i + 1; j < e.size(); ++j)
                 if (e[j] - e[i] >= least && e[j] - e[i] < whole) out.push_back(e[j] - e[i]);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
     };
     const std::vector<int> widths = lengths(xs, frame.width(), least.width());
     const std::vector<int> heights = lengths(ys, frame.height(), least.height());
     const long long whole = Area(QRect(QPoint(0, 0), frame));
+    // First where no control is hidden, at any size down to the least:
+    // the view covered or the window made smaller, whichever costs less of
+    // both, then the nearer to the main window. Else at its own size where
+    // the least of the controls is hidden.
     QRect best;
     double bestCost = 0;
-    for (int w : widths)
-        for (int h : heights) {
-            // Positions: a side at an edge, then kept on the screen.
-            std::vector<int> lefts, tops;
-            for (int x : xs) lefts.insert(lefts.end(), {x, x - w});
-            for (int y : ys) tops.insert(tops.end(), {y, y - h});
-            for (int x : lefts)
-                for (int y : tops) {
-                    const QRect r = Clamp(QRect(x, y, w, h), s.screen);
-                    if (r.width() < least.width() || r.height() < least.height()) continue;
-                    // Controls hidden first; then the view covered, or the
-                    // window made smaller, whichever costs less of both;
-                    // then the nearer to the main window.
-                    const double viewCover = static_cast<double>(Area(r.intersected(s.mainView)));
-                    const double lost = static_cast<double>(whole - Area(r));
-                    const QPoint d = r.center() - s.main.center();
-                    const double cost = static_cast<double>(BadCover(r, s)) * 1e6 + viewCover + lost * 0.5 +
-                                        1e-3 * (std::abs(d.x()) + std::abs(d.y()));
-                    if (best.isNull() || cost < bestCost) {
-                        best = r;
-                        bestCost = cost;
+    for (int pass = 0; pass < 2 && best.isNull(); ++pass) {
+        const std::vector<int> ws = pass == 0 ? widths : std::vector<int>{frame.width()};
+        const std::vector<int> hs = pass == 0 ? heights : std::vector<int>{frame.height()};
+        for (int w : ws)
+            for (int h : hs) {
+                // Positions: a side at an edge, then kept on the screen.
+                std::vector<int> lefts, tops;
+                for (int x : xs) lefts.insert(lefts.end(), {x, x - w});
+                for (int y : ys) tops.insert(tops.end(), {y, y - h});
+                for (int x : lefts)
+                    for (int y : tops) {
+                        const QRect r = Clamp(QRect(x, y, w, h), s.screen);
+                        if (r.width() < least.width() || r.height() < least.height()) continue;
+                        const long long bad = BadCover(r, s);
+                        if (pass == 0 && bad > 0) continue;
+                        const double viewCover = static_cast<double>(Area(r.intersected(s.mainView)));
+                        const double lost = static_cast<double>(whole - Area(r));
+                        const QPoint d = r.center() - s.main.center();
+                        const double cost = static_cast<double>(bad) * 1e6 + viewCover + lost * 0.5 +
+                                            1e-3 * (std::abs(d.x()) + std::abs(d.y()));
+                        if (best.isNull() || cost < bestCost) {
+                            best = r;
+                            bestCost = cost;
+                        }
                     }
-                }
-        }
+            }
+    }
     return best.isNull() ? Clamp(QRect(s.screen.topLeft(), frame), s.screen) : best;
 }
 
