@@ -139,13 +139,13 @@ void AnalysisWindowsTest::stepListGrowsByTheNewSteps() {
     hw.Reload();
     QCOMPARE(hw.Steps().size(), std::size_t{8});
     // Snapshots dropped from step 6 on and others recorded: read again whole.
+    rec.reset();
     {
         HistoryFile direct(a.toStdString(), HistoryFile::Mode::Record);
         direct.DropFrom(6);
     }
     hw.Reload();
     QCOMPARE(hw.Steps(), (std::vector<std::int64_t>{0, 2, 4}));
-    rec.reset();
     // The steps after a number, from the index.
     {
         HistoryFile r(b.toStdString(), HistoryFile::Mode::Read);

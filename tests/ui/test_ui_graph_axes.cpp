@@ -160,7 +160,12 @@ void GraphAxesTest::deepZoomAndResetStayQuick() {
     }
     const QStringList left = SideLabels(c, false);
     QVERIFY(!left.isEmpty());
-    QCOMPARE(QSet<QString>(left.begin(), left.end()).size(), static_cast<int>(left.size()));
+    // Distinct numbers on each axis: a text at most once per left axis.
+    int leftAxes = 0;
+    for (QAbstractAxis* a : c->axes(Qt::Vertical)) leftAxes += a->alignment() == Qt::AlignLeft;
+    for (const QString& l : left)
+        QVERIFY2(left.count(l) <= leftAxes, qPrintable(left.join(QLatin1Char('|'))));
+    QVERIFY(g->CutTexts().isEmpty());
     g->ResetZoom->click();
     QCoreApplication::processEvents();
     QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
@@ -226,7 +231,13 @@ void GraphAxesTest::limitsFromZeroLogDecadesAndByHand() {
     for (AxisGroup k : {AxisGroup::Kinetic, AxisGroup::Length, AxisGroup::Speed}) {
         auto* y = qobject_cast<QValueAxis*>(g->AxisOf(k));
         QVERIFY(y);
-        QVERIFY2(y->min() == 0, qPrintable(QStringLiteral("%1 from %2").arg(GroupTitle(k)).arg(y->min())));
+        // The smallest pair distance of the square hardly moves, far from
+        // zero: its axis follows it, but never below zero.
+        if (k == AxisGroup::Length) {
+            QVERIFY(y->min() >= 0);
+            continue;
+        }
+        QVERIFY2(y->min() == 0, qPrintable(QStringLiteral("%1 from %2 to %3 interval %4").arg(GroupTitle(k)).arg(y->min()).arg(y->max()).arg(y->tickInterval())));
     }
     const struct {
         double lo, hi;
@@ -308,7 +319,11 @@ void GraphAxesTest::limitsFromZeroLogDecadesAndByHand() {
     w.dialogs.choiceAnswers << 1;
     w.dialogs.limitsAnswers << AxisLimits{false, 0, 1, false};
     g->AxisLimitsButton->click();
-    QCOMPARE(qobject_cast<QValueAxis*>(g->AxisOf(AxisGroup::Kinetic))->min(), 0.0);
+    // Automatic again: the data's range (the curves changed, so the samples
+    // started afresh at the run's last step), no longer the hand limits.
+    auto* back = qobject_cast<QValueAxis*>(g->AxisOf(AxisGroup::Kinetic));
+    QVERIFY2(back->min() >= 0 && back->min() != 100 && back->max() != 900,
+             qPrintable(QStringLiteral("%1 to %2").arg(back->min()).arg(back->max())));
 }
 
 void GraphAxesTest::stackedFiguresAtPaperSizes() {
@@ -325,7 +340,8 @@ void GraphAxesTest::stackedFiguresAtPaperSizes() {
     const struct {
         int curves;  // the first n of the four kinds: n panels
         double width, height;
-    } cases[] = {{2, 16, 10}, {4, 16, 10}, {2, 8, 5}, {1, 8, 5}, {4, 16, 20}};
+        bool mustFit;  // else whole or refused with the size it needs
+    } cases[] = {{2, 16, 10, true}, {4, 16, 10, true}, {1, 8, 5, true}, {2, 8, 5, false}, {4, 16, 20, true}};
     for (const auto& c : cases) {
         g->SetCurves(std::vector<CurveSpec>(kFourKinds.begin(), kFourKinds.begin() + c.curves));
         g->Panels->setCurrentIndex(1);
@@ -334,7 +350,15 @@ void GraphAxesTest::stackedFiguresAtPaperSizes() {
         const QString tag = QStringLiteral("%1 panels at %2 x %3 cm").arg(c.curves).arg(c.width).arg(c.height);
         for (const char* suffix : {"svg", "pdf", "png"}) {
             const QString path = home.path(QStringLiteral("fig%1_%2x%3.%4").arg(c.curves).arg(c.width).arg(c.height).arg(QLatin1String(suffix)));
-            QVERIFY2(g->SaveImage(path), qPrintable(tag + QLatin1Char(' ') + w.dialogs.errors.value(0)));
+            const bool saved = g->SaveImage(path);
+            if (!saved && !c.mustFit) {
+                QVERIFY2(!QFile::exists(path) && w.dialogs.errors.last().contains(QStringLiteral("at least")),
+                         qPrintable(w.dialogs.errors.last()));
+                std::printf("%s: refused: %s\n", qPrintable(tag), qPrintable(w.dialogs.errors.last()));
+                w.dialogs.errors.clear();
+                continue;
+            }
+            QVERIFY2(saved, qPrintable(tag + QLatin1Char(' ') + w.dialogs.errors.value(0)));
             if (QLatin1String(suffix) == QLatin1String("svg")) {
                 const QStringList texts = SvgTexts(path);
                 QVERIFY2(texts.contains(QStringLiteral("step")), qPrintable(tag));

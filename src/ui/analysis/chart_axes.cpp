@@ -68,9 +68,10 @@ StepRange StepRangeOf(std::int64_t first, std::int64_t last) {
 
 double LeastSpan(double lo, double hi) {
     const double mag = std::max(std::abs(lo), std::abs(hi));
-    // Six ticks of at least 1e-13 of the numbers' size: 14 significant
-    // digits tell them apart, within the 15 a double holds.
-    return std::max(mag * 1e-12, 1e-280);
+    // Six ticks of at least 2e-7 of the numbers' size: labels of 8
+    // significant digits tell them apart, and stay short enough to be
+    // drawn whole beside the plot.
+    return std::max(mag * 1e-6, 1e-280);
 }
 
 StepRange ZoomedRange(double lo, double hi, double fLo, double fHi, double least, bool log) {

@@ -3,6 +3,9 @@
 
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
+#include <QFontMetricsF>
+#include <QVariant>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/analysis/chart_axes.h"
@@ -32,6 +35,13 @@ void SetRangeAndInterval(QValueAxis* a, double lo, double hi, double every, cons
     --settingDepth;
 }
 
+// The ticks an axis aims at: the density asked, or fewer where the axis
+// holds fewer labels whole (its "maxTicks" property, see FitTickCount).
+int TicksOf(const QAbstractAxis* a, int density) {
+    const QVariant room = a->property("maxTicks");
+    return room.isValid() ? std::max(1, std::min(density, room.toInt())) : density;
+}
+
 }  // namespace
 
 bool SettingAxisRange() { return settingDepth > 0; }
@@ -42,16 +52,17 @@ void SetTickDensity(int y, int step) {
 }
 
 void SetStepRange(QValueAxis* x, double lo, double hi) {
-    SetRangeAndInterval(x, lo, hi, static_cast<double>(StepTickInterval(hi - lo, stepTicks)), QStringLiteral("%.0f"));
+    SetRangeAndInterval(x, lo, hi, static_cast<double>(StepTickInterval(hi - lo, TicksOf(x, stepTicks))),
+                        QStringLiteral("%.0f"));
 }
 
 void SetRoundRange(QValueAxis* y, double lo, double hi, bool nice) {
     if (!(hi > lo)) return;
-    double every = RoundTickInterval(hi - lo, yTicks);
+    double every = RoundTickInterval(hi - lo, TicksOf(y, yTicks));
     if (nice) {
         lo = std::floor(lo / every + 1e-9) * every;
         hi = std::ceil(hi / every - 1e-9) * every;
-        every = RoundTickInterval(hi - lo, yTicks);
+        every = RoundTickInterval(hi - lo, TicksOf(y, yTicks));
     }
     SetRangeAndInterval(y, lo, hi, every, QStringLiteral("%.") + QString::number(LabelDigits(lo, hi, every)) +
                                                QStringLiteral("g"));
@@ -59,7 +70,7 @@ void SetRoundRange(QValueAxis* y, double lo, double hi, bool nice) {
 
 void RoundTicksOf(QValueAxis* y) {
     const double lo = y->min(), hi = y->max();
-    const double every = RoundTickInterval(hi - lo, yTicks);
+    const double every = RoundTickInterval(hi - lo, TicksOf(y, yTicks));
     const QString format = QStringLiteral("%.") + QString::number(LabelDigits(lo, hi, every)) + QStringLiteral("g");
     if (y->tickType() == QValueAxis::TicksDynamic && y->tickInterval() == every && y->tickAnchor() == 0 &&
         y->labelFormat() == format)
@@ -84,6 +95,8 @@ bool ZoomAxis(QAbstractAxis* a, double fLo, double fHi, bool stepAxis) {
     if (auto* linear = qobject_cast<QValueAxis*>(a)) {
         const double lo = linear->min(), hi = linear->max();
         const double least = stepAxis ? kLeastStepSpan : LeastSpan(lo, hi);
+        // At the floor already: no deeper.
+        if (std::abs(fHi - fLo) < 1 && hi - lo <= least * 1.001) return false;
         const StepRange r = ZoomedRange(lo, hi, fLo, fHi, least, false);
         if (r.lo == lo && r.hi == hi) return false;
         if (stepAxis) SetStepRange(linear, r.lo, r.hi);
@@ -99,4 +112,26 @@ bool ZoomAxis(QAbstractAxis* a, double fLo, double fHi, bool stepAxis) {
         return true;
     }
     return false;
+}
+
+bool FitTickCount(QValueAxis* a, double room, bool stepAxis) {
+    const QFontMetricsF fm(a->labelsFont());
+    // A label takes its height (across a y axis) or its width (along a step
+    // axis), the widest of the range's ends, and the chart's padding of
+    // four pixels on each side.
+    double each;
+    if (stepAxis) {
+        const double widest = std::max(fm.horizontalAdvance(QString::asprintf("%.0f", a->min())),
+                                       fm.horizontalAdvance(QString::asprintf("%.0f", a->max())));
+        each = widest + 12;
+    } else {
+        each = fm.height() + 10;
+    }
+    const int fits = std::max(1, static_cast<int>(std::floor(room / each)) - 1);
+    const QVariant before = a->property("maxTicks");
+    if (before.isValid() && before.toInt() == fits) return false;
+    a->setProperty("maxTicks", fits);
+    if (stepAxis) SetStepRange(a, a->min(), a->max());
+    else SetRoundRange(a, a->min(), a->max());
+    return true;
 }

@@ -29,6 +29,10 @@ bool SettingAxisRange();
 // About how many ticks y axes and step axes get: 6 and 8, fewer in a
 // tight figure. Applies to the ranges set afterwards.
 void SetTickDensity(int yTicks, int stepTicks);
+// Lets an axis tick no more often than `room` (its plot's height, or width
+// for a step axis) holds labels whole, and sets its ticks again; true when
+// that changed.
+bool FitTickCount(QValueAxis* a, double room, bool stepAxis);
 // Zooms an axis to the part fLo..fHi of its range (0 the low end); false
 // when it is at its least span already and nothing changed.
 bool ZoomAxis(QAbstractAxis* a, double fLo, double fHi, bool stepAxis);

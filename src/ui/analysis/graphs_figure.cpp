@@ -96,6 +96,14 @@ int GraphsWindow::FitFigure(QSizeF layout) {
         ApplyFigureStyle(level);
         ArrangeCharts(layout);
         if (CutTexts().isEmpty()) return level;
+        if (qEnvironmentVariableIsSet("MORVANE1_DEBUG_FIT")) {
+            qWarning("level %d: %s", level, qPrintable(CutTexts().join(QLatin1Char('|'))));
+            for (QChart* c : AllCharts())
+                qWarning("  chart %g,%g %gx%g plot %g,%g %gx%g margins %d %d %d %d", c->geometry().x(), c->geometry().y(),
+                         c->geometry().width(), c->geometry().height(), c->plotArea().x(), c->plotArea().y(),
+                         c->plotArea().width(), c->plotArea().height(), c->margins().left(), c->margins().top(),
+                         c->margins().right(), c->margins().bottom());
+        }
     }
     return -1;
 }
@@ -117,4 +125,25 @@ QString GraphsWindow::FigureTooSmall(QSizeF layout, double scaleToCm) {
     return QStringLiteral("The picture was not written: at this size the %1 would have cut tick labels or axis "
                           "titles, even with fewer ticks and smaller text.%2")
         .arg(charts == 1 ? QStringLiteral("graph") : QStringLiteral("%1 stacked panels").arg(charts), need);
+}
+
+// Every axis ticked no more often than its plot holds its labels whole
+// (the chart shortens labels that get less room than their size).
+void GraphsWindow::FitTicks() {
+    const std::vector<QChart*> charts = AllCharts();
+    for (int pass = 0; pass < 2; ++pass) {
+        bool changed = false;
+        for (QChart* c : charts) {
+            c->layout()->activate();
+            const QRectF plot = c->plotArea();
+            if (plot.height() < 1 || plot.width() < 1) continue;
+            for (QAbstractAxis* a : c->axes()) {
+                auto* v = qobject_cast<QValueAxis*>(a);
+                if (!v) continue;
+                const bool step = a->orientation() == Qt::Horizontal;
+                changed = FitTickCount(v, step ? plot.width() : plot.height(), step) || changed;
+            }
+        }
+        if (!changed) break;
+    }
 }

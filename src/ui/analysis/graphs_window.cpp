@@ -517,6 +517,7 @@ void GraphsWindow::RuleChanged() {
 // panel of its own (the first kind in the top chart). The series go with
 // the axes and are made again by Refresh.
 void GraphsWindow::MakeYAxes() {
+    deepest_.clear();
     for (auto& segs : series_)
         for (QLineSeries* s : segs) {
             if (s->chart()) s->chart()->removeSeries(s);
@@ -635,12 +636,58 @@ QChart* GraphsWindow::ChartAt(QPointF scene) const {
 
 // The steps of every panel and the y axes of chart c to the parts given
 // (fractions of the plot, x from the left, y from the bottom).
+// A zoom that would leave a label cut (longer numbers than the axes have
+// room for) is not made: the zoom stops at the depth its labels fit.
 void GraphsWindow::ZoomChart(QChart* c, double x0, double x1, double y0, double y1) {
-    ZoomAxis(xAxis_, x0, x1, true);
-    for (QAbstractAxis* a : c->axes(Qt::Vertical)) ZoomAxis(a, y0, y1, false);
-    zoomed_ = true;
+    struct Range {
+        QAbstractAxis* axis;
+        double lo, hi;
+    };
+    std::vector<Range> before;
+    auto keep = [&before](QAbstractAxis* a) {
+        if (auto* v = qobject_cast<QValueAxis*>(a)) before.push_back({a, v->min(), v->max()});
+        else if (auto* l = qobject_cast<QLogValueAxis*>(a)) before.push_back({a, l->min(), l->max()});
+    };
+    // Zooming in, the axes at their depth already stay; zooming out, all
+    // move and may go deeper again afterwards.
+    const bool in = std::abs(x1 - x0) < 1;
+    if (!in) deepest_.clear();
+    std::vector<QAbstractAxis*> axes;
+    for (QAbstractAxis* a : std::vector<QAbstractAxis*>{xAxis_})
+        if (!in || std::find(deepest_.begin(), deepest_.end(), a) == deepest_.end()) axes.push_back(a);
+    for (QAbstractAxis* a : c->axes(Qt::Vertical))
+        if (!in || std::find(deepest_.begin(), deepest_.end(), a) == deepest_.end()) axes.push_back(a);
+    for (QAbstractAxis* a : axes) keep(a);
+    const bool wasCut = !CutTexts().isEmpty();
+    auto zoom = [&](QAbstractAxis* a) {
+        return a == xAxis_ ? ZoomAxis(a, x0, x1, true) : ZoomAxis(a, y0, y1, false);
+    };
+    auto restore = [&](const Range& r) {
+        if (r.axis == xAxis_) SetStepRange(static_cast<QValueAxis*>(r.axis), r.lo, r.hi);
+        else SetYRange(r.axis, r.lo, r.hi);
+    };
+    bool any = false;
+    for (QAbstractAxis* a : axes) any = zoom(a) || any;
+    if (!any) return;
     FollowSteps();
-    AlignLater();
+    AlignPanels();
+    if (!wasCut && !CutTexts().isEmpty()) {
+        // Some axis went too deep: each in turn, the step axis first; one
+        // that would cut a label keeps its range.
+        for (const Range& r : before) restore(r);
+        for (const Range& r : before) {
+            if (!zoom(r.axis)) continue;
+            FollowSteps();
+            AlignPanels();
+            if (CutTexts().isEmpty()) continue;
+            restore(r);
+            deepest_.push_back(r.axis);
+            FollowSteps();
+            AlignPanels();
+        }
+    }
+    zoomed_ = true;
+    PlaceMarkers();
 }
 
 void GraphsWindow::ZoomToScene(QRectF r) {
@@ -744,6 +791,7 @@ void GraphsWindow::SetAxisLimits(int group) {
 
 void GraphsWindow::ResetZoomClick() {
     zoomed_ = false;
+    deepest_.clear();
     dirty_ = true;
     Refresh();
 }
@@ -910,6 +958,7 @@ std::vector<QRect> GraphsWindow::ArrangeCharts(QSizeF size) {
 void GraphsWindow::AlignPanels() {
     const std::vector<QChart*> charts = AllCharts();
     aligning_ = true;
+    FitTicks();
     for (QChart* c : charts) {
         QMargins m = c->margins();
         m.setLeft(kChartMargin);

@@ -156,6 +156,7 @@ private:
     // The figure's styles (graphs_figure.cpp): the first in which nothing
     // is cut at a layout size, or -1; the message when none fits.
     void ApplyFigureStyle(int level);
+    void FitTicks();
     int FitFigure(QSizeF layout);
     QString FigureTooSmall(QSizeF layout, double cmPerPixel);
     void ZoomChart(QChart* c, double x0, double x1, double y0, double y1);
@@ -202,6 +203,7 @@ private:
     bool markersShown_ = true;
     bool aligning_ = false, alignQueued_ = false;
     bool zoomed_ = false;
+    std::vector<QAbstractAxis*> deepest_;  // axes zoomed as deep as their labels fit
     AxisLimits limits_[kAxisGroups];  // per y axis: by hand or automatic, log or linear
     AxisLimits stepLimits_;
     int styleLevel_ = 0;
