@@ -823,7 +823,10 @@ void AnalysisTest::stackedPanelsShareTheSteps() {
         QCOMPARE(p.chart->axes(Qt::Vertical), QList<QAbstractAxis*>{g->AxisOf(p.group)});
     }
 
-    // Hovering the lower panel reads out the step under the pointer.
+    // Hovering the lower panel reads out the step under the pointer (the
+    // window large enough that its charts need no scrolling).
+    g->resize(900, 800);
+    QTest::qWait(50);
     g->Readout->clear();
     auto* chartView = g->Chart()->scene()->views().value(0);
     QVERIFY(chartView);

@@ -205,7 +205,11 @@ void AnalysisWindowsTest::placedWithEveryControlReachable() {
         s.others.push_back(history);
         const QRect graphs = PlaceAmong(graphsFrame, graphsLeast, s);
         QVERIFY2(sc.screen.contains(graphs), sc.name);
-        QVERIFY2(controlsCovered(graphs) == 0,
+        // On the large screen nothing is covered; on the small one (no
+        // room for both beside the main window) the History window's title
+        // bar stays clear, so it can be raised.
+        const QRect historyTitle(history.topLeft(), QSize(history.width(), 32));
+        QVERIFY2(sc.screen.width() < 1500 ? !graphs.intersects(historyTitle) : controlsCovered(graphs) == 0,
                  qPrintable(QStringLiteral("%1: graphs at %2,%3 %4x%5, history at %6,%7")
                                 .arg(QLatin1String(sc.name)).arg(graphs.x()).arg(graphs.y()).arg(graphs.width())
                                 .arg(graphs.height()).arg(history.x()).arg(history.y())));

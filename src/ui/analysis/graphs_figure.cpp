@@ -96,14 +96,6 @@ int GraphsWindow::FitFigure(QSizeF layout) {
         ApplyFigureStyle(level);
         ArrangeCharts(layout);
         if (CutTexts().isEmpty()) return level;
-        if (qEnvironmentVariableIsSet("MORVANE1_DEBUG_FIT")) {
-            qWarning("level %d: %s", level, qPrintable(CutTexts().join(QLatin1Char('|'))));
-            for (QChart* c : AllCharts())
-                qWarning("  chart %g,%g %gx%g plot %g,%g %gx%g margins %d %d %d %d", c->geometry().x(), c->geometry().y(),
-                         c->geometry().width(), c->geometry().height(), c->plotArea().x(), c->plotArea().y(),
-                         c->plotArea().width(), c->plotArea().height(), c->margins().left(), c->margins().top(),
-                         c->margins().right(), c->margins().bottom());
-        }
     }
     return -1;
 }

@@ -85,13 +85,19 @@ QRect PlaceBeside(QSize frame, QSize least, const QRect& mainFrame, const QRect&
 
 namespace {
 
-// The cover of a candidate that hides controls: of the main window
-// outside its view, of the rectangle to keep clear (a hundred times over),
-// of the other windows.
-long long BadCover(const QRect& r, const Surroundings& s) {
+// The cover of a candidate that hides controls: of the main window outside
+// its view, and of the rectangle to keep clear (a hundred times over).
+long long MainCover(const QRect& r, const Surroundings& s) {
     long long bad = Area(r.intersected(s.main)) - Area(r.intersected(s.main).intersected(s.mainView));
-    bad += 100 * Area(r.intersected(s.keepClear));
-    for (const QRect& o : s.others) bad += Area(r.intersected(o));
+    return bad + 100 * Area(r.intersected(s.keepClear));
+}
+
+// The cover of the other windows, their title bars (by which they are
+// raised and moved) a hundred times over.
+long long OthersCover(const QRect& r, const Surroundings& s) {
+    long long bad = 0;
+    for (const QRect& o : s.others)
+        bad += Area(r.intersected(o)) + 100 * Area(r.intersected(QRect(o.topLeft(), QSize(o.width(), 32))));
     return bad;
 }
 
@@ -133,15 +139,14 @@ QRect PlaceAmong(QSize frame, QSize least, const Surroundings& s) {
     const long long whole = Area(QRect(QPoint(0, 0), frame));
     // First where no control is hidden, at any size down to the least:
     // the view covered or the window made smaller, whichever costs less of
-    // both, then the nearer to the main window. Else at its own size where
-    // the least of the controls is hidden.
+    // both, then the nearer to the main window. Else (a small screen) clear
+    // of the other windows, over as little of the main window's controls as
+    // a smaller window allows; at last wherever the least is covered.
     QRect best;
     double bestCost = 0;
-    for (int pass = 0; pass < 2 && best.isNull(); ++pass) {
-        const std::vector<int> ws = pass == 0 ? widths : std::vector<int>{frame.width()};
-        const std::vector<int> hs = pass == 0 ? heights : std::vector<int>{frame.height()};
-        for (int w : ws)
-            for (int h : hs) {
+    for (int pass = 0; pass < 3 && best.isNull(); ++pass) {
+        for (int w : widths)
+            for (int h : heights) {
                 // Positions: a side at an edge, then kept on the screen.
                 std::vector<int> lefts, tops;
                 for (int x : xs) lefts.insert(lefts.end(), {x, x - w});
@@ -150,13 +155,14 @@ QRect PlaceAmong(QSize frame, QSize least, const Surroundings& s) {
                     for (int y : tops) {
                         const QRect r = Clamp(QRect(x, y, w, h), s.screen);
                         if (r.width() < least.width() || r.height() < least.height()) continue;
-                        const long long bad = BadCover(r, s);
-                        if (pass == 0 && bad > 0) continue;
+                        const long long main = MainCover(r, s), others = OthersCover(r, s);
+                        if (pass == 0 && (main > 0 || others > 0)) continue;
+                        if (pass == 1 && others > 0) continue;
                         const double viewCover = static_cast<double>(Area(r.intersected(s.mainView)));
                         const double lost = static_cast<double>(whole - Area(r));
                         const QPoint d = r.center() - s.main.center();
-                        const double cost = static_cast<double>(bad) * 1e6 + viewCover + lost * 0.5 +
-                                            1e-3 * (std::abs(d.x()) + std::abs(d.y()));
+                        const double cost = static_cast<double>(others) * 1e7 + static_cast<double>(main) * 4 +
+                                            viewCover + lost * 0.5 + 1e-3 * (std::abs(d.x()) + std::abs(d.y()));
                         if (best.isNull() || cost < bestCost) {
                             best = r;
                             bestCost = cost;

@@ -2,9 +2,8 @@
 #include "ui/help/help_window.h"
 
 #include <QCoreApplication>
-#include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
@@ -13,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "ui/common/event_hook.h"
 
 namespace {
 
@@ -116,8 +117,15 @@ QPushButton* AddAnalysisHelp(QWidget* window, const QString& section) {
     button->setObjectName(QStringLiteral("HelpButton"));
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, window, [window, section] { ShowAnalysisHelp(window, section); });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window);
-    f1->setContext(Qt::WindowShortcut);
-    QObject::connect(f1, &QShortcut::activated, window, [window, section] { ShowAnalysisHelp(window, section); });
+    // F1 in the window: taken before the main window's Help menu can claim
+    // it as a shortcut (the key then comes to the window as a key press).
+    new EventHook(window, [window, section](QEvent* e) {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_F1 || k->modifiers() != Qt::NoModifier) return false;
+        e->accept();
+        if (e->type() == QEvent::KeyPress) ShowAnalysisHelp(window, section);
+        return true;
+    });
     return button;
 }
