@@ -3,16 +3,26 @@
 // AVX2 register, or G such registers side by side (core/ln_exp_wide8.cpp
 // adds eight doubles in an AVX-512 register). Everything here is compiled
 // for AVX2 and FMA (a file including it under a wider target adds its own)
-// and may be called only where the processor has both.
-// Error-free: TwoSum, FastTwoSum (|a| >= |b|), TwoProd. Mul, MulD and
+// and may be called only where the processor has both; a file that defines
+// MRV_DD_BASELINE before including it gets the same templates for the
+// baseline x86-64 instruction set instead, without the AVX2 lane types, and
+// adds its own lane type without a fused multiply-add
+// (core/ln_exp_sse2.cpp).
+// Error-free: TwoSum, FastTwoSum (|a| >= |b|), TwoProd (by the fused
+// multiply-add, or by Dekker's splitting where the lane type has none; no
+// operand or product here comes near overflow or underflow). Mul, MulD and
 // AddNear are off by less than 2^-102 of their result where no
-// cancellation occurs; AddExact also where one does.
+// cancellation occurs (without fusion, Mul's and MulD's two cross products
+// are rounded once more each: below 2^-104 of the result together);
+// AddExact also where one does.
 #pragma once
 
 #include <immintrin.h>
 
+#ifndef MRV_DD_BASELINE
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace crmath::detail {
 
@@ -24,8 +34,10 @@ namespace crmath::detail {
 template <class V>
 struct Lane;
 
+#ifndef MRV_DD_BASELINE
 template <>
 struct Lane<double> {
+    static constexpr bool kFused = true;
     static constexpr int kWidth = 1;
     static MRV_INLINE double Load(const double* p) { return *p; }
     static MRV_INLINE void Store(double* p, double v) { *p = v; }
@@ -40,6 +52,7 @@ typedef double V4 __attribute__((vector_size(32)));
 
 template <>
 struct Lane<V4> {
+    static constexpr bool kFused = true;
     static constexpr int kWidth = 4;
     static MRV_INLINE V4 Load(const double* p) { return _mm256_loadu_pd(p); }
     static MRV_INLINE void Store(double* p, V4 v) { _mm256_storeu_pd(p, v); }
@@ -47,6 +60,7 @@ struct Lane<V4> {
     static MRV_INLINE V4 Fma(V4 a, V4 b, V4 c) { return _mm256_fmadd_pd(a, b, c); }
     static MRV_INLINE V4 Fms(V4 a, V4 b, V4 c) { return _mm256_fmsub_pd(a, b, c); }
 };
+#endif
 
 // G registers of the lane type B side by side: independent chains the
 // processor overlaps, where one register alone waits on its own long chain.
@@ -78,6 +92,7 @@ MRV_INLINE VG<B, G> operator-(VG<B, G> a) {
 template <class B, int G>
 struct Lane<VG<B, G>> {
     using One = Lane<B>;
+    static constexpr bool kFused = One::kFused;
     static constexpr int kWidth = One::kWidth * G;
     static MRV_INLINE VG<B, G> Load(const double* p) {
         VG<B, G> r;
@@ -121,10 +136,24 @@ MRV_INLINE DD<V> FastTwoSum(V a, V b) {
     return {s, b - (s - a)};
 }
 
+// Dekker's splitting: a = hi + lo exactly, each with at most 26
+// significant bits, so that products of halves are exact.
+template <class V>
+MRV_INLINE DD<V> DekkerSplit(V a) {
+    const V c = Lane<V>::Splat(0x1p27 + 1) * a;
+    const V hi = c - (c - a);
+    return {hi, a - hi};
+}
+
 template <class V>
 MRV_INLINE DD<V> TwoProd(V a, V b) {
     const V p = a * b;
-    return {p, Lane<V>::Fms(a, b, p)};
+    if constexpr (Lane<V>::kFused) {
+        return {p, Lane<V>::Fms(a, b, p)};
+    } else {
+        const DD<V> x = DekkerSplit(a), y = DekkerSplit(b);
+        return {p, ((x.h * y.h - p) + x.h * y.l + x.l * y.h) + x.l * y.l};
+    }
 }
 
 template <class V>
@@ -167,4 +196,6 @@ MRV_INLINE DD<V> Neg(DD<V> a) {
 
 }  // namespace crmath::detail
 
+#ifndef MRV_DD_BASELINE
 #pragma GCC pop_options
+#endif

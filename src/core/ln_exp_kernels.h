@@ -1,9 +1,10 @@
 // The double-double kernels of the correctly rounded Ln and Exp over any
 // lane type of core/double_double.h, shared by the AVX2 form
-// (core/ln_exp_wide.cpp) and the AVX-512 form (core/ln_exp_wide8.cpp) of
-// the first tier, and the rounding test's threshold. Compiled for AVX2 and
-// FMA (a file including it under a wider target adds its own). Error
-// bounds:
+// (core/ln_exp_wide.cpp), the AVX-512 form (core/ln_exp_wide8.cpp) and the
+// SSE2 form (core/ln_exp_sse2.cpp) of the first tier; the rounding test's
+// threshold is in core/ln_exp_round.h. Compiled for AVX2 and FMA (a file
+// including it under a wider target adds its own; the SSE2 form defines
+// MRV_DD_BASELINE first, see core/double_double.h). Error bounds:
 //
 // Double-double (dd): a value h + l with |l| <= ulp(h)/2. TwoSum, TwoProd
 // (with FMA) and FastTwoSum are exact; a dd product or sum of two dd
@@ -47,6 +48,17 @@
 //   2^0.02 |ln x|: < 2^-90.9 relative. In all: < 2^-90 relative. (Measured
 //   over 2 million arguments: 2^-97.0 elsewhere and 2^-91.5 near 1.)
 //
+// Without a fused multiply-add (the two-lane SSE2 form,
+// core/ln_exp_sse2.cpp), every bound above still holds with room to spare:
+// TwoProd is exact by Dekker's splitting; in Exp, k*A is exact by itself
+// (k < 2^23, A with 28 bits), so r is the same; each double Horner step of
+// a3 and of P's tail rounds one product more (below 2^-69 of the tail in
+// all), so a3's tail is off by < 2^-65.4 and adds < 2^-93.9; Mul and MulD
+// round their cross products once more each (< 2^-105 of the product), so
+// the dd steps add < 2^-99 still; in Ln, ml*c is rounded before the sum
+// (z off by < 2^-103, z exact near 1 where c is 1 or 1/2), < 2^-94 of
+// |ln x| elsewhere. Relative error: < 2^-90 in both functions.
+//
 // Rounding test: with the dd result h + l and a bound of 2^-84 of its value
 // (64 times the error bound), l is measured in units of the 64-bit grid at
 // h; the result is decided when that fraction's distance to the nearest
@@ -58,16 +70,15 @@
 #pragma once
 
 #include "core/double_double.h"
+#include "core/ln_exp_round.h"
 #include "core/ln_exp_tables.h"
 
+#ifndef MRV_DD_BASELINE
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace crmath::detail {
-
-// The rounding test decides where the fraction of l on the 64-bit grid is
-// within 1/2 - 2^-20 of a whole unit.
-constexpr double kRoundingMargin = 0.5 - 0x1p-20;
 
 // The Exp kernel over arrays of the lane's width: xh + xl the argument,
 // k its reduction index, th + tl = 2^(j/256); writes the dd result.
@@ -135,4 +146,6 @@ MRV_INLINE void LnKernel(const double* mh, const double* ml, const double* c, co
 
 }  // namespace crmath::detail
 
+#ifndef MRV_DD_BASELINE
 #pragma GCC pop_options
+#endif
