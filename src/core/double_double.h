@@ -12,9 +12,11 @@
 // multiply-add, or by Dekker's splitting where the lane type has none; no
 // operand or product here comes near overflow or underflow). Mul, MulD and
 // AddNear are off by less than 2^-102 of their result where no
-// cancellation occurs (without fusion, Mul's and MulD's two cross products
-// are rounded once more each: below 2^-104 of the result together);
-// AddExact also where one does.
+// cancellation occurs, and MulRaw, MulDRaw (not renormalised, or with a
+// factor that is not) by less than 2^-101.5: without fusion, the cross
+// products are rounded once more each (below 2^-104 of the result
+// together), and a low word up to 2^-51 of its high word leaves out a term
+// below 2^-104. AddExact is that close also where cancellation occurs.
 #pragma once
 
 #include <immintrin.h>
@@ -156,17 +158,46 @@ MRV_INLINE DD<V> TwoProd(V a, V b) {
     }
 }
 
+// TwoProd where a is a whole number below 2^26 in magnitude (an index or an
+// exponent): without fusion only b is split, since a is its own high half.
 template <class V>
-MRV_INLINE DD<V> Mul(DD<V> a, DD<V> b) {
+MRV_INLINE DD<V> TwoProdSmall(V a, V b) {
+    if constexpr (Lane<V>::kFused) {
+        return TwoProd(a, b);
+    } else {
+        const V p = a * b;
+        const DD<V> y = DekkerSplit(b);
+        return {p, (a * y.h - p) + a * y.l};
+    }
+}
+
+// a * b before renormalisation: the low word below 2^-51 of the high one
+// (instead of 2^-53), for a sum that renormalises next (AddNear, AddNearD,
+// AddExact take such an operand with the same bounds); also as the factor
+// b of another product.
+template <class V>
+MRV_INLINE DD<V> MulRaw(DD<V> a, DD<V> b) {
     DD<V> p = TwoProd(a.h, b.h);
     p.l = Lane<V>::Fma(a.h, b.l, Lane<V>::Fma(a.l, b.h, p.l));
+    return p;
+}
+
+template <class V>
+MRV_INLINE DD<V> MulDRaw(DD<V> a, V b) {
+    DD<V> p = TwoProd(a.h, b);
+    p.l = Lane<V>::Fma(a.l, b, p.l);
+    return p;
+}
+
+template <class V>
+MRV_INLINE DD<V> Mul(DD<V> a, DD<V> b) {
+    const DD<V> p = MulRaw(a, b);
     return FastTwoSum(p.h, p.l);
 }
 
 template <class V>
 MRV_INLINE DD<V> MulD(DD<V> a, V b) {
-    DD<V> p = TwoProd(a.h, b);
-    p.l = Lane<V>::Fma(a.l, b, p.l);
+    const DD<V> p = MulDRaw(a, b);
     return FastTwoSum(p.h, p.l);
 }
 
@@ -175,6 +206,14 @@ template <class V>
 MRV_INLINE DD<V> AddNear(DD<V> a, DD<V> b) {
     DD<V> s = FastTwoSum(a.h, b.h);
     s.l = s.l + (a.l + b.l);
+    return FastTwoSum(s.h, s.l);
+}
+
+// a + b for a double a with |a| > 2|b|: AddNear with a zero low word.
+template <class V>
+MRV_INLINE DD<V> AddNearD(V a, DD<V> b) {
+    DD<V> s = FastTwoSum(a, b.h);
+    s.l = s.l + b.l;
     return FastTwoSum(s.h, s.l);
 }
 

@@ -9,7 +9,9 @@
 // Double-double (dd): a value h + l with |l| <= ulp(h)/2. TwoSum, TwoProd
 // (with FMA) and FastTwoSum are exact; a dd product or sum of two dd
 // values is off by less than 2^-102 of its size where no cancellation
-// occurs (AddExact below is used where one can).
+// occurs (AddExact below is used where one can). The products below are
+// left unnormalised (MulRaw, MulDRaw: the sum after each renormalises) and
+// are off by less than 2^-101.5; the sums of the bounds below allow for it.
 //
 // Exp(x), |x| < 2^14, x = xh + xl exactly (xh: the first 53 bits of x's
 // 64, xl the other 11). k = nearest to xh*256/ln2, j = k mod 256,
@@ -88,7 +90,7 @@ MRV_INLINE void ExpKernel(const double* xh, const double* xl, const double* k, c
     using L = Lane<V>;
     const V kd = L::Load(k);
     const V t1 = L::Fma(-kd, L::Splat(T.l256A), L::Load(xh));  // exact
-    const DD<V> p2 = TwoProd(kd, L::Splat(T.l256B));
+    const DD<V> p2 = TwoProdSmall(kd, L::Splat(T.l256B));
     const DD<V> s = TwoSum(t1, -p2.h);
     const V lo = ((s.l + L::Load(xl)) - p2.l) - kd * L::Splat(T.l256C);
     const DD<V> r = TwoSum(s.h, lo);
@@ -97,12 +99,13 @@ MRV_INLINE void ExpKernel(const double* xh, const double* xl, const double* k, c
     q = L::Fma(r.h, q, L::Splat(1.0 / 120));
     q = L::Fma(r.h, q, L::Splat(1.0 / 24));
     const DD<V> sixth = {L::Splat(0x1.5555555555555p-3), L::Splat(0x1.5555555555555p-57)};
+    // The products are left unnormalised: the sums after them renormalise.
     const DD<V> a3 = AddNear(sixth, DD<V>{r.h * q, L::Splat(0.0)});
-    const DD<V> a2 = AddNear(DD<V>{L::Splat(0.5), L::Splat(0.0)}, Mul(r, a3));
-    const DD<V> a1 = AddNear(DD<V>{L::Splat(1.0), L::Splat(0.0)}, Mul(r, a2));
-    const DD<V> p = Mul(r, a1);
+    const DD<V> a2 = AddNearD(L::Splat(0.5), MulRaw(r, a3));
+    const DD<V> a1 = AddNearD(L::Splat(1.0), MulRaw(r, a2));
+    const DD<V> p = MulRaw(r, a1);
     const DD<V> t = {L::Load(th), L::Load(tl)};
-    const DD<V> y = AddNear(t, Mul(t, p));
+    const DD<V> y = AddNear(t, MulRaw(t, p));
     L::Store(h, y.h);
     L::Store(l, y.l);
 }
@@ -124,19 +127,17 @@ MRV_INLINE void LnKernel(const double* mh, const double* ml, const double* c, co
     t = L::Fma(-z.h, t, L::Splat(1.0 / 7));
     t = L::Fma(-z.h, t, L::Splat(1.0 / 6));
     const DD<V> fifth = {L::Splat(0x1.999999999999ap-3), L::Splat(-0x1.999999999999ap-57)};
-    const DD<V> quarter = {L::Splat(0.25), L::Splat(0.0)};
     const DD<V> third = {L::Splat(0x1.5555555555555p-2), L::Splat(0x1.5555555555555p-56)};
-    const DD<V> half = {L::Splat(0.5), L::Splat(0.0)};
-    const DD<V> one = {L::Splat(1.0), L::Splat(0.0)};
-    DD<V> u = AddNear(fifth, Neg(MulD(z, t)));
-    u = AddNear(quarter, Neg(Mul(z, u)));
-    u = AddNear(third, Neg(Mul(z, u)));
-    u = AddNear(half, Neg(Mul(z, u)));
-    u = AddNear(one, Neg(Mul(z, u)));
-    const DD<V> zp = Mul(z, u);
+    // The products are left unnormalised: the sums after them renormalise.
+    DD<V> u = AddNear(fifth, Neg(MulDRaw(z, t)));
+    u = AddNearD(L::Splat(0.25), Neg(MulRaw(z, u)));
+    u = AddNear(third, Neg(MulRaw(z, u)));
+    u = AddNearD(L::Splat(0.5), Neg(MulRaw(z, u)));
+    u = AddNearD(L::Splat(1.0), Neg(MulRaw(z, u)));
+    const DD<V> zp = MulRaw(z, u);
 
     const V ev = L::Load(e);
-    const DD<V> em = TwoProd(ev, L::Splat(T.ln2M));
+    const DD<V> em = TwoProdSmall(ev, L::Splat(T.ln2M));
     const DD<V> eln2 = FastTwoSum(ev * L::Splat(T.ln2H), em.h);
     const DD<V> a = {eln2.h, eln2.l + (em.l + ev * L::Splat(T.ln2L))};
     const DD<V> y = AddExact(AddExact(a, DD<V>{L::Load(ch), L::Load(cl)}), zp);

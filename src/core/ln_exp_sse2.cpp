@@ -53,17 +53,17 @@ using VB = VG<V2, kRun / 2>;
 inline bool ExpPrepare(Ext80 x, double (*in)[kBlock], int a, int& q, bool& zero, const Tables& T) {
     const Parts p = Split(x);
     zero = false;
-    in[0][a] = in[1][a] = in[2][a] = in[4][a] = 0.0;
-    in[3][a] = 1.0;
-    if (!(p.m >> 63)) return false;
-    if (p.exp < kBias - 66 || p.exp >= kBias + 14) {
-        zero = p.neg && p.exp >= kBias + 14 && p.exp != 0x7fff;
+    if (!(p.m >> 63) || p.exp < kBias - 66 || p.exp >= kBias + 14) {
+        zero = (p.m >> 63) && p.neg && p.exp >= kBias + 14 && p.exp != 0x7fff;
+        in[0][a] = in[1][a] = in[2][a] = in[4][a] = 0.0;
+        in[3][a] = 1.0;
         return false;
     }
+    const u64 sign = static_cast<u64>(p.neg) << 63;
     const int E = static_cast<int>(p.exp) - kBias;
-    const double s = p.neg ? -1.0 : 1.0;
-    const double xh = s * static_cast<double>(static_cast<i64>(p.m >> 11)) * Pow2(E - 52);  // exact
-    const double xl = s * static_cast<double>(static_cast<i64>(p.m & 0x7ff)) * Pow2(E - 63);
+    // The first 53 bits of x, exactly, from its words; the other 11 apart.
+    const double xh = FromBits(sign | (static_cast<u64>(E + 1023) << 52) | ((p.m >> 11) & ((u64{1} << 52) - 1)));
+    const double xl = FromBits(sign | Bits(static_cast<double>(static_cast<i64>(p.m & 0x7ff)) * Pow2(E - 63)));
     const double kd = (xh * T.inv256d + 0x1.8p52) - 0x1.8p52;  // nearest whole number
     const int k = static_cast<int>(kd);
     q = k >> 8;  // floor(k / 256)
@@ -79,10 +79,11 @@ inline bool ExpPrepare(Ext80 x, double (*in)[kBlock], int a, int& q, bool& zero,
 // than 1 (whose exact 0 the integer tier gives).
 inline bool LnPrepare(Ext80 x, double (*in)[kBlock], int a, const Tables& T) {
     const Parts p = Split(x);
-    in[0][a] = in[2][a] = 1.0;
-    in[1][a] = in[3][a] = in[4][a] = in[5][a] = 0.0;
-    if (p.neg || p.exp == 0 || p.exp == 0x7fff || !(p.m >> 63)) return false;
-    if (p.exp == kBias && p.m == (u64{1} << 63)) return false;
+    if (p.neg || p.exp == 0 || p.exp == 0x7fff || !(p.m >> 63) || (p.exp == kBias && p.m == (u64{1} << 63))) {
+        in[0][a] = in[2][a] = 1.0;
+        in[1][a] = in[3][a] = in[4][a] = in[5][a] = 0.0;
+        return false;
+    }
     const unsigned i = static_cast<unsigned>(p.m >> 55) & 255u;
     const int E = static_cast<int>(p.exp) - kBias + (i == 255 ? 1 : 0);
     in[0][a] = FromBits((u64{1023} << 52) | ((p.m >> 11) & ((u64{1} << 52) - 1)));  // the first 53 bits, in [1, 2)
