@@ -26,7 +26,7 @@ public:
             return;
         }
         for (int spins = 0; generation_.load(std::memory_order_acquire) == gen; ++spins) {
-            if (spins < 20000) __builtin_ia32_pause();
+            if (spins < 4000) __builtin_ia32_pause();
             else std::this_thread::yield();
         }
     }
