@@ -150,7 +150,7 @@ void DefineHistoryFile(py::module_& m) {
                  o.lastStep = to;
                  o.only = only;
                  o.every = every;
-                 for (int k = 1; k <= kMaxTaons; ++k) o.slots[k] = slots.at(k - 1);
+                 for (int k = 1; k <= kMaxTaons; ++k) o.shownSlots[k] = slots.at(k - 1);
                  o.title = title;
                  o.label = static_cast<WebLabel>(std::clamp(label, 0, 2));
                  o.trails = trails;

@@ -225,16 +225,15 @@ std::string BuildWebPage(const HistoryFile& history, const WebPageOptions& o, We
     if (steps.empty()) throw std::invalid_argument("no snapshot in the chosen steps");
     r.frames = steps.size();
 
-    std::vector<int> slots;
+    std::vector<int> wanted;
     for (int k = 1; k <= kMaxTaons; ++k)
-        if (o.slots[static_cast<std::size_t>(k)]) slots.push_back(k);
-    if (slots.empty()) throw std::invalid_argument("no slot chosen");
-    const std::size_t nSlots = slots.size(), presentBytes = (nSlots + 7) / 8;
-    const std::size_t exactPerFrame = nSlots * 60;
-    r.exactEvery = std::max<std::size_t>(1, (steps.size() * exactPerFrame + o.exactBudget - 1) / std::max<std::size_t>(1, o.exactBudget));
+        if (o.shownSlots[static_cast<std::size_t>(k)]) wanted.push_back(k);
+    if (wanted.empty()) throw std::invalid_argument("no slot chosen");
+    const std::size_t nWanted = wanted.size();
 
-    std::vector<std::uint8_t> pos, centre, present, exact;
-    pos.reserve(steps.size() * nSlots * 9);
+    // Per snapshot, every wanted slot; the slots never present go at the end.
+    std::vector<std::uint8_t> posAll, centre, presentAll, exactAll;
+    posAll.reserve(steps.size() * nWanted * 9);
     nlohmann::json jsteps = nlohmann::json::array(), times = nlohmann::json::array(),
                    timesExact = nlohmann::json::array(), sw = nlohmann::json::array(), par = nlohmann::json::array(),
                    exactFrames = nlohmann::json::array(), switchTexts = nlohmann::json::array(),
@@ -267,16 +266,14 @@ std::string BuildWebPage(const HistoryFile& history, const WebPageOptions& o, We
         par.push_back(pi->second);
 
         std::vector<Ext80> xs, ys, zs;
-        std::vector<std::uint8_t> bits(presentBytes, 0);
-        for (std::size_t j = 0; j < nSlots; ++j) {
-            const auto k = static_cast<std::size_t>(slots[j]);
-            if (!s.Present[k]) continue;
-            bits[j / 8] = static_cast<std::uint8_t>(bits[j / 8] | (1u << (j % 8)));
-            xs.push_back(s.ShownX[k]);
-            ys.push_back(s.ShownY[k]);
-            zs.push_back(s.ShownZ[k]);
+        for (int k : wanted) {
+            const auto i = static_cast<std::size_t>(k);
+            presentAll.push_back(s.Present[i] ? 1 : 0);
+            if (!s.Present[i]) continue;
+            xs.push_back(s.ShownX[i]);
+            ys.push_back(s.ShownY[i]);
+            zs.push_back(s.ShownZ[i]);
         }
-        present.insert(present.end(), bits.begin(), bits.end());
         // The centre as the page reads it back (a float64); the positions
         // relative to it.
         const double cx = static_cast<double>(Median(xs)), cy = static_cast<double>(Median(ys)),
@@ -284,16 +281,13 @@ std::string BuildWebPage(const HistoryFile& history, const WebPageOptions& o, We
         PutDouble(centre, cx);
         PutDouble(centre, cy);
         PutDouble(centre, cz);
-        const bool keepExact = f % r.exactEvery == 0 || f + 1 == steps.size();
-        if (keepExact) exactFrames.push_back(f);
-        for (std::size_t j = 0; j < nSlots; ++j) {
-            const auto k = static_cast<std::size_t>(slots[j]);
-            PutFloat24(pos, s.ShownX[k] - static_cast<Ext80>(cx));
-            PutFloat24(pos, s.ShownY[k] - static_cast<Ext80>(cy));
-            PutFloat24(pos, s.ShownZ[k] - static_cast<Ext80>(cz));
-            if (keepExact)
-                for (Ext80 v : {s.PosX[k], s.PosY[k], s.PosZ[k], s.VelX[k], s.VelY[k], s.VelZ[k]})
-                    PutExt80(exact, s.Present[k] ? v : Ext80(0));
+        for (int k : wanted) {
+            const auto i = static_cast<std::size_t>(k);
+            PutFloat24(posAll, s.ShownX[i] - static_cast<Ext80>(cx));
+            PutFloat24(posAll, s.ShownY[i] - static_cast<Ext80>(cy));
+            PutFloat24(posAll, s.ShownZ[i] - static_cast<Ext80>(cz));
+            for (Ext80 v : {s.PosX[i], s.PosY[i], s.PosZ[i], s.VelX[i], s.VelY[i], s.VelZ[i]})
+                PutExt80(exactAll, s.Present[i] ? v : Ext80(0));
         }
         return !progress || progress(f + 1, steps.size());
     };
@@ -317,6 +311,39 @@ std::string BuildWebPage(const HistoryFile& history, const WebPageOptions& o, We
     }
     if (jsteps.size() != steps.size())  // the history changed while it was read
         throw HistoryError(HistoryError::Kind::Other, history.Path(), "the snapshots changed while the page was made");
+
+    // The slots present in some snapshot shown (all wanted when none is).
+    std::vector<std::size_t> keep;
+    for (std::size_t j = 0; j < nWanted; ++j)
+        for (std::size_t f = 0; f < steps.size(); ++f)
+            if (presentAll[f * nWanted + j]) {
+                keep.push_back(j);
+                break;
+            }
+    if (keep.empty())
+        for (std::size_t j = 0; j < nWanted; ++j) keep.push_back(j);
+    std::vector<int> slots;
+    for (std::size_t j : keep) slots.push_back(wanted[j]);
+    const std::size_t nSlots = slots.size(), presentBytes = (nSlots + 7) / 8;
+    r.exactEvery = std::max<std::size_t>(
+        1, (steps.size() * nSlots * 60 + o.exactBudget - 1) / std::max<std::size_t>(1, o.exactBudget));
+    std::vector<std::uint8_t> pos, present, exact;
+    pos.reserve(steps.size() * nSlots * 9);
+    for (std::size_t f = 0; f < steps.size(); ++f) {
+        std::vector<std::uint8_t> bits(presentBytes, 0);
+        const bool keepExact = f % r.exactEvery == 0 || f + 1 == steps.size();
+        if (keepExact) exactFrames.push_back(f);
+        for (std::size_t n = 0; n < nSlots; ++n) {
+            const std::size_t j = keep[n], at = f * nWanted + j;
+            if (presentAll[at]) bits[n / 8] = static_cast<std::uint8_t>(bits[n / 8] | (1u << (n % 8)));
+            pos.insert(pos.end(), posAll.begin() + static_cast<std::ptrdiff_t>(at * 9),
+                       posAll.begin() + static_cast<std::ptrdiff_t>(at * 9 + 9));
+            if (keepExact)
+                exact.insert(exact.end(), exactAll.begin() + static_cast<std::ptrdiff_t>(at * 60),
+                             exactAll.begin() + static_cast<std::ptrdiff_t>(at * 60 + 60));
+        }
+        present.insert(present.end(), bits.begin(), bits.end());
+    }
 
     std::string title = o.title.empty() ? history.Path() : o.title;
     title = ValidUtf8(title);

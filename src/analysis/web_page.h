@@ -10,7 +10,7 @@
 // set once), which slots are present, and the positions for drawing only:
 // each coordinate as a 24-bit float (a float32 rounded to 16 significant
 // bits) relative to the snapshot's centre (the median per axis, a float64),
-// 9 bytes per taon. The exact 80-bit positions and velocities (10 bytes per
+// 9 bytes per taon (the chosen slots present in some snapshot shown). The exact 80-bit positions and velocities (10 bytes per
 // value, shown with 21 digits) are kept for every k-th snapshot shown and
 // the last, k the least that keeps them within a budget (all of them for
 // small pages). A 3,000-snapshot 60-taon run makes a page of about 3 MB.
@@ -49,7 +49,7 @@ struct WebPageOptions {
     std::int64_t lastStep = std::numeric_limits<std::int64_t>::max();
     std::vector<std::int64_t> only;  // when not empty: only these steps (of the range)
     int every = 1;        // every k-th snapshot of the range, from its first
-    SlotSelection slots;  // the slots shown (element 0 unused)
+    SlotSelection shownSlots;  // the slots shown (element 0 unused)
     std::string title;    // shown as the page's heading: the history's file name
     WebLabel label = WebLabel::StepAndTime;
     bool trails = false;  // trails switched on when the page opens
@@ -59,7 +59,7 @@ struct WebPageOptions {
     std::size_t maxFrames = 10000;    // more are strided
     std::size_t exactBudget = 384 * 1024;  // bytes of exact values at most (at least the first and last)
 
-    WebPageOptions() { slots.fill(true); slots[0] = false; }
+    WebPageOptions() { shownSlots.fill(true); shownSlots[0] = false; }
 };
 
 struct WebPageResult {

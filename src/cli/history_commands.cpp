@@ -99,8 +99,8 @@ int ExportHtml(const std::string& file, const std::string& out, long long from, 
     o.firstStep = from;
     o.lastStep = to;
     o.every = static_cast<int>(every);
-    o.slots = wanted;
-    o.slots[0] = false;
+    o.shownSlots = wanted;
+    o.shownSlots[0] = false;
     const std::size_t slash = file.find_last_of('/');
     o.title = slash == std::string::npos ? file : file.substr(slash + 1);
     o.label = label;

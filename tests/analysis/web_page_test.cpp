@@ -161,8 +161,8 @@ TEST(WebPage, HoldsExactValuesDisplayPositionsAndTexts) {
     Record(path, 5);
     HistoryFile h(path, HistoryFile::Mode::Read);
     WebPageOptions o;
-    o.slots.fill(false);
-    for (int k : {1, 7, 21, 60}) o.slots[static_cast<std::size_t>(k)] = true;
+    o.shownSlots.fill(false);
+    for (int k : {1, 7, 21, 60}) o.shownSlots[static_cast<std::size_t>(k)] = true;
     WebPageResult r;
     const nlohmann::json d = DataOf(BuildWebPage(h, o, &r));
     EXPECT_EQ(r.frames, 5u);
