@@ -50,12 +50,14 @@ def measure(page, seconds=5.0, trails=False, repeat=5):
             const t = document.getElementById('trails'); t.checked = arguments[0]; t.dispatchEvent(new Event('change'));
             document.getElementById('play').click();""", trails)
         time.sleep(0.5)
-        a = driver.execute_script("return [morvane1Player.stats.drawn, performance.now(), morvane1Player.frame()]")
+        probe = ("const s = morvane1Player.stats; return [s.drawn, performance.now(), morvane1Player.frame(), s.ticks,"
+                 " s.drawMs]")
+        a = driver.execute_script(probe)
         time.sleep(seconds)
-        b = driver.execute_script("return [morvane1Player.stats.drawn, performance.now(), morvane1Player.frame()]")
-        fps = (b[0] - a[0]) / ((b[1] - a[1]) / 1000)
-        sps = (b[2] - a[2]) / ((b[1] - a[1]) / 1000)
-        return opens, fps, sps
+        b = driver.execute_script(probe)
+        secs = (b[1] - a[1]) / 1000
+        return opens, {"drawn/s": (b[0] - a[0]) / secs, "snapshots/s": (b[2] - a[2]) / secs,
+                       "animation frames/s": (b[3] - a[3]) / secs, "ms per picture": (b[4] - a[4]) / max(1, b[0] - a[0])}
     finally:
         web_browser.stop(driver)
 
@@ -89,11 +91,12 @@ def main():
         subprocess.run([CLI, "history", "export", run, page, "--format", "html"], check=True)
         print(f"export: {time.perf_counter() - t0:.2f} s, page {page.stat().st_size / 1e6:.2f} MB "
               f"for {args.snapshots} snapshots of 60 taons")
-        opens, fps, sps = measure(page)
+        opens, play = measure(page)
         print(f"open to first picture: median {statistics.median(opens):.0f} ms (of {', '.join(f'{o:.0f}' for o in opens)})")
-        print(f"playing at 60 snapshots/s: {fps:.1f} frames/s drawn, {sps:.1f} snapshots/s shown")
-        _, fps, sps = measure(page, trails=True, repeat=1)
-        print(f"with trails (200 snapshots): {fps:.1f} frames/s drawn, {sps:.1f} snapshots/s shown")
+        show = lambda d: ", ".join(f"{v:.2f} {k}" for k, v in d.items())  # noqa: E731
+        print(f"playing at 60 snapshots/s: {show(play)}")
+        _, play = measure(page, trails=True, repeat=1)
+        print(f"with trails (200 snapshots): {show(play)}")
         if args.shots:
             shots(page, args.shots)
             print(f"screenshots in {args.shots}")

@@ -23,6 +23,10 @@ def start(width=1280, height=800):
         opts.add_argument(flag)
     driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=opts)
     driver.profile = profile
+    if width < 500:
+        # A window is at least 500 pixels wide: a phone's screen is emulated.
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": True})
     return driver
 
 

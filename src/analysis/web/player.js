@@ -122,7 +122,7 @@
   // ---- state of the player ----
   var frame = 0, playing = false, lastTick = 0, carry = 0;
   var opts = { trails: !!data.trails, trailLength: data.trailLength || 200, numbers: false, size: 2 };
-  var stats = { drawn: 0, firstDraw: 0, decoded: performance.now() };
+  var stats = { drawn: 0, ticks: 0, drawMs: 0, firstDraw: 0, decoded: performance.now() };
   var dirty = true;
 
   function resize() {
@@ -387,7 +387,12 @@
       }
       lastTick = now;
     }
-    if (dirty) draw();
+    stats.ticks += 1;
+    if (dirty) {
+      var t0 = performance.now();
+      draw();
+      stats.drawMs += performance.now() - t0;
+    }
     requestAnimationFrame(tick);
   }
   window.addEventListener("resize", resize);
