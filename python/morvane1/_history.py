@@ -109,6 +109,9 @@ class _SnapshotMapping(collections.abc.Mapping):
             return self._slice(key)
         step = _step_key(key)
         if not self._admits(step) or not self._history._has(step):
+            if step < 0:
+                raise KeyError(f"{step}: a history's keys are step numbers (0 or more), not positions; "
+                               "h.last() gives the last snapshot, h.steps()[-1] the last step")
             raise KeyError(step)
         return self._history._read(step)
 
@@ -317,15 +320,22 @@ class History(_SnapshotMapping):
         return True
 
     def _has(self, step):
-        """Whether the table's index finds the step; a step the listing of
-        the table holds and its index does not find is a damaged file."""
+        """Whether the table's index finds the step (any int: beyond 64 bits
+        there is none). A step the listing of the table holds and its index
+        does not find is a damaged file; that is looked for in the listing
+        only when it is already read and current, so that a missing step
+        costs one lookup in the index, not a read of every step."""
+        if not _STEP_MIN <= step <= _STEP_MAX:
+            self._open()
+            return False
         f = self._open()
         if f.has(step):
             return True
-        steps = self._selection()
-        k = bisect.bisect_left(steps, step)
-        if k < len(steps) and steps[k] == step:
-            self._damaged(step)
+        cached_file, cached_mark, steps = self._cache
+        if cached_file is f and steps and cached_mark == f.change_mark():
+            k = bisect.bisect_left(steps, step)
+            if k < len(steps) and steps[k] == step:
+                self._damaged(step)
         return False
 
     def _read(self, step):
