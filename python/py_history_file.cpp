@@ -15,6 +15,7 @@
 #include "history/history_recorder.h"
 #include "history/history_switches.h"
 #include "history/snapshot_extxyz.h"
+#include "py_history_arrays.h"
 #include "py_errors.h"
 #include "py_history_file.h"
 #include "py_state.h"
@@ -118,6 +119,15 @@ void DefineHistoryFile(py::module_& m) {
                      f.ForEach(from, to, [&](const HistorySnapshot& snap) { out.append(SnapshotTuple(snap)); });
                      return out;
                  });
+             })
+        .def("block",
+             [](const PyHistoryFile& h, const std::vector<std::int64_t>& steps, const std::vector<int>& rows,
+                bool useRange) {
+                 return Guarded(h, [&](HistoryFile& f) { return ReadSnapshotBlock(f, steps, rows, useRange); });
+             })
+        .def("step_dts",
+             [](const PyHistoryFile& h, std::int64_t lo, std::int64_t hi) {
+                 return Guarded(h, [&](HistoryFile& f) { return ReadStepDts(f, lo, hi); });
              })
         .def("extxyz",
              // The extended XYZ frames of the snapshots from..to, of the

@@ -186,26 +186,39 @@ class _SnapshotMapping(collections.abc.Mapping):
             raise KeyError(f"no snapshot at or before step {step}")
         return self[steps[k - 1]]
 
-    def to_xarray(self, slots=None, steps=None, lazy=None):
-        """An xarray.Dataset of the snapshots, exact (longdouble): pos and vel
-        (step, slot, axis), present (step, slot), switches (step, switch),
-        the parameters dt, A1 .. D3 (step), coordinates step, time, slot,
-        axis and switch; attributes path, format, created_at, program and
-        math, and dt, A1 .. D3 of the first snapshot.
+    def to_xarray(self, slots=None, steps=None, lazy=False, dtype="longdouble"):
+        """An xarray.Dataset of the snapshots: pos and vel (step, slot, axis),
+        NaN where a slot is absent; present (step, slot); switches (step,
+        switch); the parameters dt, A1 .. D3 (step); coordinates step, time
+        (the elapsed simulated time, indexed: ds.sel(time=...)), slot, group
+        (PE, PES1 or PES2 of each slot), axis and switch; units, long_name
+        and description on each; attributes path, format, created_at,
+        program, math, dtype, and dt, A1 .. D3 of the first snapshot (with
+        their exact values as 21-digit text, dt_exact, ...).
 
-        slots: slot numbers (1 to 60) to keep, default all; steps: step
-        numbers or a slice of them, default all. lazy: read the values from
-        the file only when they are used (default: for more than 2048
-        snapshots); the History must then stay open while they are."""
+        dtype: "longdouble" (exact, the default) or "float64" (each value
+        rounded once to the nearest double: what pandas, xarray's reductions
+        and netCDF work with; ds.to_netcdf() then works). slots: slot numbers
+        (1 to 60) to keep, default all; steps: step numbers or a slice of
+        them, default all. Only those are read, a chunk at a time.
+
+        The values are loaded when the Dataset is made, so it works the same
+        inside and after `with History(...)`. lazy=True reads them from the
+        file only when they are used: through this History while it is
+        open, else through a reader the Dataset opens and keeps."""
         from ._trajectories import to_xarray
-        return to_xarray(self._history, self._pick(steps), slots, lazy)
+        return to_xarray(self._history, self._pick(steps), slots, lazy, dtype)
 
-    def to_pandas(self, slots=None, steps=None):
+    def to_pandas(self, slots=None, steps=None, dtype="longdouble", absent=False):
         """A pandas.DataFrame in long form, one row per snapshot and present
-        taon: step, slot, x, y, z (position), u, v, w (velocity); the reals
-        are longdouble, exact."""
+        taon (with absent=True, per snapshot and slot, NaN values where
+        absent): step, time (elapsed simulated time), slot, group (PE,
+        PES1, PES2, categorical), present, x, y, z (position), u, v, w
+        (velocity). The reals are longdouble (exact), or float64 with
+        dtype="float64", rounded once: df.groupby("group").x.mean() and the
+        rest of pandas then work."""
         from ._trajectories import to_pandas
-        return to_pandas(self._history, self._pick(steps), slots)
+        return to_pandas(self._history, self._pick(steps), slots, dtype, absent)
 
     def to_extxyz(self, path, slots=None):
         """Writes the snapshots as extended XYZ, one frame per snapshot (the
