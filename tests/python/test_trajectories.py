@@ -238,3 +238,14 @@ def test_zarr_when_installed(run, tmp_path):
     ds.to_zarr(tmp_path / "run.zarr")
     back = xr.open_zarr(tmp_path / "run.zarr")
     assert np.array_equal(back.pos.values, ds.pos.values, equal_nan=True)
+
+
+def test_a_dataset_works_inside_and_after_its_history(run):
+    with morvane1.History(run) as h:
+        loaded = h.to_xarray(slots=[60, 1], steps=[9, 0, 3])
+        lazy = h.to_xarray(slots=[60, 1], lazy=True, dtype="float64")
+        inside = lazy.vel.sum().values
+        want = [h[k].state.pos[[59, 0]] for k in (9, 0, 3)]
+    assert same_bytes(loaded.pos, np.stack(want))  # loaded: nothing more to read
+    assert lazy.vel.sum().values == inside  # lazy: read through a reader of its own
+    assert np.array_equal(lazy.pos.isel(step=[3, 0]).values, np.stack([want[0], want[1]]).astype(np.float64))
