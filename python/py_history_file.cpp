@@ -17,6 +17,7 @@
 #include "history/snapshot_extxyz.h"
 #include "py_history_arrays.h"
 #include "py_errors.h"
+#include "py_float_mode.h"
 #include "py_history_file.h"
 #include "py_state.h"
 #include "py_values.h"
@@ -134,6 +135,7 @@ void DefineHistoryFile(py::module_& m) {
              // slots marked in `slots` (60 flags), as the command line's
              // export writes them.
              [](const PyHistoryFile& h, std::int64_t from, std::int64_t to, const std::vector<bool>& slots) {
+                 RequireDefaultFloatMode("History.to_extxyz()");
                  SlotSelection wanted{};
                  for (int k = 1; k <= kMaxTaons; ++k) wanted[k] = slots.at(k - 1);
                  std::string text = Guarded(h, [&](HistoryFile& f) {

@@ -14,7 +14,6 @@
 // for the calling thread; such a call is refused instead of giving other bits
 // or a SIGFPE.
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -22,6 +21,7 @@
 #include "app/run_engine.h"
 #include "history/history_recorder.h"
 #include "py_errors.h"
+#include "py_float_mode.h"
 #include "py_state.h"
 #include "py_values.h"
 
@@ -38,25 +38,11 @@ struct BusyGuard {
 
 constexpr auto kChunk = std::chrono::milliseconds(50);
 
-void CheckFloatMode() {
-    unsigned short cw;
-    asm volatile("fnstcw %0" : "=m"(cw));
-    // Exception masks (bits 0-5) all set, precision 11, rounding 00.
-    if ((cw & 0x0F3F) != 0x033F) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "the x87 control word of this thread is 0x%04x, not 0x037f (rounding to nearest, 64-bit "
-                      "precision, exceptions masked); a library has changed it, and steps would not be exact",
-                      cw);
-        throw std::runtime_error(text);
-    }
-}
-
 }  // namespace
 
 void RunSteps(PyState& st, const StepRun& run) {
     BusyGuard busy(st);
-    CheckFloatMode();
+    RequireDefaultFloatMode("State.step()");
     if (run.n > kMaxStepCounter - st.stepCounter)
         throw py::value_error("the step counter would pass " + std::to_string(kMaxStepCounter) +
                               ", the programs' limit (it is " + std::to_string(st.stepCounter) + ")");
