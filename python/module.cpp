@@ -14,6 +14,7 @@
 #include "persist/state_file.h"
 #include "py_checked_call.h"
 #include "py_errors.h"
+#include "py_replacing_file.h"
 #include "py_state.h"
 #include "py_values.h"
 
@@ -70,6 +71,7 @@ format the simulation computes in, so nothing is rounded on the way.)";
     DefineErrors(m);
     DefineState(m);
     DefineHistoryFile(m);
+    DefineReplacingFile(m);
     DefineCheckedCall(m);
 
     m.def("load", &Load, py::arg("path"),
