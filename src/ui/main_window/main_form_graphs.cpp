@@ -1,6 +1,6 @@
 // The graph, picture and trail items of the Analysis menu: Graphs... (a new
-// graphs window), Save Picture As... (the view area as PNG at 1x, 2x or 4x)
-// and Trails with their length. All off or idle by default; the program's
+// graphs window), Save Picture As... (the view area as PNG at 1x, 2x or 4x),
+// Export Movie..., Export Web Page... and Trails with their length. All off or idle by default; the program's
 // own menus and pictures stay as they are.
 #include <QAction>
 #include <QActionGroup>
@@ -14,6 +14,7 @@
 #include "ui/analysis/graphs_window.h"
 #include "ui/analysis/history_window.h"
 #include "ui/analysis/movie_export.h"
+#include "ui/analysis/web_page_export.h"
 #include "ui/analysis/window_beside.h"
 #include "ui/common/same_file.h"
 #include "ui/main_window/main_form.h"
@@ -42,6 +43,12 @@ void TMainForm::BuildGraphsItems() {
         c.trails = Trails1 && Trails1->isChecked();
         c.trailLength = ViewTrails.length;
         ExportMovieClick(c, HistoryWindow());
+    });
+    QAction* webPage = m->addAction(QStringLiteral("Export Web Page..."));
+    webPage->setObjectName(QStringLiteral("ExportWebPage1"));
+    connect(webPage, &QAction::triggered, this, [this] {
+        ExportWebPageClick({this, &dialogs_, [this] { return View_; }, Trails1 && Trails1->isChecked(), ViewTrails.length},
+                           HistoryWindow());
     });
     PictureScale1 = m->addMenu(QStringLiteral("Picture Scale"));
     PictureScale1->setObjectName(QStringLiteral("PictureScale1"));
