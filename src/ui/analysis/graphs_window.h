@@ -1,6 +1,8 @@
 // The graphs window (Analysis > Graphs...): curves of chosen quantities
 // against the step count, sampled during the main window's runs, with zoom
-// by wheel and rubber band, a log scale for y, and export of the picture
+// by wheel and rubber band (never deeper than the axes' labels stay whole),
+// a log scale for y, limits set by hand per axis (kept with the graph until
+// set back to automatic), and export of the picture
 // (PNG, SVG or PDF, laid out afresh at the size asked for; see
 // chart_export.h) and of the samples (CSV). Quantities of one kind share a
 // y axis, the kinds alternate left and right, or, as the user chooses, each
