@@ -17,7 +17,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/float_mode.h"
 #include "core/time_step.h"
 #include "app/run_engine.h"
 #include "history/history_recorder.h"
