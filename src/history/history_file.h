@@ -136,6 +136,10 @@ public:
     bool Has(std::int64_t step) const;
     // The first step at or after `step` that has a snapshot.
     std::optional<std::int64_t> FirstStepFrom(std::int64_t step) const;
+    // The steps after `step` that have snapshots, in order: what a reader
+    // that has the steps up to `step` adds to its list; from the table's
+    // index, no other row is read (history_lookup.cpp).
+    std::vector<std::int64_t> StepsAfter(std::int64_t step) const;
     // The last step at or before `step` that has a snapshot (history_lookup.cpp).
     std::optional<std::int64_t> LastStepUpTo(std::int64_t step) const;
     // A mark that changes whenever the snapshots may have changed: another

@@ -1,5 +1,5 @@
 // Lookups of the history file that answer from the table's index without
-// reading every row: the last step at or before a number, the change mark a
+// reading every row: the steps after a number, the last step at or before a number, the change mark a
 // reader caches its listing against, the count while it is current, and
 // the meta values. Limits: the
 // change mark sees commits of other connections and this connection's own
@@ -16,6 +16,24 @@ struct Statement {
 };
 
 }  // namespace
+
+std::vector<std::int64_t> HistoryFile::StepsAfter(std::int64_t step) const {
+    Statement s;
+    Prepare(&s.s, "SELECT step FROM snapshot WHERE step > ? ORDER BY step");
+    sqlite3_bind_int64(s.s, 1, step);
+    std::vector<std::int64_t> steps;
+    int rc;
+    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+        const std::int64_t next = sqlite3_column_int64(s.s, 0);
+        if (!steps.empty() && next <= steps.back())
+            throw HistoryError(HistoryError::Kind::Damaged, path_,
+                               "damaged: step " + std::to_string(next) + " follows step " +
+                                   std::to_string(steps.back()) + " in the snapshot table");
+        steps.push_back(next);
+    }
+    if (rc != SQLITE_DONE) Fail(rc, "read the file");
+    return steps;
+}
 
 std::optional<std::int64_t> HistoryFile::LastStepUpTo(std::int64_t step) const {
     return Reading([&]() -> std::optional<std::int64_t> {
