@@ -63,7 +63,7 @@ def test_a_link_is_written_through(history, tmp_path, writer):
     assert sorted(os.listdir(tmp_path)) == ["link.out", "plain.out", "real.out"]
 
 
-def special_files(folder):
+def pipe_and_device(folder):
     """A pipe, and as root a device node like /dev/null (char 1, 3), made in
     the test's own folder."""
     made = {"fifo": folder / "fifo.out"}
@@ -76,7 +76,7 @@ def special_files(folder):
 
 @pytest.mark.parametrize("writer", WRITERS)
 def test_pipes_and_devices_are_refused_and_left(history, tmp_path, writer):
-    made = special_files(tmp_path)
+    made = pipe_and_device(tmp_path)
     for kind, path in made.items():
         with pytest.raises(morvane1.FileError) as caught:
             run_writer(WRITERS[writer], history, path)
