@@ -222,8 +222,10 @@ class _SnapshotMapping(collections.abc.Mapping):
 
     def to_extxyz(self, path, slots=None):
         """Writes the snapshots as extended XYZ, one frame per snapshot (the
-        bytes of "morvane1-cli history export --format xyz"), through a
-        temporary file that replaces `path` only when complete. Reals have
+        bytes of "morvane1-cli history export --format xyz"), through the
+        programs' safe replace: a temporary file that replaces `path` only
+        when complete, written through a link, refused for a folder, pipe
+        or device and for a file the user may not write. Reals have
         21 significant digits; each comment line holds the step, the
         switches and dt, A1 .. D3; the species is X, the slot a column."""
         from ._trajectories import to_extxyz

@@ -37,6 +37,9 @@ constexpr std::size_t kJournalSuffix = 8;
 // by a maker killed between making it and locking it (where the file is
 // made without a name and locked first, there is no such moment).
 constexpr std::time_t kStaleSeconds = 2;
+// Where the file system has no locks, the age at which a maker's file is
+// taken for a killed maker's (making a history takes well under a second).
+constexpr std::time_t kUnlockableStaleSeconds = 60;
 
 std::string BaseName(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -215,6 +218,9 @@ void SweepDeadHistoryTemporaries(const std::string& folder) {
         try {
             HistoryLocks probe;
             if (!probe.TakeWriter(path)) continue;  // its maker is at work
+            // Where the file system has no locks to ask, only a file long
+            // left alone is its killed maker's.
+            if (!probe.LocksWork() && now - st.st_mtime < kUnlockableStaleSeconds) continue;
             // Still held: no maker can begin with this name meanwhile.
             for (const char* suffix : kCompanions) unlink((path + suffix).c_str());
             unlink(path.c_str());

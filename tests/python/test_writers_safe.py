@@ -27,6 +27,7 @@ WRITERS = {
     "State.save": "morvane1.square().save(p)",
     "History.to_extxyz": "h.to_extxyz(p)",
     "HistoryView.to_extxyz": "h[1:].to_extxyz(p, slots=[1, 2])",
+    "History.to_html": "h.to_html(p)",
 }
 
 
@@ -62,7 +63,7 @@ def test_a_link_is_written_through(history, tmp_path, writer):
     assert sorted(os.listdir(tmp_path)) == ["link.out", "plain.out", "real.out"]
 
 
-def special_files(folder):
+def pipe_and_device(folder):
     """A pipe, and as root a device node like /dev/null (char 1, 3), made in
     the test's own folder."""
     made = {"fifo": folder / "fifo.out"}
@@ -75,12 +76,12 @@ def special_files(folder):
 
 @pytest.mark.parametrize("writer", WRITERS)
 def test_pipes_and_devices_are_refused_and_left(history, tmp_path, writer):
-    made = special_files(tmp_path)
+    made = pipe_and_device(tmp_path)
     for kind, path in made.items():
         with pytest.raises(morvane1.FileError) as caught:
             run_writer(WRITERS[writer], history, path)
         assert caught.value.strerror == "Not a regular file", kind
-        assert caught.value.filename == str(path)
+        assert os.fspath(caught.value.filename) == str(path)
         mode = os.lstat(path).st_mode
         assert stat.S_ISFIFO(mode) if kind == "fifo" else stat.S_ISCHR(mode) and os.lstat(path).st_rdev == os.makedev(1, 3)
     assert sorted(os.listdir(tmp_path)) == sorted(p.name for p in made.values())
