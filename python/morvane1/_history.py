@@ -41,6 +41,10 @@ class Snapshot(NamedTuple):
     switches: dict
     state: object
 
+    def _repr_html_(self):
+        from ._html import snapshot_html
+        return snapshot_html(self)
+
 
 Snapshot.__module__ = "morvane1"
 
@@ -445,6 +449,11 @@ class History(_SnapshotMapping):
 
     def __exit__(self, *exc):
         self.close()
+
+    def _repr_html_(self):
+        """The notebook's view: one table (see _html.history_html)."""
+        from ._html import history_html
+        return history_html(self)
 
     def __repr__(self):
         if self._file is None:
