@@ -15,6 +15,7 @@
 #include "py_checked_call.h"
 #include "py_errors.h"
 #include "py_float_mode.h"
+#include "py_replacing_file.h"
 #include "py_state.h"
 #include "py_values.h"
 
@@ -77,6 +78,7 @@ format the simulation computes in, so nothing is rounded on the way.)";
     m.attr("__name__") = "morvane1";
     DefineState(m);
     DefineHistoryFile(m);
+    DefineReplacingFile(m);
     DefineCheckedCall(m);
 
     m.def("load", &Load, py::arg("path"),

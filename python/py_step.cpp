@@ -8,15 +8,16 @@
 // run is recorded into the History's own open file, whose writer lock the
 // History holds from open to close.
 //
-// The step's bits need the x87 unit in its default mode: rounding to
-// nearest, 64-bit precision, every exception masked (the fast step reads the
-// status flags). A library loaded into the interpreter may have changed that
-// for the calling thread; such a call is refused instead of giving other bits
-// or a SIGFPE.
+// The step's bits need the x87 unit and the SSE unit in their default modes
+// (core/float_mode.h): rounding to nearest, 64-bit precision, every
+// exception masked. A library loaded into the interpreter may have changed
+// either for the calling thread; such a call is refused, naming the
+// register, instead of giving other bits or a SIGFPE.
 #include <chrono>
 #include <optional>
 #include <stdexcept>
 
+#include "core/float_mode.h"
 #include "core/time_step.h"
 #include "app/run_engine.h"
 #include "history/history_recorder.h"

@@ -233,6 +233,27 @@ class _SnapshotMapping(collections.abc.Mapping):
         from ._trajectories import to_extxyz
         to_extxyz(self._history, self._selection(), path, slots, getattr(self, "_stride", 1) == 1)
 
+    def to_html(self, path, *, steps=None, slots=None, every=1, label="time", trails=False, title=None):
+        """Writes the snapshots as one self-contained web page that plays them
+        in any browser (the bytes of "morvane1-cli history export --format
+        html"), through a temporary file that replaces `path` only when
+        complete. steps: step numbers or a slice of them (default all);
+        slots: slot numbers (default all); every: every k-th snapshot;
+        label: "time" (step and time), "step" or "none"; trails: trails on
+        when the page opens; title: the heading (default the file's name).
+        More than 10,000 snapshots are strided (every s-th). Returns a dict:
+        frames, in_range, stride, exact_every, message, bytes."""
+        from ._web import web_page
+        return web_page(self._history, self._pick(steps), path, slots=slots, every=every, label=label,
+                        trails=trails, title=title)[1]
+
+    def show(self, *, steps=None, slots=None, every=1, label="time", trails=False, title=None, height=640):
+        """The player of to_html() as an IPython.display.HTML object (for a
+        notebook), in a sandboxed frame `height` pixels high."""
+        from ._web import show
+        return show(self._history, self._pick(steps), height=height, slots=slots, every=every, label=label,
+                    trails=trails, title=title)
+
     def _pick(self, steps):
         if steps is None:
             return self._selection()
@@ -451,7 +472,7 @@ class History(_SnapshotMapping):
         self.close()
 
     def _repr_html_(self):
-        """The notebook's view: one table (see _html.history_html)."""
+        """The notebook's view: a table and a small player (see _html.history_html)."""
         from ._html import history_html
         return history_html(self)
 

@@ -2,7 +2,8 @@
 a compact table each. A State: its step, dt, the taons present per group
 and the parameters, in the programs' number text. A Snapshot: its step and
 switches, then its State. A History: its path, mode, number of snapshots,
-first and last step, file size, creation time and program.
+first and last step, file size, creation time and program, then a small
+player of its snapshots (_web.player_html).
 
 history_html builds a History's table from a list of sections, so that more
 (a player, say) can be added to it in one place. Limits: the numbers need
@@ -76,7 +77,8 @@ def history_sections(h):
     program = f.meta("program")
     if program:
         rows.append(("program", program))
-    return [_table("morvane1.History", rows)]
+    from ._web import player_html
+    return [_table("morvane1.History", rows), player_html(h, steps)]
 
 
 def history_html(h):

@@ -15,9 +15,10 @@ reads the dt of every snapshot up to the last step asked for."""
 import bisect
 import operator
 import os
-import tempfile
 
 import numpy as np
+
+from . import _morvane1
 
 SWITCHES = ("rovozivu", "cool", "blockade", "pe_out", "pes1_out", "pes2_out")
 PARAMETERS = ("dt", "A1", "B1", "A2", "B2", "C2", "D2", "A3", "B3", "C3", "D3")
@@ -280,28 +281,19 @@ def to_extxyz(history, steps, path, slots, contiguous):
     for r in _slot_rows(slots):
         wanted[r] = True
     f = history._open()
-    target = os.fspath(path)
-    folder = os.path.dirname(os.path.abspath(target))
-    fd, temp = tempfile.mkstemp(dir=folder, prefix=".extxyz-")
+    # Through the programs' safe replace: a link is written through, a
+    # folder, device or pipe is refused, a file that may not be written
+    # stays as it is.
+    out = _morvane1._ReplacingFile(path)
     try:
-        with os.fdopen(fd, "wb") as out:
-            steps = list(steps)
-            if contiguous:
-                for i in range(0, len(steps), _CHUNK):
-                    chunk = steps[i:i + _CHUNK]
-                    out.write(f.extxyz(chunk[0], chunk[-1], wanted))
-            else:
-                for step in steps:
-                    out.write(f.extxyz(step, step, wanted))
-            out.flush()
-            os.fsync(out.fileno())
-        umask = os.umask(0)
-        os.umask(umask)
-        os.chmod(temp, 0o666 & ~umask)
-        os.replace(temp, target)
-    except BaseException:
-        try:
-            os.unlink(temp)
-        except OSError:
-            pass
-        raise
+        steps = list(steps)
+        if contiguous:
+            for i in range(0, len(steps), _CHUNK):
+                chunk = steps[i:i + _CHUNK]
+                out.write(f.extxyz(chunk[0], chunk[-1], wanted))
+        else:
+            for step in steps:
+                out.write(f.extxyz(step, step, wanted))
+        out.commit()
+    finally:
+        out.close()

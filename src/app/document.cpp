@@ -2,10 +2,12 @@
 // recording and the preview keep the rules of the window they serve.
 #include "app/document.h"
 #include "app/document_between.h"
+#include "app/file_errors.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "app/run_session.h"
 #include "app/state_io.h"
 #include "core/time_step.h"
 #include "history/history_recorder.h"
@@ -33,12 +35,9 @@ IoError Naming(const std::string& path, const IoError& e) {
 
 }  // namespace
 
-Document::Document() : shownName_("File Name") {}
-Document::~Document() {
-    // A run must not outlive its document.
-    if (thread_) thread_->RequestStop();
-    thread_.reset();
-}
+Document::Document() : shownName_("File Name"), session_(std::make_unique<RunSession>()) {}
+// A run must not outlive its document: the session stops and joins it.
+Document::~Document() = default;
 
 void Document::AddListener(DocumentListener* l) { listeners_.push_back(l); }
 
@@ -140,7 +139,7 @@ void Document::LoadStartState(const std::string& startFile) {
         return;
     }
     try {
-        LoadStateFile(currentFileName_, sim_, record_);
+        AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
     } catch (const IoError& e) {
         // A pipe, device or folder in its place is reported; the start is
         // that of a state file that cannot be opened.
@@ -165,7 +164,7 @@ bool Document::Open(const std::string& path) {
     SetCommands(true, true);
     SetFileName(path, path);
     try {
-        ReadStateFile(currentFileName_, record_);
+        AboutFile(currentFileName_, [&] { ReadStateFile(currentFileName_, record_); });
         RememberInStartFile();
     } catch (...) {
         figure_.SpiralMode = loadedSpiral;
@@ -301,7 +300,7 @@ bool Document::Taons() {
         PutInPlace({StateSource::Taons, false, false, false, false, true});
         return true;
     }
-    LoadStateFile(currentFileName_, sim_, record_);
+    AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
     PutInPlace({StateSource::Taons, false, false, false, false, false});
     return true;
 }

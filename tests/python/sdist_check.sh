@@ -19,7 +19,8 @@ mkdir -p "$work/checkout" "$work/tmp"
   { cat "$work/build.log"; exit 1; }
 sdist=$(ls "$work"/dist/morvane1-*.tar.gz)
 for f in CMakeLists.txt setup.py pyproject.toml COPYING src/history/history_file.cpp src/cli/CMakeLists.txt \
-         data/CMakeLists.txt cmake/debian_package.cmake python/module.cpp python/morvane1/__init__.py; do
+         data/CMakeLists.txt cmake/web_player_assets.cmake src/analysis/web/player.js python/module.cpp \
+         python/morvane1/__init__.py python/morvane1/_web.py; do
   tar tzf "$sdist" | grep -q "^morvane1-[0-9.]*/$f\$" || { echo "missing from the sdist: $f"; exit 1; }
 done
 "$py" -m venv --system-site-packages "$work/venv"

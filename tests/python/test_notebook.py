@@ -40,4 +40,3 @@ def test_reprs_in_an_executed_notebook(tmp_path, monkeypatch):
     ]:
         for part in parts:
             assert part in text, (part, text)
-    assert "<script" not in history  # escaped text only
