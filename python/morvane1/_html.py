@@ -28,7 +28,7 @@ def _table(title, rows):
     """A table of (label, value) rows under a title; the values are text,
     escaped here."""
     body = "".join(f"<tr><th style='text-align:left;padding:0 1em 0 0'>{html.escape(label)}</th>"
-                   f"<td style='text-align:left'>{html.escape(str(value))}</td></tr>" for label, value in rows)
+                   f"<td>{html.escape(str(value))}</td></tr>" for label, value in rows)
     return (f"<table style='{_STYLE}'><caption style='text-align:left;font-weight:bold'>{html.escape(title)}"
             f"</caption>{body}</table>")
 
