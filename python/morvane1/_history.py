@@ -41,6 +41,10 @@ class Snapshot(NamedTuple):
     switches: dict
     state: object
 
+    def _repr_html_(self):
+        from ._html import snapshot_html
+        return snapshot_html(self)
+
 
 Snapshot.__module__ = "morvane1"
 
@@ -470,11 +474,9 @@ class History(_SnapshotMapping):
         self.close()
 
     def _repr_html_(self):
-        """A notebook's view: a summary and a small player."""
-        if self._file is None:
-            return None
-        from ._web import repr_html
-        return repr_html(self)
+        """The notebook's view: a table and a small player (see _html.history_html)."""
+        from ._html import history_html
+        return history_html(self)
 
     def __repr__(self):
         if self._file is None:

@@ -71,13 +71,19 @@ def repr_html(history):
     table = "".join(f"<tr><th style='text-align:left;padding-right:1em'>{html.escape(k)}</th>"
                     f"<td>{html.escape(v)}</td></tr>" for k, v in rows)
     out = f"<div class='morvane1-history'><b>morvane1.History</b><table>{table}</table>"
-    if steps:
-        try:
-            page, info = web_page(history, steps, None, compact=True, max_frames=REPR_FRAMES)
-            out += iframe(page, 400)
-            if info["stride"] > 1:
-                out += (f"<div style='font-size:smaller'>The player shows {info['frames']} of the "
-                        f"{len(steps)} snapshots; History.show() or to_html() give more.</div>")
-        except Exception as e:  # noqa: BLE001 - the summary stays without a player
-            out += f"<div>(no player: {html.escape(str(e))})</div>"
-    return out + "</div>"
+    return out + player_html(history, steps) + "</div>"
+
+
+def player_html(history, steps):
+    """The small player of a notebook's summary (nothing without steps)."""
+    if not steps:
+        return ""
+    try:
+        page, info = web_page(history, steps, None, compact=True, max_frames=REPR_FRAMES)
+        out = iframe(page, 400)
+        if info["stride"] > 1:
+            out += (f"<div style='font-size:smaller'>The player shows {info['frames']} of the "
+                    f"{len(steps)} snapshots; History.show() or to_html() give more.</div>")
+        return out
+    except Exception as e:  # noqa: BLE001 - the summary stays without a player
+        return f"<div>(no player: {html.escape(str(e))})</div>"

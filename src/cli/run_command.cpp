@@ -33,6 +33,10 @@ int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& histo
         std::cerr << "\nmorvane1-cli: recording stopped: " << e.what() << "\n";
     };
     if (std::unique_ptr<HistoryRecorder> rec = history.Take()) {
+        // --truncate-history records the run afresh from its first step on,
+        // also over snapshots of this same run (a repeat with another
+        // --every or fewer steps leaves none of the old ones behind).
+        if (o.truncateHistory && rec->File().FirstStepFrom(first)) rec->File().DropFrom(first);
         // A history holding another run from the first step on refuses the
         // run unless --truncate-history answers "drop later steps".
         std::optional<std::string> refused;

@@ -91,6 +91,20 @@ TEST_F(HistoryRunCliTest, ARunIntoAHistoryOfAnotherRunIsRefusedUnlessTruncated) 
     EXPECT_TRUE(Snapshots(P("h.mrvh")) == Snapshots(P("b.mrvh"))) << "not the history of run b alone";
 }
 
+// --truncate-history records a repeated run afresh: the snapshots the first
+// recording made and the repeat does not are gone.
+TEST_F(HistoryRunCliTest, TruncateHistoryRecordsARepeatedRunAfresh) {
+    Write("a.mrv1", Moving());
+    ASSERT_EQ(Cli(Run("a.mrv1", "a-out.mrv1", 9, "--history " + P("h.mrvh"))).code, 0);
+    ASSERT_EQ(Snapshots(P("h.mrvh")).size(), 10u);
+    const Result r = Cli(Run("a.mrv1", "a-out.mrv1", 6, "--every 3 --history " + P("h.mrvh") + " --truncate-history"));
+    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_EQ(Cli(Run("a.mrv1", "fresh.mrv1", 6, "--every 3 --history " + P("fresh.mrvh"))).code, 0);
+    const auto got = Snapshots(P("h.mrvh"));
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got == Snapshots(P("fresh.mrvh"))) << "not the history of the repeated run alone";
+}
+
 // A run recorded in two parts, the second by history continue, equals the
 // run made at once: the state written and every snapshot, byte for byte.
 TEST_F(HistoryRunCliTest, AContinuedRunEqualsTheUninterruptedRun) {

@@ -54,8 +54,7 @@ def test_a_changed_sse_mode_is_refused_naming_the_register():
     assert len(lines) == 3 * 6 + 2, lines
     for k, mxcsr in enumerate(("0x7f80", "0x1780", "0x0f80")):
         block = lines[6 * k: 6 * k + 6]
-        names = ("State.step()", "State.forces()", "State.pair_distances()", "State.kinetic_measure()",
-                 "State.centre()", "State.time")
-        for line, name in zip(block, names):
+        for line, name in zip(block, ("State.step()", "State.forces()", "State.pair_distances()",
+                                      "State.kinetic_measure()", "State.centre()", "State.time")):
             assert line.startswith("refused " + name + ": the SSE control register MXCSR of this thread is " + mxcsr), line
     assert lines[-2:] == ["same after", "same step"]

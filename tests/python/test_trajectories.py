@@ -212,16 +212,17 @@ def test_extxyz_is_exact_and_read_by_ase(run, tmp_path):
     assert cli("history", "export", run, cli_out, "--format", "pdb").returncode == 2
 
 
-def test_netcdf_in_float64_with_the_exact_values_as_text(run, tmp_path):
-    pytest.importorskip("netCDF4")
+@pytest.mark.parametrize("engine,module", [("netcdf4", "netCDF4"), ("scipy", "scipy.io")])
+def test_netcdf_in_float64_with_the_exact_values_as_text(run, tmp_path, engine, module):
+    pytest.importorskip(module)
     h = morvane1.History(run)
     ds = h.to_xarray(dtype="float64")
     first = h.first().state
     for p in PARAMETERS:
         assert type(ds.attrs[p]) is np.float64 and ds.attrs[p] == np.float64(getattr(first, p))
         assert same_bytes(LD(ds.attrs[f"{p}_exact"]), getattr(first, p))
-    ds.to_netcdf(tmp_path / "run.nc", engine="netcdf4")
-    with xr.open_dataset(tmp_path / "run.nc", engine="netcdf4") as back:
+    ds.to_netcdf(tmp_path / "run.nc", engine=engine)
+    with xr.open_dataset(tmp_path / "run.nc", engine=engine) as back:
         for name in ("pos", "vel", "dt", "present", "switches", "time"):
             assert back[name].dtype == ds[name].dtype, name
             assert np.array_equal(back[name].values, ds[name].values, equal_nan=name in ("pos", "vel")), name
