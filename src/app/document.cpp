@@ -2,6 +2,7 @@
 // recording and the preview keep the rules of the window they serve.
 #include "app/document.h"
 #include "app/document_between.h"
+#include "app/file_errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -140,7 +141,7 @@ void Document::LoadStartState(const std::string& startFile) {
         return;
     }
     try {
-        LoadStateFile(currentFileName_, sim_, record_);
+        AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
     } catch (const IoError& e) {
         // A pipe, device or folder in its place is reported; the start is
         // that of a state file that cannot be opened.
@@ -165,7 +166,7 @@ bool Document::Open(const std::string& path) {
     SetCommands(true, true);
     SetFileName(path, path);
     try {
-        ReadStateFile(currentFileName_, record_);
+        AboutFile(currentFileName_, [&] { ReadStateFile(currentFileName_, record_); });
         RememberInStartFile();
     } catch (...) {
         figure_.SpiralMode = loadedSpiral;
@@ -301,7 +302,7 @@ bool Document::Taons() {
         PutInPlace({StateSource::Taons, false, false, false, false, true});
         return true;
     }
-    LoadStateFile(currentFileName_, sim_, record_);
+    AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
     PutInPlace({StateSource::Taons, false, false, false, false, false});
     return true;
 }

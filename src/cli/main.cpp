@@ -18,6 +18,7 @@
 #include "cli/interrupt.h"
 #include "cli/run_command.h"
 #include "cli/same_file.h"
+#include "cli/unknown_command.h"
 #include "core/version.h"
 
 namespace {
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
 
     HistoryCommands history(app);
 
+    if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty())
+        return Usage(unknown + " (see --help)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
