@@ -18,7 +18,9 @@
 #include "history/history_recorder.h"
 #include "history/history_switches.h"
 #include "history/snapshot_extxyz.h"
+#include "py_history_arrays.h"
 #include "py_errors.h"
+#include "py_float_mode.h"
 #include "py_history_file.h"
 #include "py_state.h"
 #include "py_values.h"
@@ -122,11 +124,21 @@ void DefineHistoryFile(py::module_& m) {
                      return out;
                  });
              })
+        .def("block",
+             [](const PyHistoryFile& h, const std::vector<std::int64_t>& steps, const std::vector<int>& rows,
+                bool useRange) {
+                 return Guarded(h, [&](HistoryFile& f) { return ReadSnapshotBlock(f, steps, rows, useRange); });
+             })
+        .def("step_dts",
+             [](const PyHistoryFile& h, std::int64_t lo, std::int64_t hi) {
+                 return Guarded(h, [&](HistoryFile& f) { return ReadStepDts(f, lo, hi); });
+             })
         .def("extxyz",
              // The extended XYZ frames of the snapshots from..to, of the
              // slots marked in `slots` (60 flags), as the command line's
              // export writes them.
              [](const PyHistoryFile& h, std::int64_t from, std::int64_t to, const std::vector<bool>& slots) {
+                 RequireDefaultFloatMode("History.to_extxyz()");
                  SlotSelection wanted{};
                  for (int k = 1; k <= kMaxTaons; ++k) wanted[k] = slots.at(k - 1);
                  std::string text = Guarded(h, [&](HistoryFile& f) {

@@ -14,7 +14,6 @@
 // either for the calling thread; such a call is refused, naming the
 // register, instead of giving other bits or a SIGFPE.
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -23,6 +22,7 @@
 #include "app/run_engine.h"
 #include "history/history_recorder.h"
 #include "py_errors.h"
+#include "py_float_mode.h"
 #include "py_state.h"
 #include "py_values.h"
 
@@ -39,16 +39,11 @@ struct BusyGuard {
 
 constexpr auto kChunk = std::chrono::milliseconds(50);
 
-void CheckFloatMode() {
-    const std::string problem = FloatModeProblem();
-    if (!problem.empty()) throw std::runtime_error(problem + ", and steps would not be exact");
-}
-
 }  // namespace
 
 void RunSteps(PyState& st, const StepRun& run) {
     BusyGuard busy(st);
-    CheckFloatMode();
+    RequireDefaultFloatMode("State.step()");
     if (run.n > kMaxStepCounter - st.stepCounter)
         throw py::value_error("the step counter would pass " + std::to_string(kMaxStepCounter) +
                               ", the programs' limit (it is " + std::to_string(st.stepCounter) + ")");

@@ -16,6 +16,7 @@
 #include "ui/analysis/movie_export.h"
 #include "ui/analysis/web_page_export.h"
 #include "ui/analysis/window_beside.h"
+#include "ui/common/same_file.h"
 #include "ui/main_window/main_form.h"
 #include "ui/canvas/scaled_canvas.h"
 #include "ui/canvas/view_widget.h"
@@ -72,11 +73,25 @@ void TMainForm::BuildGraphsItems() {
 }
 
 // A double click on a graph previews the snapshot of that step in the
-// History window, when it shows a history.
+// History window: of the graph's own history, else of the history shown.
+// The graph's marker shows only a preview of its own history.
 static void PreviewOnDoubleClick(GraphsWindow* w, TMainForm* f) {
-    w->StepChosen = [f](std::int64_t step) {
-        if (f->HistoryWindow() && f->HistoryWindow()->HasFile()) f->HistoryWindow()->SelectStep(step);
+    w->StepChosen = [f, w](std::int64_t step) { f->PreviewGraphStep(w->HistoryPath(), step); };
+    w->PreviewSource = [f] {
+        THistoryWindow* h = f->HistoryWindow();
+        return h && h->HasFile() && h->Selected() ? h->FilePath() : QString();
     };
+}
+
+void TMainForm::PreviewGraphStep(const QString& history, std::int64_t step) {
+    if (!history.isEmpty()) {
+        if (!historyWindow_) historyWindow_ = new THistoryWindow(g_, dialogs_, this);
+        if (!SameFile(historyWindow_->FilePath(), history)) historyWindow_->OpenFile(history);
+        historyWindow_->show();
+        historyWindow_->raise();
+        if (!SameFile(historyWindow_->FilePath(), history)) return;  // it could not be opened (reported)
+    }
+    if (historyWindow_ && historyWindow_->HasFile()) historyWindow_->SelectStep(step);
 }
 
 void TMainForm::Graphs1Click() {
