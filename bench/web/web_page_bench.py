@@ -45,7 +45,8 @@ def measure(page, seconds=5.0, trails=False, repeat=5):
             while not driver.execute_script("return window.morvane1Player && morvane1Player.stats.firstDraw"):
                 time.sleep(0.01)
             # performance.now() counts from the start of the navigation.
-            opens.append(driver.execute_script("return morvane1Player.stats.firstDraw"))
+            opens.append(driver.execute_script(
+                "const s = morvane1Player.stats; return [s.decoded, s.firstDraw, s.started, s.parsed]"))
         driver.execute_script("""document.getElementById('speed').value = '60';
             const t = document.getElementById('trails'); t.checked = arguments[0]; t.dispatchEvent(new Event('change'));
             document.getElementById('play').click();""", trails)
@@ -74,6 +75,20 @@ def shots(page, folder):
                 const t = document.getElementById('trails'); t.checked = true; t.dispatchEvent(new Event('change'));""")
             time.sleep(0.3)
             driver.save_screenshot(str(folder / f"web_page_{name}.png"))
+            if name == "desktop":
+                # A taon's exact values on hover, at a snapshot that keeps them.
+                from selenium.webdriver.common.action_chains import ActionChains
+                from selenium.webdriver.common.by import By
+                driver.execute_script("""const s = document.getElementById('slider');
+                    s.value = s.max; s.dispatchEvent(new Event('input'));""")
+                x, y = driver.execute_script("""const v = morvane1Player.view(), f = morvane1Player.frames - 1;
+                    const p = morvane1Player.position(f, 30);
+                    return [v.centreX + p[0] * v.scale / 2 + v.shiftX, v.centreY + p[2] * v.scale / 2 + v.shiftY]""")
+                canvas = driver.find_element(By.ID, "view")
+                ActionChains(driver).move_to_element_with_offset(
+                    canvas, round(x) + 1 - canvas.size["width"] // 2, round(y) + 1 - canvas.size["height"] // 2).perform()
+                time.sleep(0.2)
+                driver.save_screenshot(str(folder / "web_page_hover.png"))
         finally:
             web_browser.stop(driver)
 
@@ -92,7 +107,11 @@ def main():
         print(f"export: {time.perf_counter() - t0:.2f} s, page {page.stat().st_size / 1e6:.2f} MB "
               f"for {args.snapshots} snapshots of 60 taons")
         opens, play = measure(page)
-        print(f"open to first picture: median {statistics.median(opens):.0f} ms (of {', '.join(f'{o:.0f}' for o in opens)})")
+        print("open to first picture: median {:.0f} ms (of {}); medians: script starts at {:.0f} ms, data "
+              "parsed at {:.0f} ms, decoded at {:.0f} ms".format(
+                  statistics.median(o[1] for o in opens), ", ".join(f"{o[1]:.0f}" for o in opens),
+                  statistics.median(o[2] for o in opens), statistics.median(o[3] for o in opens),
+                  statistics.median(o[0] for o in opens)))
         show = lambda d: ", ".join(f"{v:.2f} {k}" for k, v in d.items())  # noqa: E731
         print(f"playing at 60 snapshots/s: {show(play)}")
         _, play = measure(page, trails=True, repeat=1)

@@ -6,6 +6,7 @@ small player. In a notebook the page sits in a sandboxed iframe (srcdoc):
 its script runs apart from the notebook and fetches nothing."""
 import html
 import os
+import warnings
 
 from ._trajectories import _slot_rows
 
@@ -38,8 +39,11 @@ def web_page(history, steps, path=None, *, slots=None, every=1, label="time", tr
     """Writes the page to path (through the safe replace) and returns None,
     or returns its bytes when path is None; with the facts of the page."""
     steps, wanted, title = _options(history, steps, slots, every, label, title)
-    return history._open().web_page(steps[0], steps[-1], steps, every, wanted, title, _LABELS[label], bool(trails),
-                                    int(trail_length), bool(compact), int(max_frames), path)
+    page, info = history._open().web_page(steps[0], steps[-1], steps, every, wanted, title, _LABELS[label],
+                                          bool(trails), int(trail_length), bool(compact), int(max_frames), path)
+    if info["message"] and not compact:
+        warnings.warn(info["message"], stacklevel=3)
+    return page, info
 
 
 def iframe(page, height):

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -108,7 +109,12 @@ std::string ScriptJson(const nlohmann::json& j) {
 // A real for drawing: a float32 rounded to its upper three bytes (16
 // significant bits), little-endian.
 void PutFloat24(std::vector<std::uint8_t>& out, Ext80 v) {
-    const float f = static_cast<float>(v);
+    // Beyond the float range: an infinity, which the page does not draw.
+    constexpr Ext80 kMax = std::numeric_limits<float>::max();
+    const float f = std::isnan(v)  ? std::numeric_limits<float>::quiet_NaN()
+                    : v > kMax     ? std::numeric_limits<float>::infinity()
+                    : v < -kMax    ? -std::numeric_limits<float>::infinity()
+                                   : static_cast<float>(v);
     std::uint32_t bits;
     std::memcpy(&bits, &f, 4);
     if (!std::isnan(f)) bits += 0x80;  // to nearest; a carry moves into the exponent as it should
@@ -131,9 +137,11 @@ void PutExt80(std::vector<std::uint8_t>& out, Ext80 v) {
     out.insert(out.end(), b, b + 10);
 }
 
-// The median of the finite values, 0 when there is none.
+// The median of the values within the double range, 0 when there is none
+// (a centre the page can hold).
 Ext80 Median(std::vector<Ext80> v) {
-    v.erase(std::remove_if(v.begin(), v.end(), [](Ext80 x) { return !std::isfinite(x); }), v.end());
+    constexpr Ext80 kMax = std::numeric_limits<double>::max();
+    v.erase(std::remove_if(v.begin(), v.end(), [](Ext80 x) { return !(std::fabs(x) <= kMax); }), v.end());
     if (v.empty()) return 0;
     auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
     std::nth_element(v.begin(), mid, v.end());

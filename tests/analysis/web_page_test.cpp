@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "analysis/web_page.h"
@@ -214,6 +215,46 @@ TEST(WebPage, HoldsExactValuesDisplayPositionsAndTexts) {
             }
         }
     }
+}
+
+// A run that blows up: a taon far beyond the float range and one that is
+// not a number are kept as not drawable, exact on hover, and the others are
+// drawn as precisely as ever (the centre is the median).
+TEST(WebPage, ValuesBeyondTheFloatRangeLeaveTheOthersPrecise) {
+    Folder f("huge");
+    const std::string path = f / "run.mrvh";
+    {
+        HistoryFile h(path, HistoryFile::Mode::Record);
+        SimState s = LatticeState(0.001L);
+        SetTaon(s, 5, 1e4000L, 0.5L, -1e300L);
+        SetTaon(s, 6, std::numeric_limits<Ext80>::quiet_NaN(), 0, 0);
+        TaonFileRecord r;
+        PackTaonRecord(s, r);
+        h.Append(0, r, "Zazidovovi");
+    }
+    HistoryFile h(path, HistoryFile::Mode::Read);
+    const nlohmann::json d = DataOf(BuildWebPage(h, WebPageOptions()));
+    const auto pos = FromBase64(d["pos"]), exact = FromBase64(d["exact"]), centre = FromBase64(d["centre"]);
+    auto drawn = [&](std::size_t j, std::size_t axis) {
+        double c;
+        std::memcpy(&c, &centre[axis * 8], 8);
+        const std::size_t at = (j * 3 + axis) * 3;
+        const std::uint32_t bits =
+            (std::uint32_t{pos[at]} | std::uint32_t{pos[at + 1]} << 8 | std::uint32_t{pos[at + 2]} << 16) << 8;
+        float rel;
+        std::memcpy(&rel, &bits, 4);
+        return c + static_cast<double>(rel);
+    };
+    EXPECT_TRUE(std::isinf(drawn(4, 0)));
+    EXPECT_NEAR(drawn(4, 1), 0.5, 1e-4);
+    EXPECT_EQ(drawn(4, 2), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(drawn(5, 0)));
+    const SimState s = StateFromRecord(h.Read(0).record);
+    for (std::size_t j : {0u, 20u, 59u})
+        EXPECT_NEAR(drawn(j, 0), static_cast<double>(s.PosX[j + 1]), 1e-4) << j;
+    Ext80 huge = 0;
+    std::memcpy(&huge, &exact[4 * 60], 10);
+    EXPECT_EQ(huge, 1e4000L);
 }
 
 TEST(WebPage, LongRunStaysNearThreeMegabytesAndLargeOnesAreStrided) {

@@ -85,6 +85,11 @@ def test_summary_of_a_long_history_strides_its_player(tmp_path):
     page = (tmp_path / "all.html").read_text()
     assert page.startswith("<!DOCTYPE html>") and "data-morvane1-player" in page
     assert html.escape("long.mrvh") in page
+    # A page strided for its limit warns with the page's message.
+    from morvane1 import _web
+    with pytest.warns(UserWarning, match="every 5. of them and the last"):
+        _, info = _web.web_page(h, h.steps(), tmp_path / "few.html", max_frames=100)
+    assert info["stride"] == 5 and info["frames"] == 91
     # A slice with a stride in step numbers is the page's list of steps.
     info = h[10:100:30].to_html(tmp_path / "some.html")
     assert info["frames"] == 3

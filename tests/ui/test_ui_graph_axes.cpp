@@ -5,6 +5,7 @@
 // stacked panels saved at 16 x 10 and 8 x 5 cm with every label whole (or
 // the save says why); a PDF page of exactly the size asked; the preview's
 // marker unlike every curve.
+#include <QCheckBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

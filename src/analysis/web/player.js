@@ -6,7 +6,9 @@
 // through textContent, never as markup. Nothing is fetched.
 (function () {
   "use strict";
+  var started = performance.now();
   var data = JSON.parse(document.getElementById("morvane1-data").textContent);
+  var parsed = performance.now();
   var $ = function (id) { return document.getElementById(id); };
 
   // ---- the data ----
@@ -21,12 +23,15 @@
     // 24-bit floats (the upper three bytes of a float32) relative to each
     // snapshot's centre (float64).
     var raw = bytesOf(data.pos), centre = new Float64Array(bytesOf(data.centre).buffer);
-    var word = new Uint32Array(1), f = new Float32Array(word.buffer);
-    for (var k = 0, n = nFrames * nSlots * 3; k < n; ++k) {
-      word[0] = ((raw[3 * k] | (raw[3 * k + 1] << 8) | (raw[3 * k + 2] << 16)) << 8) >>> 0;
-      var frame = Math.floor(k / (nSlots * 3));
-      pos[k] = centre[frame * 3 + (k % 3)] + f[0];
-    }
+    var words = new Uint32Array(nFrames * nSlots * 3), f = new Float32Array(words.buffer);
+    for (var k = 0, b = 0, n = words.length; k < n; ++k, b += 3)
+      words[k] = (raw[b] << 8) | (raw[b + 1] << 16) | (raw[b + 2] << 24);
+    for (var frame = 0, at = 0; frame < nFrames; ++frame)
+      for (var j = 0; j < nSlots; ++j, at += 3) {
+        pos[at] = centre[3 * frame] + f[at];
+        pos[at + 1] = centre[3 * frame + 1] + f[at + 1];
+        pos[at + 2] = centre[3 * frame + 2] + f[at + 2];
+      }
   })();
   var present = bytesOf(data.present), presentBytes = (nSlots + 7) >> 3;
   var exact = data.exact ? bytesOf(data.exact) : new Uint8Array(0);
@@ -122,7 +127,7 @@
   // ---- state of the player ----
   var frame = 0, playing = false, lastTick = 0, carry = 0;
   var opts = { trails: !!data.trails, trailLength: data.trailLength || 200, numbers: false, size: 2 };
-  var stats = { drawn: 0, ticks: 0, drawMs: 0, firstDraw: 0, decoded: performance.now() };
+  var stats = { drawn: 0, ticks: 0, drawMs: 0, firstDraw: 0, started: started, parsed: parsed, decoded: performance.now() };
   var dirty = true;
 
   function resize() {
