@@ -411,11 +411,20 @@ class History(_SnapshotMapping):
         return f
 
     def close(self):
-        """Commits what is pending and closes the file; the history cannot be used afterwards."""
-        f, self._file = self._file, None
-        self._cache = (None, None, [])
-        if f is not None:
+        """Commits what is pending and closes the file; the history cannot be used afterwards.
+        RuntimeError (and the history stays open) while a step() of another
+        thread records into it."""
+        f = self._file
+        if f is None:
+            return
+        try:
             f.close()
+        except RuntimeError:
+            raise  # still open: another thread's run records into it
+        finally:
+            if f.closed():
+                self._file = None
+                self._cache = (None, None, [])
 
     def __enter__(self):
         return self

@@ -162,8 +162,9 @@ bool Document::Open(const std::string& path) {
     figure_.SpiralMode = false;
     SetCommands(true, true);
     SetFileName(path, path);
+    TaonFileRecord read;
     try {
-        ReadStateFile(currentFileName_, record_);
+        ReadStateFile(currentFileName_, read);
         RememberInStartFile();
     } catch (...) {
         figure_.SpiralMode = loadedSpiral;
@@ -172,6 +173,9 @@ bool Document::Open(const std::string& path) {
         SetCommands(loadedGo, loadedNull);
         throw;
     }
+    // The history of the file before holds its run alone.
+    EndRecordingFor(path);
+    record_ = read;
     UnpackTaonRecord(sim_, record_);
     sim_.StepCounter = 0;
     PutInPlace({StateSource::Open, false, true, true, false, false});
@@ -230,7 +234,13 @@ void Document::TakeParameters(const ParameterEdit& p) {
 
 bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
     Between held(*this);
-    if (!ApplyParameters(p)) return false;
+    if (!p.Complete()) {
+        ApplyParameters(p);  // up to the first missing value; nothing written
+        return false;
+    }
+    // A new state file: the recording of the state before ends first.
+    EndRecordingFor(path);
+    ApplyParameters(p);
     PackTaonRecord(sim_, record_);
     WriteStateFile(path, record_);
     WriteStartFile(startFile_.empty() ? StartFilePath() : startFile_, path);
@@ -273,11 +283,6 @@ void Document::SaveComment(const std::vector<std::string>& lines) const {
     SaveCommentLines(CommentFileName(currentFileName_), lines);
 }
 
-void Document::SaveSnapshot(const std::string& path, const TaonFileRecord& record) { WriteStateFile(path, record); }
-
-std::unique_ptr<HistoryFile> Document::OpenHistory(const std::string& path) {
-    return std::make_unique<HistoryFile>(path, HistoryFile::Mode::Read);
-}
 
 bool Document::Taons() {
     Between held(*this);
@@ -332,9 +337,12 @@ void Document::Save() {
 
 void Document::SaveAs(const std::string& path) {
     Between held(*this);
+    const bool renamed = path != currentFileName_;
     SetFileName(path, path);
     SaveStateFile(currentFileName_, sim_, record_);
     RememberInStartFile();
+    // The runs of the state under its new name go into its own history.
+    if (renamed) EndRecordingFor(path);
 }
 
 bool Document::NullVelocity() {

@@ -39,12 +39,11 @@
 #include <string>
 #include <vector>
 
+#include "app/recording_question.h"
+#include "app/shown_positions.h"
 #include "core/sim_state.h"
 #include "figures/figures.h"
-#include "history/history_recorder.h"
-#include "app/run_engine.h"
-#include "app/shown_positions.h"
-#include "persist/state_file.h"
+#include "persist/taon_record.h"
 
 // What brought a new state into place; the window's drawing and boxes
 // follow from it (see StateChange).
@@ -89,6 +88,10 @@ public:
     virtual void RecordingChanged(bool /*now*/) {}
     // A recording failure stopped the recording.
     virtual void RecordingStopped(const std::string& /*why*/) {}
+    // A new state file (Open, a drop, New, Save As) ended the recording into
+    // the history of the file before; `note` names it and says where the
+    // next run records.
+    virtual void RecordingEnded(const std::string& /*note*/) {}
     // The commentary of the state file just loaded, line by line.
     virtual void CommentLoaded(const std::vector<std::string>& /*lines*/) {}
     // What Enabled() gives may have changed.
@@ -146,6 +149,7 @@ struct ParameterEdit {
     bool Complete() const;
 };
 
+class HistoryRecorder;
 class RunSession;
 struct RunFrame;
 
@@ -208,12 +212,6 @@ public:
     // The commentary memo's lines into the comment file of the current
     // state file. Throws IoError.
     void SaveComment(const std::vector<std::string>& lines) const;
-    // A history opened for reading (the History window, the movie export,
-    // the graphs over a history). Throws HistoryError.
-    static std::unique_ptr<HistoryFile> OpenHistory(const std::string& path);
-    // A snapshot's record written as a state file (the safe replace); the
-    // document's names stay. Throws IoError.
-    static void SaveSnapshot(const std::string& path, const TaonFileRecord& record);
     // "Taons": the state named in the StartFile again, or the easy square.
     // Returns false (nothing loaded) when the StartFile cannot be opened.
     bool Taons();
@@ -273,11 +271,15 @@ public:
 
     // ---- Recording ----
     // Opens or creates the history; during a run the state between two
-    // steps is its first snapshot. `rule` says what the start of each run
+    // steps is its first snapshot. The recording follows the state file: a
+    // new one (Open, New, Save As) ends it (RecordingEnded). `unasked`
+    // answers a history holding another run when no question is set
+    // (Cancel or DropLater). `rule` says what the start of each run
     // does with a history that holds another run from its first step on;
     // a refused start stops the recording (RecordingStopped). Throws
     // HistoryError.
-    void StartRecording(const std::string& path, std::int64_t every, StartRule rule = StartRule::Refuse);
+    void StartRecording(const std::string& path, std::int64_t every,
+                        ConflictChoice unasked = ConflictChoice::Cancel);
     // Commits and closes; the commit's failure text, if any.
     std::string StopRecording();
     // The history being recorded into, or null.
@@ -323,6 +325,10 @@ private:
     void NewAccepted();
     void RememberInStartFile();
     void RecordingFailed(const std::string& why);
+    // A new state file in place: the recording into the history of the
+    // file before ends (during a run with the state between the two steps
+    // as its last snapshot), and the listeners are told.
+    void EndRecordingFor(const std::string& newFile);
     void LoadStartState(const std::string& startFile);
     // Go and "0" on or off as the commands that set them say.
     void SetCommands(bool go, bool null);
@@ -350,7 +356,7 @@ private:
     // place and disabled by Spiral; "0" also by the run control.
     bool goOn_ = false;
     bool nullOn_ = true;
-    StartRule startRule_ = StartRule::Refuse;
+    ConflictChoice unasked_ = ConflictChoice::Cancel;
 };
 
 // The history named after the current state file (cube.mrv1 -> cube.mrvh),

@@ -16,7 +16,6 @@
 #include <climits>
 
 #include "ui/analysis/window_beside.h"
-#include "history/history_switches.h"
 #include "ui/analysis/history_playback.h"
 #include "persist/state_file.h"
 #include "ui/common/dialog_seam.h"
@@ -129,7 +128,7 @@ void THistoryWindow::OpenClick() {
 
 void THistoryWindow::OpenFile(const QString& path) {
     try {
-        auto file = Document::OpenHistory(Local8(path));
+        auto file = std::make_unique<HistoryReader>(Local8(path));
         auto steps = file->Steps();
         Playback->Pause();
         doc_.EndPreview();
@@ -181,7 +180,7 @@ void THistoryWindow::ShowSelected() {
         Info->setText(steps_.empty() ? QStringLiteral("No snapshots") : QStringLiteral("Choose a snapshot"));
         return;
     }
-    const HistorySnapshotInfo& i = selected_->info;
+    const ReadSnapshotInfo& i = selected_->info;
     Info->setText(QStringLiteral("Step %1    %2    %3")
                       .arg(i.step)
                       .arg(QString::fromStdString(i.switches), QString::fromStdString(i.takenAt)));
@@ -207,8 +206,8 @@ void THistoryWindow::SelectIndex(int i) {
         Slider->value() == i)
         return;
     try {
-        HistorySnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
-        const StepSwitches sw = SwitchesFromText(snap.info.switches);
+        ReadSnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
+        const StepSwitches sw = snap.Switches();
         const SimState s = StateFromRecord(snap.record);
         selected_ = std::move(snap);
         doc_.BeginPreview(s, sw, selected_->info.step);
@@ -236,7 +235,7 @@ void THistoryWindow::RestoreClick() {
         const std::int64_t step = selected_->info.step;
         if (step < INT_MIN || step > INT_MAX)
             throw HistoryError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
-        doc_.Restore(selected_->record, static_cast<std::int32_t>(step), SwitchesFromText(selected_->info.switches));
+        doc_.Restore(selected_->record, static_cast<std::int32_t>(step), selected_->Switches());
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }
@@ -253,7 +252,7 @@ void THistoryWindow::SaveAsClick() {
     const QString path = dialogs_.getSaveFileName(this, r);
     if (path.isEmpty()) return;
     try {
-        Document::SaveSnapshot(Local8(path), selected_->record);
+        SaveSnapshotAs(Local8(path), selected_->record);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }

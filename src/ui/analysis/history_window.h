@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "history/history_file.h"
+#include "app/history_reader.h"
 
 class QLabel;
 class QPushButton;
@@ -42,7 +42,7 @@ public:
     QString FilePath() const;
     const std::vector<std::int64_t>& Steps() const { return steps_; }
     // The snapshot shown, if any.
-    const HistorySnapshot* Selected() const { return selected_ ? &*selected_ : nullptr; }
+    const ReadSnapshot* Selected() const { return selected_ ? &*selected_ : nullptr; }
 
     void OpenClick();
     // Opens a history file; on failure keeps the one shown and reports.
@@ -69,9 +69,9 @@ private:
 
     Document& doc_;
     DialogSeam& dialogs_;
-    std::unique_ptr<HistoryFile> file_;
+    std::unique_ptr<HistoryReader> file_;
     std::vector<std::int64_t> steps_;
-    std::optional<HistorySnapshot> selected_;
+    std::optional<ReadSnapshot> selected_;
     QTimer* refresh_;
     bool placed_ = false;
 };
