@@ -94,7 +94,7 @@ void Document::StartUp(const std::string& startFile) {
     // under way; then the failure is reported.
     auto done = [this] {
         sim_.StopFlag = 1;
-        PutInPlace({StateSource::StartUp, figure_.SpiralMode, false, true, false, false});
+        PutInPlace({.source = StateSource::StartUp, .spiral = figure_.SpiralMode, .parameters = true});
     };
     try {
         LoadStartState(startFile);
@@ -178,7 +178,7 @@ bool Document::Open(const std::string& path) {
     record_ = read;
     UnpackTaonRecord(sim_, record_);
     sim_.StepCounter = 0;
-    PutInPlace({StateSource::Open, false, true, true, false, false});
+    PutInPlace({.source = StateSource::Open, .stepReset = true, .parameters = true});
     LoadComment();
     return true;
 }
@@ -186,7 +186,7 @@ bool Document::Open(const std::string& path) {
 void Document::NewAccepted() {
     ShowFileName(currentFileName_);
     sim_.StepCounter = 0;
-    PutInPlace({StateSource::New, false, true, true, false, false});
+    PutInPlace({.source = StateSource::New, .stepReset = true, .parameters = true});
 }
 
 // ---- The editor and the panel ----
@@ -225,11 +225,6 @@ bool Document::ApplyParameters(const ParameterEdit& p) {
         *to[i] = *p.values[i];
     }
     return true;
-}
-
-void Document::TakeParameters(const ParameterEdit& p) {
-    Between held(*this);
-    ApplyParameters(p);
 }
 
 bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
@@ -293,7 +288,7 @@ bool Document::Taons() {
     if (startLine_.empty()) {
         BuildFigure(sim_, figure_);
         currentFileName_ = kSquareName;
-        PutInPlace({StateSource::Taons, false, false, false, false, false});
+        PutInPlace({.source = StateSource::Taons});
         ShowFileName(currentFileName_);
         return true;
     }
@@ -301,11 +296,11 @@ bool Document::Taons() {
     if (!CanOpenForReading(currentFileName_)) {
         // No message and no drawing here: the next repaint draws the square.
         BuildFigure(sim_, figure_);
-        PutInPlace({StateSource::Taons, false, false, false, false, true});
+        PutInPlace({.source = StateSource::Taons, .drawLater = true});
         return true;
     }
     LoadStateFile(currentFileName_, sim_, record_);
-    PutInPlace({StateSource::Taons, false, false, false, false, false});
+    PutInPlace({.source = StateSource::Taons});
     return true;
 }
 
@@ -313,7 +308,7 @@ void Document::Spiral() {
     Between held(*this);
     figure_.SpiralMode = true;
     BuildFigure(sim_, figure_);
-    PutInPlace({StateSource::Spiral, true, false, false, false, false});
+    PutInPlace({.source = StateSource::Spiral, .spiral = true});
 }
 
 void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
@@ -324,7 +319,7 @@ void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwi
     UnpackTaonRecord(sim_, record_);
     sim_.StepCounter = step;
     switches_ = sw;
-    PutInPlace({StateSource::Restore, false, true, true, true, false});
+    PutInPlace({.source = StateSource::Restore, .stepReset = true, .parameters = true, .switches = true});
 }
 
 // ---- Saving ----
@@ -378,10 +373,18 @@ void Document::EndPreview() {
     Notify([](DocumentListener& l) { l.PreviewChanged(); });
 }
 
-void Document::DrawShown(const std::function<void(SimState&, const FigureState&)>& draw) {
+void Document::DrawShown(const std::function<void(const SimState&, const FigureState&)>& draw) const {
     static const FigureState taonsShown{};  // a previewed snapshot is never the spiral
     if (preview_) draw(preview_->state, taonsShown);
     else draw(sim_, figure_);
+}
+
+void Document::KeepTurnedFigure(const SimState& turned) {
+    // Only the spiral's points, and only while the spiral is the live state.
+    if (preview_ || !figure_.SpiralMode) return;
+    sim_.ShownX = turned.ShownX;
+    sim_.ShownY = turned.ShownY;
+    sim_.ShownZ = turned.ShownZ;
 }
 
 EnabledCommands Document::Enabled() const {

@@ -168,8 +168,6 @@ public:
     // The path last read from or written to the StartFile.
     const std::string& StartLine() const { return startLine_; }
     const std::string& StartFile() const { return startFile_; }  // where the StartFile lives
-    // What the file name box shows (the file name, or "The easy square").
-    const std::string& ShownFileName() const { return shownName_; }
     // Zero at start; every load reads into it and every save and snapshot
     // packs into it, so the padding of the last file read is written again.
     const TaonFileRecord& Record() const { return record_; }
@@ -193,8 +191,6 @@ public:
     // ---- The editor ----
     // "Yes": one slot, every copy of it (Shown* only outside spiral mode).
     void CommitTaon(const TaonEdit& e);
-    // dt and the parameters, up to the first missing value.
-    void TakeParameters(const ParameterEdit& p);
     // OK: the parameters, then the state written to `path`, which becomes
     // the current file and the StartFile's path; the copies of every present
     // slot brought into line; then shown as New shows it. Nothing is written
@@ -300,9 +296,11 @@ public:
     const StepSwitches& ShownSwitches() const { return preview_ ? preview_->switches : switches_; }
 
     // The view draws the shown state (the preview's or the live one) with
-    // the figure to show; the spiral's drawing turns the figure's points
-    // (Shown*) in place, the one change a drawing makes.
-    void DrawShown(const std::function<void(SimState& shown, const FigureState& figure)>& draw);
+    // the figure to show. The spiral's drawing turns the figure's points
+    // (Shown*) on its own copy, and hands them back with KeepTurnedFigure:
+    // the one change a drawing makes, nothing else of the state.
+    void DrawShown(const std::function<void(const SimState& shown, const FigureState& figure)>& draw) const;
+    void KeepTurnedFigure(const SimState& turned);
 
     EnabledCommands Enabled() const;
 

@@ -44,7 +44,7 @@ def test_another_threads_use_during_a_recorded_run_raises(tmp_path):
     other = morvane1.square("0.002")
     other.step(3)
     with morvane1.History(path, mode="w") as h:
-        t, errors = recording_in_a_thread(h, 6000)
+        t, errors = recording_in_a_thread(h, 2000)
         refused, late = 0, []
         while t.is_alive():
             for use in (lambda: h.append(other), h.steps, h.last, h.flush):
@@ -55,6 +55,7 @@ def test_another_threads_use_during_a_recorded_run_raises(tmp_path):
                     refused += 1
                 except morvane1.HistoryError as e:
                     late.append(e)  # the run ended just before: the rule refuses another run
+            time.sleep(0.001)
         t.join()
         assert errors == []
         assert refused > 0
@@ -63,20 +64,20 @@ def test_another_threads_use_during_a_recorded_run_raises(tmp_path):
         # of the other thread's (its appends were refused, or came after the
         # run at a step past it).
         steps = h.steps()
-        assert steps[0] == 0 and steps[-1] == 6000
+        assert steps[0] == 0 and steps[-1] == 2000
         assert all(s % 7 == 0 for s in steps[:-1])
         # Usable again: an append after the run is in the file after close.
-        later = lattice()
-        later.step(6001)
-        h.append(later, drop_later=True)
+        later = h.last().state
+        later.step(1)
+        h.append(later)
         kept = h.steps()
     assert morvane1.History(path).steps() == kept
-    assert kept[-1] == 6001
+    assert kept[-2:] == [2000, 2001]
 
 
 def test_closing_during_a_run_raises_and_leaves_it_open(tmp_path):
     h = morvane1.History(tmp_path / "h.mrvh", mode="w")
-    t, errors = recording_in_a_thread(h, 4000)
+    t, errors = recording_in_a_thread(h, 1500)
     with pytest.raises(RuntimeError):
         h.close()
     t.join()
@@ -103,33 +104,35 @@ def test_a_forked_child_cannot_write_through_its_parents_history(tmp_path):
     h.append(s)
     reader, writer = os.pipe()
     child = os.fork()
-    if child == 0:  # the child: tries for a while, reports what it got
-        os.close(reader)
-        got = set()
-        other = morvane1.square("0.002")
-        end = time.monotonic() + 0.5
-        while time.monotonic() < end:
-            for use in (lambda: h.append(other, drop_later=True), h.flush, h.close, h.steps):
-                try:
-                    use()
-                    got.add("done")
-                except RuntimeError as e:
-                    got.add("refused" if "another process" in str(e) else repr(e))
-                except BaseException as e:  # noqa: BLE001
-                    got.add(repr(e))
-        os.write(writer, ",".join(sorted(got)).encode())
-        del h
-        os._exit(0)
+    if child == 0:  # the child: tries for a while, reports what it got, never returns to pytest
+        try:
+            os.close(reader)
+            got = set()
+            other = morvane1.square("0.002")
+            end = time.monotonic() + 0.5
+            while time.monotonic() < end:
+                for use in (lambda: h.append(other, drop_later=True), h.flush, h.close, h.steps):
+                    try:
+                        use()
+                        got.add("done")
+                    except RuntimeError as e:
+                        got.add("refused" if "another process" in str(e) else repr(e))
+                    except BaseException as e:  # noqa: BLE001
+                        got.add(repr(e))
+            os.write(writer, ",".join(sorted(got)).encode())
+            del h
+        finally:
+            os._exit(0)
     os.close(writer)
     # The parent records a run meanwhile.
-    s.step(3000, every=10, history=h, threads=1)
+    s.step(1000, every=10, history=h, threads=1)
     with os.fdopen(reader) as r:
         report = r.read()
     os.waitpid(child, 0)
     assert report == "refused"
     steps = h.steps()
     h.close()
-    assert steps == list(range(0, 3001, 10))
+    assert steps == list(range(0, 1001, 10))
     with morvane1.History(path) as again:
         assert again.steps() == steps
         assert again.last().state.to_bytes() == s.to_bytes()

@@ -91,12 +91,6 @@ MovieView MovieViewOf(const QWidget& window, const ViewWidget& area, const ViewS
     return mv;
 }
 
-QImage MovieFrame(const ReadSnapshot& snap, const MovieView& mv, int scale, Trails* trails) {
-    MovieOptions o;
-    o.scale = scale;
-    return DrawFrame(snap, PlanFrames(o, mv, {}, nullptr), trails);
-}
-
 QString FindFfmpeg() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
 
 std::vector<std::int64_t> MovieSteps(const std::vector<std::int64_t>& steps, std::int64_t first, std::int64_t last,

@@ -99,9 +99,6 @@ struct MovieResult {
     QSize frameSize;
 };
 
-// The frame of one snapshot; trails (when given) take its positions first.
-QImage MovieFrame(const ReadSnapshot& snap, const MovieView& mv, int scale, Trails* trails);
-
 // Writes the movie. progress(done, total) is called before each frame and
 // at the end; it returns false to cancel.
 MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
