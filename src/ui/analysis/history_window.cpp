@@ -17,6 +17,7 @@
 
 #include "ui/analysis/window_beside.h"
 #include "ui/analysis/history_playback.h"
+#include "persist/io_error.h"
 #include "persist/state_file.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/common/file_dialog_folder.h"
@@ -234,7 +235,7 @@ void THistoryWindow::RestoreClick() {
     try {
         const std::int64_t step = selected_->info.step;
         if (step < INT_MIN || step > INT_MAX)
-            throw HistoryError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
+            throw AppError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
         doc_.Restore(selected_->record, static_cast<std::int32_t>(step), selected_->Switches());
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
