@@ -2,6 +2,7 @@
 // recording and the preview keep the rules of the window they serve.
 #include "app/document.h"
 #include "app/document_between.h"
+#include "app/file_errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,7 +139,7 @@ void Document::LoadStartState(const std::string& startFile) {
         return;
     }
     try {
-        LoadStateFile(currentFileName_, sim_, record_);
+        AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
     } catch (const IoError& e) {
         // A pipe, device or folder in its place is reported; the start is
         // that of a state file that cannot be opened.
@@ -164,7 +165,7 @@ bool Document::Open(const std::string& path) {
     SetFileName(path, path);
     TaonFileRecord read;
     try {
-        ReadStateFile(currentFileName_, read);
+        AboutFile(currentFileName_, [&] { ReadStateFile(currentFileName_, read); });
         RememberInStartFile();
     } catch (...) {
         figure_.SpiralMode = loadedSpiral;
@@ -299,7 +300,7 @@ bool Document::Taons() {
         PutInPlace({.source = StateSource::Taons, .drawLater = true});
         return true;
     }
-    LoadStateFile(currentFileName_, sim_, record_);
+    AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
     PutInPlace({.source = StateSource::Taons});
     return true;
 }

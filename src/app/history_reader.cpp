@@ -16,6 +16,12 @@ const std::string& HistoryReader::Path() const { return file_->Path(); }
 
 std::vector<std::int64_t> HistoryReader::Steps() const { return file_->Steps(); }
 
+bool HistoryReader::Has(std::int64_t step) const { return file_->Has(step); }
+
+std::vector<std::int64_t> HistoryReader::StepsAfter(std::int64_t step) const { return file_->StepsAfter(step); }
+
+std::pair<std::int64_t, std::int64_t> HistoryReader::ChangeMark() const { return file_->ChangeMark(); }
+
 ReadSnapshot HistoryReader::Read(std::int64_t step) const {
     HistorySnapshot s = file_->Read(step);
     return ReadSnapshot{{s.info.step, std::move(s.info.switches), std::move(s.info.takenAt)}, s.record};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/sim_state.h"
@@ -36,7 +37,14 @@ public:
 
     const std::string& Path() const;
     std::vector<std::int64_t> Steps() const;
+    bool Has(std::int64_t step) const;
+    // The steps after `step`, in order (a listing extended as it grows).
+    std::vector<std::int64_t> StepsAfter(std::int64_t step) const;
+    // Changes whenever the snapshots may have changed.
+    std::pair<std::int64_t, std::int64_t> ChangeMark() const;
     ReadSnapshot Read(std::int64_t step) const;
+    // The file itself, for the analysis layer's writers (the web page).
+    const HistoryFile& File() const { return *file_; }
 
 private:
     std::unique_ptr<HistoryFile> file_;

@@ -36,6 +36,7 @@ public:
     QSpinBox* StepBox;
     QLabel* Info;
     QPushButton *RestoreButton, *SaveAsButton, *BackButton;
+    QPushButton* HelpButton;  // and F1: the help on histories
     HistoryPlayback* Playback;  // Play/Pause, one back or forward, first, last
 
     bool HasFile() const { return file_ != nullptr; }
