@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/history_reader.h"
@@ -72,6 +73,7 @@ private:
     DialogSeam& dialogs_;
     std::unique_ptr<HistoryReader> file_;
     std::vector<std::int64_t> steps_;
+    std::pair<std::int64_t, std::int64_t> mark_{-1, -1};  // the file's change mark when steps_ was read
     std::optional<ReadSnapshot> selected_;
     QTimer* refresh_;
     bool placed_ = false;
