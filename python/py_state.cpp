@@ -273,8 +273,8 @@ and morvane1.from_bytes give filled ones.)");
                                      py::str(py::type::handle_of(history).attr("__name__")).cast<std::string>());
             // The History's file stays open, with its writer lock, through
             // the run and after it.
-            const py::object file = history.attr("_writable")();
-            run.history = &RecordingFileOf(file);
+            const HistoryRecordingUse use(history.attr("_writable")());
+            run.history = &use.File();
             run.shown = history.attr("path");
             RunSteps(st, run);
         },

@@ -60,20 +60,13 @@ void RunSteps(PyState& st, const StepRun& run) {
         // close: nobody else can record into it between two calls.
         try {
             py::gil_scoped_release nogil;
-            auto rec = std::make_unique<HistoryRecorder>(*run.history, run.every > 0 ? run.every : 1);
             // A history holding another run from this step on is refused, as
             // the command-line tool refuses it; a continuation is recorded on.
-            std::optional<std::string> refused;
-            rec = StartRecordedRun(std::move(rec), st.stepCounter, st.s, run.sw, st.record,
-                                   [&](const std::string& why, std::int64_t) {
-                                       refused = why;
-                                       return ConflictAnswer{ConflictChoice::Cancel, {}};
-                                   });
-            if (refused) {
-                HistoryError conflict(HistoryError::Kind::Conflict, std::string(), *refused);
-                conflict.path = run.history->Path();
-                throw conflict;
-            }
+            RecordingStart start =
+                StartRecording(std::make_unique<HistoryRecorder>(*run.history, run.every > 0 ? run.every : 1),
+                               st.stepCounter, st.s, run.sw, st.record, FixedAnswer(ConflictChoice::Cancel));
+            if (start.refusal) throw *start.refusal;
+            auto rec = std::move(start.recorder);
             engine.Record(std::move(rec));
         } catch (const HistoryError& e) {
             RaiseHistoryError(e, run.shown);

@@ -308,6 +308,12 @@ class History(_SnapshotMapping):
     of it from the start, 0 by default), with the same methods. Errors raise
     morvane1.HistoryError, also for a damaged file. Usable as a context
     manager; close() releases the file.
+
+    While State.step(history=h) of one thread records into it, every use of
+    h from another thread (reads, append, flush, close) raises RuntimeError,
+    as a State being stepped does; the recording thread's callback may read
+    it. A process forked from the one that opened it cannot use it
+    (RuntimeError): open the file again there.
     """
 
     def __init__(self, path, mode="r"):
@@ -440,12 +446,13 @@ class History(_SnapshotMapping):
         """Records `state` as the snapshot of its step_counter, with the
         switches (State.step()'s keyword arguments) in force. mode="w" only.
 
-        A history holds one run: a state that differs from the snapshot
-        already recorded at its step (or the same state with other switches
-        where later steps follow) is refused with HistoryError, as
-        State.step(history=h) and "morvane1-cli run --history" refuse it;
-        drop_later=True drops the snapshots from that step on and records
-        the state."""
+        A history holds one run: the rule of a recorded run's start applies,
+        as State.step(history=h) and "morvane1-cli run --history" apply it. A
+        state that differs from the snapshot already recorded at its step, a
+        state before later snapshots it would overwrite, or the same state
+        with other switches where later steps follow is refused with
+        HistoryError; drop_later=True drops the snapshots from that step on
+        and records the state."""
         self._writable().append(state, drop_later=drop_later, **switches)
 
     def flush(self):
@@ -461,11 +468,20 @@ class History(_SnapshotMapping):
         return f
 
     def close(self):
-        """Commits what is pending and closes the file; the history cannot be used afterwards."""
-        f, self._file = self._file, None
-        self._cache = (None, None, [])
-        if f is not None:
+        """Commits what is pending and closes the file; the history cannot be used afterwards.
+        RuntimeError (and the history stays open) while a step() of another
+        thread records into it."""
+        f = self._file
+        if f is None:
+            return
+        try:
             f.close()
+        except RuntimeError:
+            raise  # still open: another thread's run records into it
+        finally:
+            if f.closed():
+                self._file = None
+                self._cache = (None, None, [])
 
     def __enter__(self):
         return self

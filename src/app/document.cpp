@@ -95,7 +95,7 @@ void Document::StartUp(const std::string& startFile) {
     // under way; then the failure is reported.
     auto done = [this] {
         sim_.StopFlag = 1;
-        PutInPlace({StateSource::StartUp, figure_.SpiralMode, false, true, false, false});
+        PutInPlace({.source = StateSource::StartUp, .spiral = figure_.SpiralMode, .parameters = true});
     };
     try {
         LoadStartState(startFile);
@@ -163,8 +163,9 @@ bool Document::Open(const std::string& path) {
     figure_.SpiralMode = false;
     SetCommands(true, true);
     SetFileName(path, path);
+    TaonFileRecord read;
     try {
-        AboutFile(currentFileName_, [&] { ReadStateFile(currentFileName_, record_); });
+        AboutFile(currentFileName_, [&] { ReadStateFile(currentFileName_, read); });
         RememberInStartFile();
     } catch (...) {
         figure_.SpiralMode = loadedSpiral;
@@ -173,9 +174,12 @@ bool Document::Open(const std::string& path) {
         SetCommands(loadedGo, loadedNull);
         throw;
     }
+    // The history of the file before holds its run alone.
+    EndRecordingFor(path);
+    record_ = read;
     UnpackTaonRecord(sim_, record_);
     sim_.StepCounter = 0;
-    PutInPlace({StateSource::Open, false, true, true, false, false});
+    PutInPlace({.source = StateSource::Open, .stepReset = true, .parameters = true});
     LoadComment();
     return true;
 }
@@ -183,7 +187,7 @@ bool Document::Open(const std::string& path) {
 void Document::NewAccepted() {
     ShowFileName(currentFileName_);
     sim_.StepCounter = 0;
-    PutInPlace({StateSource::New, false, true, true, false, false});
+    PutInPlace({.source = StateSource::New, .stepReset = true, .parameters = true});
 }
 
 // ---- The editor and the panel ----
@@ -224,14 +228,15 @@ bool Document::ApplyParameters(const ParameterEdit& p) {
     return true;
 }
 
-void Document::TakeParameters(const ParameterEdit& p) {
-    Between held(*this);
-    ApplyParameters(p);
-}
-
 bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
     Between held(*this);
-    if (!ApplyParameters(p)) return false;
+    if (!p.Complete()) {
+        ApplyParameters(p);  // up to the first missing value; nothing written
+        return false;
+    }
+    // A new state file: the recording of the state before ends first.
+    EndRecordingFor(path);
+    ApplyParameters(p);
     PackTaonRecord(sim_, record_);
     WriteStateFile(path, record_);
     WriteStartFile(startFile_.empty() ? StartFilePath() : startFile_, path);
@@ -274,11 +279,6 @@ void Document::SaveComment(const std::vector<std::string>& lines) const {
     SaveCommentLines(CommentFileName(currentFileName_), lines);
 }
 
-void Document::SaveSnapshot(const std::string& path, const TaonFileRecord& record) { WriteStateFile(path, record); }
-
-std::unique_ptr<HistoryFile> Document::OpenHistory(const std::string& path) {
-    return std::make_unique<HistoryFile>(path, HistoryFile::Mode::Read);
-}
 
 bool Document::Taons() {
     Between held(*this);
@@ -289,7 +289,7 @@ bool Document::Taons() {
     if (startLine_.empty()) {
         BuildFigure(sim_, figure_);
         currentFileName_ = kSquareName;
-        PutInPlace({StateSource::Taons, false, false, false, false, false});
+        PutInPlace({.source = StateSource::Taons});
         ShowFileName(currentFileName_);
         return true;
     }
@@ -297,11 +297,11 @@ bool Document::Taons() {
     if (!CanOpenForReading(currentFileName_)) {
         // No message and no drawing here: the next repaint draws the square.
         BuildFigure(sim_, figure_);
-        PutInPlace({StateSource::Taons, false, false, false, false, true});
+        PutInPlace({.source = StateSource::Taons, .drawLater = true});
         return true;
     }
     AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
-    PutInPlace({StateSource::Taons, false, false, false, false, false});
+    PutInPlace({.source = StateSource::Taons});
     return true;
 }
 
@@ -309,7 +309,7 @@ void Document::Spiral() {
     Between held(*this);
     figure_.SpiralMode = true;
     BuildFigure(sim_, figure_);
-    PutInPlace({StateSource::Spiral, true, false, false, false, false});
+    PutInPlace({.source = StateSource::Spiral, .spiral = true});
 }
 
 void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
@@ -320,7 +320,7 @@ void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwi
     UnpackTaonRecord(sim_, record_);
     sim_.StepCounter = step;
     switches_ = sw;
-    PutInPlace({StateSource::Restore, false, true, true, true, false});
+    PutInPlace({.source = StateSource::Restore, .stepReset = true, .parameters = true, .switches = true});
 }
 
 // ---- Saving ----
@@ -333,9 +333,12 @@ void Document::Save() {
 
 void Document::SaveAs(const std::string& path) {
     Between held(*this);
+    const bool renamed = path != currentFileName_;
     SetFileName(path, path);
     SaveStateFile(currentFileName_, sim_, record_);
     RememberInStartFile();
+    // The runs of the state under its new name go into its own history.
+    if (renamed) EndRecordingFor(path);
 }
 
 bool Document::NullVelocity() {
@@ -371,10 +374,18 @@ void Document::EndPreview() {
     Notify([](DocumentListener& l) { l.PreviewChanged(); });
 }
 
-void Document::DrawShown(const std::function<void(SimState&, const FigureState&)>& draw) {
+void Document::DrawShown(const std::function<void(const SimState&, const FigureState&)>& draw) const {
     static const FigureState taonsShown{};  // a previewed snapshot is never the spiral
     if (preview_) draw(preview_->state, taonsShown);
     else draw(sim_, figure_);
+}
+
+void Document::KeepTurnedFigure(const SimState& turned) {
+    // Only the spiral's points, and only while the spiral is the live state.
+    if (preview_ || !figure_.SpiralMode) return;
+    sim_.ShownX = turned.ShownX;
+    sim_.ShownY = turned.ShownY;
+    sim_.ShownZ = turned.ShownZ;
 }
 
 EnabledCommands Document::Enabled() const {

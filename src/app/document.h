@@ -39,12 +39,11 @@
 #include <string>
 #include <vector>
 
+#include "app/recording_question.h"
+#include "app/shown_positions.h"
 #include "core/sim_state.h"
 #include "figures/figures.h"
-#include "history/history_recorder.h"
-#include "app/run_engine.h"
-#include "app/shown_positions.h"
-#include "persist/state_file.h"
+#include "persist/taon_record.h"
 
 // What brought a new state into place; the window's drawing and boxes
 // follow from it (see StateChange).
@@ -89,6 +88,10 @@ public:
     virtual void RecordingChanged(bool /*now*/) {}
     // A recording failure stopped the recording.
     virtual void RecordingStopped(const std::string& /*why*/) {}
+    // A new state file (Open, a drop, New, Save As) ended the recording into
+    // the history of the file before; `note` names it and says where the
+    // next run records.
+    virtual void RecordingEnded(const std::string& /*note*/) {}
     // The commentary of the state file just loaded, line by line.
     virtual void CommentLoaded(const std::vector<std::string>& /*lines*/) {}
     // What Enabled() gives may have changed.
@@ -146,6 +149,7 @@ struct ParameterEdit {
     bool Complete() const;
 };
 
+class HistoryRecorder;
 class RunSession;
 struct RunFrame;
 
@@ -164,8 +168,6 @@ public:
     // The path last read from or written to the StartFile.
     const std::string& StartLine() const { return startLine_; }
     const std::string& StartFile() const { return startFile_; }  // where the StartFile lives
-    // What the file name box shows (the file name, or "The easy square").
-    const std::string& ShownFileName() const { return shownName_; }
     // Zero at start; every load reads into it and every save and snapshot
     // packs into it, so the padding of the last file read is written again.
     const TaonFileRecord& Record() const { return record_; }
@@ -189,8 +191,6 @@ public:
     // ---- The editor ----
     // "Yes": one slot, every copy of it (Shown* only outside spiral mode).
     void CommitTaon(const TaonEdit& e);
-    // dt and the parameters, up to the first missing value.
-    void TakeParameters(const ParameterEdit& p);
     // OK: the parameters, then the state written to `path`, which becomes
     // the current file and the StartFile's path; the copies of every present
     // slot brought into line; then shown as New shows it. Nothing is written
@@ -208,12 +208,6 @@ public:
     // The commentary memo's lines into the comment file of the current
     // state file. Throws IoError.
     void SaveComment(const std::vector<std::string>& lines) const;
-    // A history opened for reading (the History window, the movie export,
-    // the graphs over a history). Throws HistoryError.
-    static std::unique_ptr<HistoryFile> OpenHistory(const std::string& path);
-    // A snapshot's record written as a state file (the safe replace); the
-    // document's names stay. Throws IoError.
-    static void SaveSnapshot(const std::string& path, const TaonFileRecord& record);
     // "Taons": the state named in the StartFile again, or the easy square.
     // Returns false (nothing loaded) when the StartFile cannot be opened.
     bool Taons();
@@ -273,11 +267,15 @@ public:
 
     // ---- Recording ----
     // Opens or creates the history; during a run the state between two
-    // steps is its first snapshot. `rule` says what the start of each run
+    // steps is its first snapshot. The recording follows the state file: a
+    // new one (Open, New, Save As) ends it (RecordingEnded). `unasked`
+    // answers a history holding another run when no question is set
+    // (Cancel or DropLater). `rule` says what the start of each run
     // does with a history that holds another run from its first step on;
     // a refused start stops the recording (RecordingStopped). Throws
     // HistoryError.
-    void StartRecording(const std::string& path, std::int64_t every, StartRule rule = StartRule::Refuse);
+    void StartRecording(const std::string& path, std::int64_t every,
+                        ConflictChoice unasked = ConflictChoice::Cancel);
     // Commits and closes; the commit's failure text, if any.
     std::string StopRecording();
     // The history being recorded into, or null.
@@ -298,9 +296,11 @@ public:
     const StepSwitches& ShownSwitches() const { return preview_ ? preview_->switches : switches_; }
 
     // The view draws the shown state (the preview's or the live one) with
-    // the figure to show; the spiral's drawing turns the figure's points
-    // (Shown*) in place, the one change a drawing makes.
-    void DrawShown(const std::function<void(SimState& shown, const FigureState& figure)>& draw);
+    // the figure to show. The spiral's drawing turns the figure's points
+    // (Shown*) on its own copy, and hands them back with KeepTurnedFigure:
+    // the one change a drawing makes, nothing else of the state.
+    void DrawShown(const std::function<void(const SimState& shown, const FigureState& figure)>& draw) const;
+    void KeepTurnedFigure(const SimState& turned);
 
     EnabledCommands Enabled() const;
 
@@ -323,6 +323,10 @@ private:
     void NewAccepted();
     void RememberInStartFile();
     void RecordingFailed(const std::string& why);
+    // A new state file in place: the recording into the history of the
+    // file before ends (during a run with the state between the two steps
+    // as its last snapshot), and the listeners are told.
+    void EndRecordingFor(const std::string& newFile);
     void LoadStartState(const std::string& startFile);
     // Go and "0" on or off as the commands that set them say.
     void SetCommands(bool go, bool null);
@@ -350,7 +354,7 @@ private:
     // place and disabled by Spiral; "0" also by the run control.
     bool goOn_ = false;
     bool nullOn_ = true;
-    StartRule startRule_ = StartRule::Refuse;
+    ConflictChoice unasked_ = ConflictChoice::Cancel;
 };
 
 // The history named after the current state file (cube.mrv1 -> cube.mrvh),

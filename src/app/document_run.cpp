@@ -5,6 +5,7 @@
 #include "app/document_between.h"
 
 #include "app/run_session.h"
+#include "app/run_engine.h"
 #include "history/history_recorder.h"
 
 void Document::HoldRun() {
@@ -41,14 +42,14 @@ void Document::RecordingFailed(const std::string& why) {
     Notify([&](DocumentListener& l) { l.RecordingStopped(why); });
 }
 
-void Document::StartRecording(const std::string& path, std::int64_t every, StartRule rule) {
+void Document::StartRecording(const std::string& path, std::int64_t every, ConflictChoice unasked) {
     Between held(*this);
     const bool running = session_->Alive();
     try {
         if (running) recorder_ = session_->TakeRecorder();
         recorder_.reset();  // a history recorded into before is let go first
         recorder_ = std::make_unique<HistoryRecorder>(path, every);
-        startRule_ = rule;
+        unasked_ = unasked == ConflictChoice::DropLater ? unasked : ConflictChoice::Cancel;
         // Switched on during a run: the state between two steps is the start.
         if (Running() && running) StartRecordedRun();
     } catch (...) {
@@ -63,21 +64,15 @@ void Document::StartRecording(const std::string& path, std::int64_t every, Start
 }
 
 // The starting point is committed at once: it is kept even if the run's
-// first batch fails.
+// first batch fails. A refusal stops the recording with its reason, unless
+// the user cancelled it when asked.
 void Document::StartRecordedRun() {
-    const AskConflict ask = askConflict_ ? askConflict_
-                                         : FixedAnswer(startRule_ == StartRule::DropLater ? ConflictChoice::DropLater
-                                                                                          : ConflictChoice::Cancel);
-    bool asked = false;
-    std::string refusal;
-    recorder_ = ::StartRecordedRun(std::move(recorder_), sim_.StepCounter, sim_, switches_, record_,
-                                   [&](const std::string& why, std::int64_t step) {
-                                       asked = true;
-                                       refusal = why;
-                                       return ask(why, step);
-                                   });
-    // Refused by the rule (nobody asked): the recording stops with the reason.
-    if (!recorder_ && asked && !askConflict_) RecordingFailed(refusal);
+    const AskConflict ask = askConflict_ ? askConflict_ : FixedAnswer(unasked_);
+    RecordingStart start = ::StartRecording(std::move(recorder_), sim_.StepCounter, sim_, switches_, record_, ask);
+    recorder_ = std::move(start.recorder);
+    if (!start.refusal) return;
+    if (start.refusal->kind == HistoryError::Kind::Conflict && askConflict_) return;
+    RecordingFailed(start.refusal->what());
 }
 
 std::string Document::StopRecording() {
@@ -95,6 +90,28 @@ std::string Document::StopRecording() {
     recording_.reset();
     Notify([](DocumentListener& l) { l.RecordingChanged(true); });
     return failure;
+}
+
+void Document::EndRecordingFor(const std::string& newFile) {
+    if (!recording_) return;
+    const std::string old = recording_->path;
+    // During a run the state between the two steps is the recording's last.
+    if (session_->Alive() && Running()) {
+        if (HistoryRecorder* r = session_->Recorder()) {
+            try {
+                r->Mark(sim_.StepCounter, sim_, switches_, record_);
+            } catch (const HistoryError&) {
+                // Reported by the commit below, if it fails too.
+            }
+        }
+    }
+    const std::string failure = StopRecording();
+    if (!failure.empty()) RecordingFailed(failure);
+    const std::string next = HistoryNameFor(*this);
+    const std::string note = "The recording into " + old + " ended: " + newFile +
+                             " is the state now. Its runs are recorded when Record History is checked again" +
+                             (next.empty() ? std::string(".") : " (into " + next + ").");
+    Notify([&](DocumentListener& l) { l.RecordingEnded(note); });
 }
 
 // ---- Runs ----
@@ -121,12 +138,7 @@ RunOutcome Document::Run(const RunRequest& request) {
     Notify([](DocumentListener& l) { l.RunningChanged(true); });
     SetCommands(goOn_, false);
     if (recorder_) {
-        try {
-            StartRecordedRun();
-        } catch (const HistoryError& e) {
-            recorder_.reset();
-            RecordingFailed(e.what());
-        }
+        StartRecordedRun();
         UpdateRecording();
         Notify([](DocumentListener& l) { l.RecordingChanged(true); });
     }

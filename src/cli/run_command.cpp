@@ -39,15 +39,15 @@ int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& histo
         if (o.truncateHistory && rec->File().FirstStepFrom(first)) rec->File().DropFrom(first);
         // A history holding another run from the first step on refuses the
         // run unless --truncate-history answers "drop later steps".
-        std::optional<std::string> refused;
-        rec = StartRecordedRun(std::move(rec), first, s, o.sw, record, [&](const std::string& why, std::int64_t) {
-            if (!o.truncateHistory) refused = why;
-            return ConflictAnswer{o.truncateHistory ? ConflictChoice::DropLater : ConflictChoice::Cancel, {}};
-        });
-        if (refused) {
-            throw AppError(*refused + "; --truncate-history drops its snapshots from step " + std::to_string(first) +
-                           " on and records this run afresh");
+        RecordingStart start = StartRecording(
+            std::move(rec), first, s, o.sw, record,
+            FixedAnswer(o.truncateHistory ? ConflictChoice::DropLater : ConflictChoice::Cancel));
+        if (start.refusal) {
+            if (start.refusal->kind != HistoryError::Kind::Conflict) throw *start.refusal;
+            throw AppError(std::string(start.refusal->what()) + "; --truncate-history drops its snapshots from step " +
+                           std::to_string(first) + " on and records this run afresh");
         }
+        rec = std::move(start.recorder);
         engine.Record(std::move(rec));
     }
 

@@ -254,3 +254,50 @@ TEST_F(RunSessionTest, AListenersCommandDoesNotEmptyAnothersKeptStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Open during a recorded run: the recording into the history of the file
+// before ends first, with the state the run was held at as its last
+// snapshot; nothing of the opened state's run goes into it, and the
+// listeners are told where the next run records.
+TEST_F(RunSessionTest, OpenDuringARecordedRunEndsTheRecordingFirst) {
+    const SimState start = Lattice();
+    StartWith(Write("cube.mrv1", start));
+    const std::string square = Write("square.mrv1", EasySquareState());
+    const std::string history = dir / "cube.mrvh";
+    struct Ended : DocumentListener {
+        std::vector<std::string> notes;
+        void RecordingEnded(const std::string& note) override { notes.push_back(note); }
+    } ended;
+    doc.AddListener(&ended);
+    doc.StartRecording(history, 1);
+    OnAWorker();
+    doc.Run(RunRequest{});
+    ASSERT_TRUE(DeliverUntil([&] { return doc.Sim().StepCounter >= 3; }));
+    ASSERT_TRUE(doc.Open(square));
+    const std::int64_t heldAt = heard.atReplace;
+    EXPECT_EQ(doc.Recording(), nullptr);
+    ASSERT_TRUE(DeliverUntil([&] { return doc.Sim().StepCounter >= 5; }));
+    doc.Stop();
+    doc.WaitForRunEnd();
+    doc.RemoveListener(&ended);
+    ASSERT_EQ(ended.notes.size(), 1u);
+    EXPECT_NE(ended.notes[0].find(history), std::string::npos) << ended.notes[0];
+    EXPECT_NE(ended.notes[0].find(dir / "square.mrvh"), std::string::npos) << ended.notes[0];
+    const HistoryFile h(history, HistoryFile::Mode::Read);
+    std::vector<std::int64_t> want;
+    for (std::int64_t k = 0; k <= heldAt; ++k) want.push_back(k);
+    EXPECT_EQ(h.Steps(), want);
+    TaonFileRecord last;
+    PackTaonRecord(Stepped(start, static_cast<std::int32_t>(heldAt)), last);
+    EXPECT_EQ(h.Read(heldAt).record.bytes, last.bytes);
+    // Save As under a new name ends a recording too; under the same name not.
+    doc.StartRecording(dir / "square.mrvh", 1);
+    doc.SaveAs(square);
+    EXPECT_NE(doc.Recording(), nullptr);
+    doc.SaveAs(dir / "copy.mrv1");
+    EXPECT_EQ(doc.Recording(), nullptr);
+}
+
+}  // namespace

@@ -18,8 +18,8 @@
 #include <limits>
 
 #include "ui/analysis/window_beside.h"
-#include "history/history_switches.h"
 #include "ui/analysis/history_playback.h"
+#include "persist/io_error.h"
 #include "persist/state_file.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/common/file_dialog_folder.h"
@@ -134,7 +134,7 @@ void THistoryWindow::OpenClick() {
 
 void THistoryWindow::OpenFile(const QString& path) {
     try {
-        auto file = Document::OpenHistory(Local8(path));
+        auto file = std::make_unique<HistoryReader>(Local8(path));
         const auto mark = file->ChangeMark();
         auto steps = file->Steps();
         Playback->Pause();
@@ -206,7 +206,7 @@ void THistoryWindow::ShowSelected() {
         Info->setText(steps_.empty() ? QStringLiteral("No snapshots") : QStringLiteral("Choose a snapshot"));
         return;
     }
-    const HistorySnapshotInfo& i = selected_->info;
+    const ReadSnapshotInfo& i = selected_->info;
     Info->setText(QStringLiteral("Step %1    %2    %3")
                       .arg(i.step)
                       .arg(QString::fromStdString(i.switches), QString::fromStdString(i.takenAt)));
@@ -232,8 +232,8 @@ void THistoryWindow::SelectIndex(int i) {
         Slider->value() == i)
         return;
     try {
-        HistorySnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
-        const StepSwitches sw = SwitchesFromText(snap.info.switches);
+        ReadSnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
+        const StepSwitches sw = snap.Switches();
         const SimState s = StateFromRecord(snap.record);
         selected_ = std::move(snap);
         doc_.BeginPreview(s, sw, selected_->info.step);
@@ -260,8 +260,8 @@ void THistoryWindow::RestoreClick() {
     try {
         const std::int64_t step = selected_->info.step;
         if (step < INT_MIN || step > INT_MAX)
-            throw HistoryError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
-        doc_.Restore(selected_->record, static_cast<std::int32_t>(step), SwitchesFromText(selected_->info.switches));
+            throw AppError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
+        doc_.Restore(selected_->record, static_cast<std::int32_t>(step), selected_->Switches());
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }
@@ -278,7 +278,7 @@ void THistoryWindow::SaveAsClick() {
     const QString path = dialogs_.getSaveFileName(this, r);
     if (path.isEmpty()) return;
     try {
-        Document::SaveSnapshot(Local8(path), selected_->record);
+        SaveSnapshotAs(Local8(path), selected_->record);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }

@@ -24,7 +24,6 @@
 
 #include "app/document.h"
 #include "core/number_text.h"
-#include "history/history_switches.h"
 #include "persist/atomic_write.h"
 #include "persist/io_error.h"
 #include "persist/state_file.h"
@@ -95,12 +94,6 @@ MovieView MovieViewOf(const QWidget& window, const ViewWidget& area, const ViewS
     return mv;
 }
 
-QImage MovieFrame(const HistorySnapshot& snap, const MovieView& mv, int scale, Trails* trails) {
-    MovieOptions o;
-    o.scale = scale;
-    return DrawFrame(snap, PlanFrames(o, mv, {}, nullptr), trails);
-}
-
 QString FindFfmpeg() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
 
 std::vector<std::int64_t> MovieSteps(const std::vector<std::int64_t>& steps, std::int64_t first, std::int64_t last,
@@ -114,7 +107,7 @@ std::vector<std::int64_t> MovieSteps(const std::vector<std::int64_t>& steps, std
 }
 
 FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vector<std::int64_t>& steps,
-                     const std::function<HistorySnapshot(std::int64_t step)>& snapshot) {
+                     const std::function<ReadSnapshot(std::int64_t step)>& snapshot) {
     FramePlan plan;
     plan.font = mv.font;
     plan.label = o.label;
@@ -152,7 +145,7 @@ FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vect
     bool any = false;
     std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (std::int64_t step : steps) {
-        const HistorySnapshot snap = snapshot(step);
+        const ReadSnapshot snap = snapshot(step);
         SimState s;
         s.TaonCount = kMaxTaons;
         UnpackTaonRecord(s, snap.record);
@@ -185,7 +178,7 @@ FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vect
     return plan;
 }
 
-QString FrameLabel(const HistorySnapshot& snap, MovieLabel label) {
+QString FrameLabel(const ReadSnapshot& snap, MovieLabel label) {
     if (label == MovieLabel::None) return {};
     QString text = QStringLiteral("step %1").arg(snap.info.step);
     if (label == MovieLabel::StepAndTime) {
@@ -200,11 +193,11 @@ QString FrameLabel(const HistorySnapshot& snap, MovieLabel label) {
     return text;
 }
 
-QImage DrawFrame(const HistorySnapshot& snap, const FramePlan& plan, Trails* trails) {
+QImage DrawFrame(const ReadSnapshot& snap, const FramePlan& plan, Trails* trails) {
     SimState s;
     s.TaonCount = kMaxTaons;
     UnpackTaonRecord(s, snap.record);
-    const bool rovozivu = SwitchesFromText(snap.info.switches).Rovozivu;
+    const bool rovozivu = snap.Switches().Rovozivu;
     ViewState view = plan.view;
     QImage out(plan.size, QImage::Format_RGB32);
     out.fill(Qt::black);
@@ -239,10 +232,10 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
                         const std::function<bool(int done, int total)>& progress) {
     MovieResult r;
     std::vector<std::int64_t> steps;
-    std::unique_ptr<HistoryFile> file;
+    std::unique_ptr<HistoryReader> file;
     FramePlan plan;
     try {
-        file = Document::OpenHistory(Local8(o.historyPath));
+        file = std::make_unique<HistoryReader>(Local8(o.historyPath));
         steps = MovieSteps(file->Steps(), o.firstStep, o.lastStep, o.stride);
         if (!steps.empty())
             plan = PlanFrames(o, mv, steps, [&file](std::int64_t step) { return file->Read(step); });
@@ -370,7 +363,7 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     }
     std::vector<std::int64_t> steps;
     try {
-        steps = Document::OpenHistory(Local8(path))->Steps();
+        steps = std::make_unique<HistoryReader>(Local8(path))->Steps();
     } catch (const std::exception& e) {
         dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
         return;

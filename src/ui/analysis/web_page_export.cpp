@@ -15,6 +15,7 @@
 
 #include "analysis/web_page.h"
 #include "app/document.h"
+#include "app/history_reader.h"
 #include "persist/io_error.h"
 #include "ui/analysis/history_window.h"
 #include "ui/common/dialog_seam.h"
@@ -49,7 +50,7 @@ void ExportWebPageClick(const WebPageExportContext& c, THistoryWindow* window) {
     }
     std::vector<std::int64_t> steps;
     try {
-        steps = Document::OpenHistory(Local8(path))->Steps();
+        steps = HistoryReader(Local8(path)).Steps();
     } catch (const std::exception& e) {
         dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
         return;
@@ -127,8 +128,8 @@ void ExportWebPageClick(const WebPageExportContext& c, THistoryWindow* window) {
     WebPageResult res;
     bool written = false;
     try {
-        const auto history = Document::OpenHistory(Local8(path));
-        written = WriteWebPage(*history, o, Local8(out), &res, [&progress](std::size_t done, std::size_t total) {
+        const HistoryReader history(Local8(path));
+        written = WriteWebPage(history.File(), o, Local8(out), &res, [&progress](std::size_t done, std::size_t total) {
             progress.setMaximum(static_cast<int>(total));
             progress.setValue(static_cast<int>(done));
             return !progress.wasCanceled();

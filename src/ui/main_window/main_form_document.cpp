@@ -165,6 +165,13 @@ void DocumentView::RecordingChanged(bool now) {
     f_.UpdateRecordingStatus(now);
 }
 
+void DocumentView::RecordingEnded(const std::string& note) {
+    // The label names no history now; the note says where the next run records.
+    f_.RecordHistory1->setChecked(false);
+    f_.UpdateRecordingStatus(true);
+    f_.dialogs_.showInfo(&f_, Local8(note));
+}
+
 void DocumentView::RecordingStopped(const std::string& why) {
     f_.RecordHistory1->setChecked(false);
     f_.UpdateRecordingStatus(true);

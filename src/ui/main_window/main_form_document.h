@@ -19,6 +19,7 @@ public:
     void RunEnded() override;
     void RecordingChanged(bool now) override;
     void RecordingStopped(const std::string& why) override;
+    void RecordingEnded(const std::string& note) override;
     void CommentLoaded(const std::vector<std::string>& lines) override;
     void CommandsChanged() override;
     void PreviewChanged() override;
