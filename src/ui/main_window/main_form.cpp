@@ -40,6 +40,7 @@
 #include "ui/main_window/listing_delegate.h"
 #include "ui/main_window/listing_model.h"
 #include "ui/main_window/open_files.h"
+#include "ui/main_window/program_settings.h"
 #include "ui/main_window/main_form_document.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui/canvas/view_widget.h"
@@ -141,6 +142,12 @@ TMainForm::TMainForm(Document& doc, ViewState& view, DialogSeam& dialogs, QWidge
     setMinimumSize(MinimumOuterSize());
     resize(703, 431);
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    // The size and place of the last session, when there was one; the first
+    // start has the original size in the middle of the screen.
+    if (const QByteArray g = SavedWindowGeometry(); !g.isEmpty() && restoreGeometry(g)) {
+        geometryRestored_ = true;
+        outerSized_ = true;
+    }
     // Lay the window out now, so that start-up sees the real top of Pan.
     if (layout()) layout()->activate();
     LayoutClient();
@@ -162,6 +169,8 @@ void TMainForm::BuildMenu() {
     N1 = File1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     Exit1 = Item(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::ALT | Qt::Key_X));
+    BuildOpenRecent();
+    BuildEditMenu();
 
     View1 = menuBar()->addMenu(QStringLiteral("View"));
     View1->setObjectName(QStringLiteral("View1"));
@@ -513,6 +522,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
         const QKeySequence key(k->keyCombination());
         for (QAction* a : {Left1, Right1, Up1, Down1})
             if (a->isEnabled() && a->shortcut() == key) return true;  // not taken by the control
+        // Undo and Redo are the document's, except in the memo, which keeps
+        // its own text undo.
+        if (watched != Comment && IsEditMenuKey(key)) return true;
     }
     // A modal window holds the run: the listing shows the step it holds at.
     if (watched == this && e->type() == QEvent::WindowBlocked) CatchUpListing();
@@ -590,6 +602,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     // A run must not outlive the window: it ends after the step under way,
     // and the window waits for that.
     closing_ = true;
+    SaveWindowGeometry(saveGeometry());
     g_.Stop();
     g_.WaitForRunEnd();
     Timer->stop();

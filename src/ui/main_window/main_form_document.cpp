@@ -107,6 +107,10 @@ void DocumentView::StateReplaced(const StateChange& c) {
         f_.ShowParameters();
         return;
     }
+    // A state file opened (by the menu, a drop or the command line) or
+    // saved by the editor's OK goes first in Open Recent.
+    if (c.source == StateSource::Open || c.source == StateSource::New)
+        f_.RememberRecentFile(Local8(f_.g_.CurrentFileName()));
     ClearTrails(f_.ViewTrails);
     if (c.spiral) {
         DrawSpiralNow();

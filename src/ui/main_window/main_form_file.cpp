@@ -66,7 +66,10 @@ QString TMainForm::AskSaveAsName() {
 }
 
 void TMainForm::SaveUnderNewName(const QString& path) {
-    Guard([&] { g_.SaveAs(Local8(path)); });
+    Guard([&] {
+        g_.SaveAs(Local8(path));
+        RememberRecentFile(path);
+    });
 }
 
 void TMainForm::CommentChange() {
