@@ -2,11 +2,13 @@
 // recording and the preview keep the rules of the window they serve.
 #include "app/document.h"
 #include "app/document_between.h"
+#include "app/document_undo_step.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "app/state_io.h"
+#include "app/undo_labels.h"
 #include "core/time_step.h"
 #include "history/history_recorder.h"
 #include "persist/comment_file.h"
@@ -84,7 +86,9 @@ void Document::LoadComment() {
 
 void Document::PutInPlace(const StateChange& change) {
     figure_.SpiralMode = change.spiral;
-    if (change.source != StateSource::StartUp) SetCommands(!change.spiral, !change.spiral);
+    // Undo puts back Go and "0" as they were.
+    if (change.source != StateSource::StartUp && change.source != StateSource::Undo)
+        SetCommands(!change.spiral, !change.spiral);
     Notify([&](DocumentListener& l) { l.StateReplaced(change); });
 }
 
@@ -95,6 +99,10 @@ void Document::StartUp(const std::string& startFile) {
     // Whatever fails, the state the rules give is in place and no run is
     // under way; then the failure is reported.
     auto done = [this] {
+        // The start is the state nothing can be undone before, as opened.
+        undo_.Clear();
+        NewVersion();
+        savedVersion_ = version_;
         sim_.StopFlag = 1;
         PutInPlace({StateSource::StartUp, figure_.SpiralMode, false, true, false, false});
     };
@@ -155,6 +163,7 @@ void Document::LoadStartState(const std::string& startFile) {
 bool Document::Open(const std::string& path) {
     Between held(*this);
     if (!Enabled().open) return false;
+    UndoStep step(*this, undo_label::Open(path));
     // Everything Open changes before the file is read comes back when the
     // read fails: the state is still the one loaded before, and Save must go
     // on writing its file (or nothing, in spiral mode), not the file that
@@ -177,6 +186,8 @@ bool Document::Open(const std::string& path) {
     UnpackTaonRecord(sim_, record_);
     sim_.StepCounter = 0;
     PutInPlace({StateSource::Open, false, true, true, false, false});
+    step.Done();
+    MarkSaved();
     LoadComment();
     return true;
 }
@@ -198,6 +209,7 @@ bool ParameterEdit::Complete() const {
 void Document::CommitTaon(const TaonEdit& e) {
     Between held(*this);
     if (e.slot < 1 || e.slot > kMaxTaons) return;
+    UndoStep step(*this, undo_label::EditTaon(e.slot));
     const int k = e.slot;
     const bool shown = !figure_.SpiralMode;  // Shown* holds the spiral's points otherwise
     // Every copy of the slot is written, so that neither a Cancel nor the
@@ -227,11 +239,14 @@ bool Document::ApplyParameters(const ParameterEdit& p) {
 
 void Document::TakeParameters(const ParameterEdit& p) {
     Between held(*this);
+    UndoStep step(*this, undo_label::kParameters);
     ApplyParameters(p);
 }
 
 bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
     Between held(*this);
+    // Stopped half way, it changed the parameters only.
+    UndoStep step(*this, undo_label::kParameters);
     if (!ApplyParameters(p)) return false;
     PackTaonRecord(sim_, record_);
     WriteStateFile(path, record_);
@@ -248,11 +263,15 @@ bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
         sim_.NewVelZ[k] = sim_.VelZ[k];
     }
     NewAccepted();
+    step.SetLabel(undo_label::kNew);
+    step.Done();
+    MarkSaved();
     return true;
 }
 
 bool Document::SaveCopy(const std::string& path, const ParameterEdit& p) {
     Between held(*this);
+    UndoStep step(*this, undo_label::kParameters);
     if (!ApplyParameters(p)) return false;
     PackTaonRecord(sim_, record_);
     WriteStateFile(path, record_);
@@ -262,12 +281,14 @@ bool Document::SaveCopy(const std::string& path, const ParameterEdit& p) {
 void Document::SetDt(Ext80 dt) {
     Between held(*this);
     if (!Enabled().editState) return;
+    UndoStep step(*this, undo_label::kDt);
     sim_.dt = dt;
 }
 
 void Document::SetSwitches(const StepSwitches& sw) {
     Between held(*this);
     if (preview_) return;
+    UndoStep step(*this, undo_label::Switches(switches_, sw));
     switches_ = sw;
 }
 
@@ -283,6 +304,7 @@ std::unique_ptr<HistoryFile> Document::OpenHistory(const std::string& path) {
 
 bool Document::Taons() {
     Between held(*this);
+    UndoStep step(*this, undo_label::kTaons);
     figure_.SpiralMode = false;
     SetCommands(true, true);
     if (!CanOpenForReading(startFile_)) return false;
@@ -303,11 +325,14 @@ bool Document::Taons() {
     }
     LoadStateFile(currentFileName_, sim_, record_);
     PutInPlace({StateSource::Taons, false, false, false, false, false});
+    step.Done();
+    MarkSaved();  // the state of the file named in the StartFile
     return true;
 }
 
 void Document::Spiral() {
     Between held(*this);
+    UndoStep undo(*this, undo_label::kSpiral);
     figure_.SpiralMode = true;
     BuildFigure(sim_, figure_);
     PutInPlace({StateSource::Spiral, true, false, false, false, false});
@@ -316,6 +341,7 @@ void Document::Spiral() {
 void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
     Between held(*this);
     EndPreview();
+    UndoStep undo(*this, undo_label::Restore(step));
     // As Open does with a record read from a file.
     record_ = r;
     UnpackTaonRecord(sim_, record_);
@@ -330,18 +356,21 @@ void Document::Save() {
     Between held(*this);
     if (figure_.SpiralMode || preview_) return;
     SaveStateFile(currentFileName_, sim_, record_);
+    MarkSaved();
 }
 
 void Document::SaveAs(const std::string& path) {
     Between held(*this);
     SetFileName(path, path);
     SaveStateFile(currentFileName_, sim_, record_);
+    MarkSaved();
     RememberInStartFile();
 }
 
 bool Document::NullVelocity() {
     Between held(*this);
     if (figure_.SpiralMode || Running() || preview_) return false;
+    UndoStep step(*this, undo_label::kNullVelocity);
     const int n = std::clamp(sim_.TaonCount, 0, kMaxTaons);
     for (int k = 1; k <= n; ++k) {
         sim_.VelX[k] = sim_.VelY[k] = sim_.VelZ[k] = 0;
@@ -388,6 +417,11 @@ EnabledCommands Document::Enabled() const {
     e.images = stopped;
     e.open = e.newState = e.save = e.saveAs = live;
     e.editState = live;
+    // Not during a run, until its end is delivered (the run is then one
+    // entry), nor over a preview or a playback (which previews).
+    const bool undoable = stopped && live && !WorkerAlive();
+    e.undo = undoable && undo_.CanUndo();
+    e.redo = undoable && undo_.CanRedo();
     return e;
 }
 

@@ -119,6 +119,7 @@ RunOutcome Document::Run(const RunRequest& request) {
     // The worker of the run before (stopped, perhaps still on its last
     // step) ends first.
     WaitForRunEnd();
+    RunStarts();  // the state before Go is what Undo gives back
     sim_.StopFlag = 0;
     Notify([](DocumentListener& l) { l.RunningChanged(true); });
     SetCommands(goOn_, false);
@@ -173,6 +174,7 @@ void Document::Deliver() {
     if (!thread_) return;
     RunFrame f = thread_->Take();
     ApplyFrame(f);
+    if (f.steps > 0) StepsDelivered(f.steps);
     between_ = std::move(f.between);
     kept_ = std::move(f.kept);
     const bool wasRecording = recording_.has_value();
@@ -185,6 +187,7 @@ void Document::Deliver() {
         thread_->Join();
         recorder_ = thread_->Engine().TakeRecorder();
         ended = std::move(thread_);
+        RunEnds();
         UpdateRecording();
         if (runOutcome_) runOutcome_->steps = f.ended->steps;
     }

@@ -226,7 +226,8 @@ void StartupTest::controlsAndMenuAsCreated() {
     ConfigHome home;
     Window w;
     TMainForm& f = *w.form;
-    QCOMPARE(f.windowTitle(), QStringLiteral(" << Morvane1 >>"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("[*] << Morvane1 >>"));  // shown without "[*]" ...
+    QVERIFY(!f.isWindowModified());  // ... while nothing changed
     QVERIFY(!f.windowIcon().isNull());  // its own icon
     QCOMPARE(f.size(), QSize(703, 431));
     QCOMPARE(w.view.CentreX, 352);

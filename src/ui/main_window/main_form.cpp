@@ -108,7 +108,8 @@ QAction* Item(QMenu* menu, const char* name, const QString& caption, const QKeyS
 TMainForm::TMainForm(Document& doc, ViewState& view, DialogSeam& dialogs, QWidget* parent)
     : QMainWindow(parent), MainFormParts(doc, view, dialogs) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral(" << Morvane1 >>"));
+    // "*" in front while the state is not the one last opened or saved.
+    setWindowTitle(QStringLiteral("[*] << Morvane1 >>"));
     setWindowIcon(ProgramIcon());
     QFont f = font();  // the nearest default to an 8-point sans serif, 11 pixels high
     f.setPixelSize(11);

@@ -96,6 +96,9 @@ public:
     void RememberRecentFile(const QString& path);
     // The note at the bottom left of the view, for `ms` milliseconds.
     void ShowStatusNote(const QString& text, int ms = 4000);
+    // After New or Open: when they replaced a modified state, the note
+    // says that Ctrl+Z brings it back.
+    void ShowReplacedNote(bool wasModified, bool replaced);
 
 signals:
     // After the steps of a run the window was told of, once it has drawn

@@ -64,6 +64,7 @@ void MainFormParts::ApplyCommands() {
     Open1->setEnabled(e.open);
     Save1->setEnabled(e.save);
     Saveas1->setEnabled(e.saveAs);
+    UpdateEditMenu();
     for (QWidget* w : std::initializer_list<QWidget*>{EditDT, Zazidovovi, Rovozivu, CheckBox1, CheckBox2, CheckBox3,
                                                       Cool, Blockade})
         w->setEnabled(e.editState);
@@ -131,6 +132,12 @@ void DocumentView::CommentLoaded(const std::vector<std::string>& lines) {
 }
 
 void DocumentView::CommandsChanged() { f_.ApplyCommands(); }
+
+void DocumentView::UndoChanged() {
+    f_.UpdateEditMenu();
+    // The title's "*": the state is not the one last opened or saved.
+    f_.setWindowModified(f_.g_.Modified());
+}
 
 void DocumentView::RunningChanged(bool running) {
     f_.SetRunLook(running);

@@ -15,6 +15,19 @@
 #include "ui/common/event_hook.h"
 #include "ui/main_window/main_form.h"
 
+namespace {
+
+// "Undo" or "Redo" with the command's label; '&' in a file name would
+// otherwise mark a shortcut letter.
+QString ItemText(const QString& verb, const std::string& label) {
+    if (label.empty()) return verb;
+    QString s = QString::fromLocal8Bit(label.c_str());
+    s.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return verb + QLatin1Char(' ') + s;
+}
+
+}  // namespace
+
 void TMainForm::BuildEditMenu() {
     Edit0 = menuBar()->addMenu(QStringLiteral("Edit"));
     Edit0->setObjectName(QStringLiteral("Edit0"));
@@ -26,6 +39,20 @@ void TMainForm::BuildEditMenu() {
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     Undo1->setEnabled(false);
     Redo1->setEnabled(false);
+    connect(Undo1, &QAction::triggered, this, [this] { Guard([this] { g_.Undo(); }); });
+    connect(Redo1, &QAction::triggered, this, [this] { Guard([this] { g_.Redo(); }); });
+}
+
+void MainFormParts::UpdateEditMenu() {
+    const EnabledCommands e = g_.Enabled();
+    Undo1->setText(ItemText(QStringLiteral("Undo"), g_.UndoLabel()));
+    Redo1->setText(ItemText(QStringLiteral("Redo"), g_.RedoLabel()));
+    Undo1->setEnabled(e.undo);
+    Redo1->setEnabled(e.redo);
+}
+
+void TMainForm::ShowReplacedNote(bool wasModified, bool replaced) {
+    if (wasModified && replaced) ShowStatusNote(QStringLiteral("Ctrl+Z brings back the state you replaced"));
 }
 
 bool TMainForm::IsEditMenuKey(const QKeySequence& key) const {
