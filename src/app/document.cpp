@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/run_session.h"
 #include "app/state_io.h"
 #include "app/undo_labels.h"
 #include "core/time_step.h"
@@ -35,12 +36,9 @@ IoError Naming(const std::string& path, const IoError& e) {
 
 }  // namespace
 
-Document::Document() : shownName_("File Name") {}
-Document::~Document() {
-    // A run must not outlive its document.
-    if (thread_) thread_->RequestStop();
-    thread_.reset();
-}
+Document::Document() : shownName_("File Name"), session_(std::make_unique<RunSession>()) {}
+// A run must not outlive its document: the session stops and joins it.
+Document::~Document() = default;
 
 void Document::AddListener(DocumentListener* l) { listeners_.push_back(l); }
 

@@ -44,7 +44,7 @@
 #include "figures/figures.h"
 #include "history/history_recorder.h"
 #include "app/run_engine.h"
-#include "app/run_thread.h"
+#include "app/shown_positions.h"
 #include "persist/state_file.h"
 
 // What brought a new state into place; the window's drawing and boxes
@@ -151,6 +151,9 @@ struct ParameterEdit {
     bool Complete() const;
 };
 
+class RunSession;
+struct RunFrame;
+
 class Document {
 public:
     Document();
@@ -255,10 +258,10 @@ public:
     // waits for it and delivers what it did (its end included).
     void WaitForRunEnd();
     // A worker is running or has not yet been delivered its end.
-    bool WorkerAlive() const { return thread_ != nullptr; }
+    bool WorkerAlive() const;
     // The shown positions of the steps before the one StepDone tells of,
     // since the last StepDone, oldest first (up to keepPositions).
-    const std::deque<ShownPositions>& StepsBetween() const { return between_; }
+    const std::deque<ShownPositions>& StepsBetween() const;
     // Steps whose whole state a listener needs (a graph that samples every
     // K steps): the worker keeps a copy of each step some `keep` says yes
     // to, and KeptStates hands them over, oldest first, with the StepDone
@@ -266,9 +269,10 @@ public:
     // worker; it must not read what the document's thread changes.
     int KeepStates(std::function<bool(std::int32_t step)> keep);
     void StopKeeping(int id);
-    const std::deque<SimState>& KeptStates() const { return kept_; }
+    const std::deque<SimState>& KeptStates() const;
     // The run holds still while a dialog is up over the window: between
-    // HoldRun and ReleaseRun no step is done. Nests.
+    // HoldRun and ReleaseRun no step is done. Nests. After a Stop the run
+    // no longer holds still: a hold waits for its end instead.
     void HoldRun();
     void ReleaseRun();
 
@@ -331,7 +335,8 @@ private:
     class Between;
     friend class Between;
     void UpdateRecording();
-    void ApplyFrame(RunFrame& f);
+    // The listeners told of one frame of the worker's (steps, failures, end).
+    void TellFrame(const RunFrame& f);
 
     // The one end of every sequence that puts a new state in place.
     void PutInPlace(const StateChange& change);
@@ -362,14 +367,7 @@ private:
     std::vector<DocumentListener*> listeners_;
     std::unique_ptr<HistoryRecorder> recorder_;  // between runs; the worker holds it during one
     std::optional<RecordingInfo> recording_;
-    std::unique_ptr<RunThread> thread_;           // the run under way, until its end is delivered
-    std::function<void()> wake_;
-    std::chrono::milliseconds wakeInterval_{0};
-    std::deque<ShownPositions> between_;
-    std::deque<SimState> kept_;
-    std::vector<std::pair<int, std::function<bool(std::int32_t)>>> keepers_;  // changed only while held
-    int nextKeeper_ = 1;
-    std::vector<RunThread*> held_;  // per HoldRun, the worker it held (null: none)
+    std::unique_ptr<RunSession> session_;        // the worker, its holds and kept states
     RunOutcome* runOutcome_ = nullptr;  // Run's, while it steps on the calling thread
     std::unique_ptr<Preview> preview_;
     // Go and "0" are enabled by the commands that put a taon state in
@@ -389,14 +387,16 @@ private:
     bool Commit(const std::string& label, const DocumentSnapshot& before);
     void NewVersion();
     void MarkSaved();  // the state in place is the one in its file
-    // A run is one command: the state at Go, the steps delivered, and the
-    // entry at its end (a command during the run splits it).
+    // A run is one command: the state at Go, a new version for every
+    // state delivered, and the entry at its end (a command during the run
+    // splits it). Its steps are counted by the run's own step count.
     void RunStarts();
-    void StepsDelivered(std::int64_t steps);
+    void StateMoved();
     void RunEnds();
+    std::int64_t RunStepsTo(std::int32_t step) const;
     UndoStack undo_;
     std::optional<DocumentSnapshot> runBefore_;
-    std::int64_t runSteps_ = 0;
+    std::int64_t runStartStep_ = 0;
     // Every state gets a new version; the one last opened or saved is kept.
     std::uint64_t version_ = 0, savedVersion_ = 0, lastVersion_ = 0;
 };

@@ -7,6 +7,8 @@
 
 #include "app/undo_labels.h"
 
+#include <algorithm>
+
 DocumentSnapshot Document::Capture() const {
     DocumentSnapshot s;
     s.sim = sim_;
@@ -58,15 +60,20 @@ bool Document::Commit(const std::string& label, const DocumentSnapshot& before) 
     if (SameState(before, Capture())) return false;
     if (runBefore_) {
         // During a run: the run so far is one entry, the command the next,
-        // and the rest of the run another.
-        if (!SameState(*runBefore_, before)) undo_.Push(undo_label::Run(runSteps_), *runBefore_);
-        runSteps_ = 0;
+        // and the rest of the run another. The run counts on from its own
+        // count, whatever the command set.
+        if (!SameState(*runBefore_, before)) undo_.Push(undo_label::Run(RunStepsTo(before.sim.StepCounter)), *runBefore_);
+        runStartStep_ = before.sim.StepCounter;
     }
     undo_.Push(label, before);
     NewVersion();
     if (runBefore_) runBefore_ = Capture();
     Notify([](DocumentListener& l) { l.UndoChanged(); });
     return true;
+}
+
+std::int64_t Document::RunStepsTo(std::int32_t step) const {
+    return std::max<std::int64_t>(0, static_cast<std::int64_t>(step) - runStartStep_);
 }
 
 void Document::NewVersion() { version_ = ++lastVersion_; }
@@ -79,11 +86,10 @@ void Document::MarkSaved() {
 
 void Document::RunStarts() {
     runBefore_ = Capture();
-    runSteps_ = 0;
+    runStartStep_ = sim_.StepCounter;
 }
 
-void Document::StepsDelivered(std::int64_t steps) {
-    runSteps_ += steps;
+void Document::StateMoved() {
     const bool was = Modified();
     NewVersion();
     if (!was) Notify([](DocumentListener& l) { l.UndoChanged(); });
@@ -91,9 +97,8 @@ void Document::StepsDelivered(std::int64_t steps) {
 
 void Document::RunEnds() {
     if (!runBefore_) return;
-    if (runSteps_ > 0 && !SameState(*runBefore_, Capture())) undo_.Push(undo_label::Run(runSteps_), *runBefore_);
+    if (!SameState(*runBefore_, Capture())) undo_.Push(undo_label::Run(RunStepsTo(sim_.StepCounter)), *runBefore_);
     runBefore_.reset();
-    runSteps_ = 0;
     Notify([](DocumentListener& l) { l.UndoChanged(); });
     Notify([](DocumentListener& l) { l.CommandsChanged(); });
 }
