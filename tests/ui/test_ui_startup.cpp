@@ -273,7 +273,7 @@ void StartupTest::controlsAndMenuAsCreated() {
     // The menu: captions, order and shortcuts.
     QStringList tops;
     for (QAction* a : f.menuBar()->actions()) tops << a->text();
-    QCOMPARE(tops, (QStringList{"File", "View", "Manager", "Analysis", "Help"}));
+    QCOMPARE(tops, (QStringList{"File", "Edit", "View", "Manager", "Analysis", "Help"}));  // Edit: Undo and Redo
     QVERIFY(!f.Manager1->menuAction()->isVisible());
     struct Item {
         QAction* a;

@@ -102,6 +102,8 @@ void DocumentView::StateReplaced(const StateChange& c) {
     f_.ApplyCommands();
     if (c.stepReset) f_.LTime->setText(QString::number(f_.g_.Sim().StepCounter));
     if (c.switches) f_.ShowSwitches(f_.g_.Switches());
+    // A state put back by Undo or Redo: "Yes Null" no longer tells of it.
+    if (c.source == StateSource::Undo) f_.SetNull00Caption(QStringLiteral("0"), QColor(128, 0, 0));
     if (c.source == StateSource::StartUp) {
         // The first paint of the window draws it.
         f_.FillListingNow();
