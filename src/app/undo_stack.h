@@ -4,11 +4,12 @@
 // it replaces for Redo; a new command clears the Redo list. The lists hold
 // at most `levels` entries together; beyond that the oldest goes.
 //
-// Memory: an entry's stored state is about 4.2 kB when the per-step copies
-// equal the positions (after a step, a load or an edit) and up to about
-// 9.7 kB when they all differ (the spiral's points), plus the 3,784-byte
-// record, which neighbouring entries share when it is the same. Bytes()
-// gives the total.
+// Memory: an entry takes about 4.0 kB when the per-step copies equal the
+// positions (after a step, a load or an edit) and its record is shared
+// with its neighbour's, and at most about 13.3 kB when every copy differs
+// and it has a 3,784-byte record of its own: 1,000 levels take 4 to 13 MB
+// (a state as it lies in memory would take 18.8 kB). Bytes() gives the
+// total.
 //
 // Limits: no Qt, no threads; knows nothing of the document, which takes
 // the snapshots and puts them back.
