@@ -6,16 +6,21 @@
 // refuses to mix another run into the history.
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/web_page.h"
 #include "history/history_file.h"
 #include "history/history_recorder.h"
 #include "history/history_switches.h"
 #include "history/snapshot_extxyz.h"
+#include "py_history_arrays.h"
 #include "py_errors.h"
+#include "py_float_mode.h"
 #include "py_history_file.h"
 #include "py_state.h"
 #include "py_values.h"
@@ -119,11 +124,21 @@ void DefineHistoryFile(py::module_& m) {
                      return out;
                  });
              })
+        .def("block",
+             [](const PyHistoryFile& h, const std::vector<std::int64_t>& steps, const std::vector<int>& rows,
+                bool useRange) {
+                 return Guarded(h, [&](HistoryFile& f) { return ReadSnapshotBlock(f, steps, rows, useRange); });
+             })
+        .def("step_dts",
+             [](const PyHistoryFile& h, std::int64_t lo, std::int64_t hi) {
+                 return Guarded(h, [&](HistoryFile& f) { return ReadStepDts(f, lo, hi); });
+             })
         .def("extxyz",
              // The extended XYZ frames of the snapshots from..to, of the
              // slots marked in `slots` (60 flags), as the command line's
              // export writes them.
              [](const PyHistoryFile& h, std::int64_t from, std::int64_t to, const std::vector<bool>& slots) {
+                 RequireDefaultFloatMode("History.to_extxyz()");
                  SlotSelection wanted{};
                  for (int k = 1; k <= kMaxTaons; ++k) wanted[k] = slots.at(k - 1);
                  std::string text = Guarded(h, [&](HistoryFile& f) {
@@ -132,6 +147,52 @@ void DefineHistoryFile(py::module_& m) {
                      return t;
                  });
                  return py::bytes(text);
+             })
+        .def("web_page",
+             // The web page of the snapshots from..to (every k-th, of the
+             // slots marked in `slots`), written to `path` through the safe
+             // replace, or returned as bytes when path is None; with what
+             // the page holds (frames, stride, message, bytes).
+             [](const PyHistoryFile& h, std::int64_t from, std::int64_t to, const std::vector<std::int64_t>& only,
+                int every, const std::vector<bool>& slots,
+                const std::string& title, int label, bool trails, int trailLength, bool compact, std::size_t maxFrames,
+                const py::object& path) {
+                 WebPageOptions o;
+                 o.firstStep = from;
+                 o.lastStep = to;
+                 o.only = only;
+                 o.every = every;
+                 for (int k = 1; k <= kMaxTaons; ++k) o.shownSlots[k] = slots.at(k - 1);
+                 o.title = title;
+                 o.label = static_cast<WebLabel>(std::clamp(label, 0, 2));
+                 o.trails = trails;
+                 o.trailLength = trailLength;
+                 o.compact = compact;
+                 o.maxFrames = maxFrames;
+                 WebPageResult r;
+                 std::string page;
+                 const bool toFile = !path.is_none();
+                 const std::string target = toFile ? FsPath(path) : std::string();
+                 try {
+                     Guarded(h, [&](HistoryFile& f) {
+                         py::gil_scoped_release nogil;
+                         if (toFile) WriteWebPage(f, o, target, &r);
+                         else page = BuildWebPage(f, o, &r);
+                         return 0;
+                     });
+                 } catch (const IoError& e) {
+                     RaiseIoError(e, path);
+                 } catch (const std::invalid_argument& e) {
+                     throw py::value_error(e.what());
+                 }
+                 py::dict info;
+                 info["frames"] = r.frames;
+                 info["in_range"] = r.inRange;
+                 info["stride"] = r.stride;
+                 info["exact_every"] = r.exactEvery;
+                 info["message"] = r.message;
+                 info["bytes"] = r.bytes;
+                 return py::make_tuple(toFile ? py::object(py::none()) : py::object(py::bytes(page)), info);
              })
         .def("created_at",
              [](const PyHistoryFile& h) { return TextOfBytes(Guarded(h, [](HistoryFile& f) { return f.CreatedAt(); })); })

@@ -109,6 +109,9 @@ class _SnapshotMapping(collections.abc.Mapping):
             return self._slice(key)
         step = _step_key(key)
         if not self._admits(step) or not self._history._has(step):
+            if step < 0:
+                raise KeyError(f"{step}: a history's keys are step numbers (0 or more), not positions; "
+                               "h.last() gives the last snapshot, h.steps()[-1] the last step")
             raise KeyError(step)
         return self._history._read(step)
 
@@ -183,26 +186,39 @@ class _SnapshotMapping(collections.abc.Mapping):
             raise KeyError(f"no snapshot at or before step {step}")
         return self[steps[k - 1]]
 
-    def to_xarray(self, slots=None, steps=None, lazy=None):
-        """An xarray.Dataset of the snapshots, exact (longdouble): pos and vel
-        (step, slot, axis), present (step, slot), switches (step, switch),
-        the parameters dt, A1 .. D3 (step), coordinates step, time, slot,
-        axis and switch; attributes path, format, created_at, program and
-        math, and dt, A1 .. D3 of the first snapshot.
+    def to_xarray(self, slots=None, steps=None, lazy=False, dtype="longdouble"):
+        """An xarray.Dataset of the snapshots: pos and vel (step, slot, axis),
+        NaN where a slot is absent; present (step, slot); switches (step,
+        switch); the parameters dt, A1 .. D3 (step); coordinates step, time
+        (the elapsed simulated time, indexed: ds.sel(time=...)), slot, group
+        (PE, PES1 or PES2 of each slot), axis and switch; units, long_name
+        and description on each; attributes path, format, created_at,
+        program, math, dtype, and dt, A1 .. D3 of the first snapshot (with
+        their exact values as 21-digit text, dt_exact, ...).
 
-        slots: slot numbers (1 to 60) to keep, default all; steps: step
-        numbers or a slice of them, default all. lazy: read the values from
-        the file only when they are used (default: for more than 2048
-        snapshots); the History must then stay open while they are."""
+        dtype: "longdouble" (exact, the default) or "float64" (each value
+        rounded once to the nearest double: what pandas, xarray's reductions
+        and netCDF work with; ds.to_netcdf() then works). slots: slot numbers
+        (1 to 60) to keep, default all; steps: step numbers or a slice of
+        them, default all. Only those are read, a chunk at a time.
+
+        The values are loaded when the Dataset is made, so it works the same
+        inside and after `with History(...)`. lazy=True reads them from the
+        file only when they are used: through this History while it is
+        open, else through a reader the Dataset opens and keeps."""
         from ._trajectories import to_xarray
-        return to_xarray(self._history, self._pick(steps), slots, lazy)
+        return to_xarray(self._history, self._pick(steps), slots, lazy, dtype)
 
-    def to_pandas(self, slots=None, steps=None):
+    def to_pandas(self, slots=None, steps=None, dtype="longdouble", absent=False):
         """A pandas.DataFrame in long form, one row per snapshot and present
-        taon: step, slot, x, y, z (position), u, v, w (velocity); the reals
-        are longdouble, exact."""
+        taon (with absent=True, per snapshot and slot, NaN values where
+        absent): step, time (elapsed simulated time), slot, group (PE,
+        PES1, PES2, categorical), present, x, y, z (position), u, v, w
+        (velocity). The reals are longdouble (exact), or float64 with
+        dtype="float64", rounded once: df.groupby("group").x.mean() and the
+        rest of pandas then work."""
         from ._trajectories import to_pandas
-        return to_pandas(self._history, self._pick(steps), slots)
+        return to_pandas(self._history, self._pick(steps), slots, dtype, absent)
 
     def to_extxyz(self, path, slots=None):
         """Writes the snapshots as extended XYZ, one frame per snapshot (the
@@ -212,6 +228,27 @@ class _SnapshotMapping(collections.abc.Mapping):
         switches and dt, A1 .. D3; the species is X, the slot a column."""
         from ._trajectories import to_extxyz
         to_extxyz(self._history, self._selection(), path, slots, getattr(self, "_stride", 1) == 1)
+
+    def to_html(self, path, *, steps=None, slots=None, every=1, label="time", trails=False, title=None):
+        """Writes the snapshots as one self-contained web page that plays them
+        in any browser (the bytes of "morvane1-cli history export --format
+        html"), through a temporary file that replaces `path` only when
+        complete. steps: step numbers or a slice of them (default all);
+        slots: slot numbers (default all); every: every k-th snapshot;
+        label: "time" (step and time), "step" or "none"; trails: trails on
+        when the page opens; title: the heading (default the file's name).
+        More than 10,000 snapshots are strided (every s-th). Returns a dict:
+        frames, in_range, stride, exact_every, message, bytes."""
+        from ._web import web_page
+        return web_page(self._history, self._pick(steps), path, slots=slots, every=every, label=label,
+                        trails=trails, title=title)[1]
+
+    def show(self, *, steps=None, slots=None, every=1, label="time", trails=False, title=None, height=640):
+        """The player of to_html() as an IPython.display.HTML object (for a
+        notebook), in a sandboxed frame `height` pixels high."""
+        from ._web import show
+        return show(self._history, self._pick(steps), height=height, slots=slots, every=every, label=label,
+                    trails=trails, title=title)
 
     def _pick(self, steps):
         if steps is None:
@@ -317,15 +354,22 @@ class History(_SnapshotMapping):
         return True
 
     def _has(self, step):
-        """Whether the table's index finds the step; a step the listing of
-        the table holds and its index does not find is a damaged file."""
+        """Whether the table's index finds the step (any int: beyond 64 bits
+        there is none). A step the listing of the table holds and its index
+        does not find is a damaged file; that is looked for in the listing
+        only when it is already read and current, so that a missing step
+        costs one lookup in the index, not a read of every step."""
+        if not _STEP_MIN <= step <= _STEP_MAX:
+            self._open()
+            return False
         f = self._open()
         if f.has(step):
             return True
-        steps = self._selection()
-        k = bisect.bisect_left(steps, step)
-        if k < len(steps) and steps[k] == step:
-            self._damaged(step)
+        cached_file, cached_mark, steps = self._cache
+        if cached_file is f and steps and cached_mark == f.change_mark():
+            k = bisect.bisect_left(steps, step)
+            if k < len(steps) and steps[k] == step:
+                self._damaged(step)
         return False
 
     def _read(self, step):
@@ -422,6 +466,13 @@ class History(_SnapshotMapping):
 
     def __exit__(self, *exc):
         self.close()
+
+    def _repr_html_(self):
+        """A notebook's view: a summary and a small player."""
+        if self._file is None:
+            return None
+        from ._web import repr_html
+        return repr_html(self)
 
     def __repr__(self):
         if self._file is None:

@@ -3,6 +3,7 @@
 #include "app/document.h"
 #include "app/document_between.h"
 #include "app/document_undo_step.h"
+#include "app/file_errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -146,7 +147,7 @@ void Document::LoadStartState(const std::string& startFile) {
         return;
     }
     try {
-        LoadStateFile(currentFileName_, sim_, record_);
+        AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
     } catch (const IoError& e) {
         // A pipe, device or folder in its place is reported; the start is
         // that of a state file that cannot be opened.
@@ -172,7 +173,7 @@ bool Document::Open(const std::string& path) {
     SetCommands(true, true);
     SetFileName(path, path);
     try {
-        ReadStateFile(currentFileName_, record_);
+        AboutFile(currentFileName_, [&] { ReadStateFile(currentFileName_, record_); });
         RememberInStartFile();
     } catch (...) {
         figure_.SpiralMode = loadedSpiral;
@@ -321,7 +322,7 @@ bool Document::Taons() {
         PutInPlace({StateSource::Taons, false, false, false, false, true});
         return true;
     }
-    LoadStateFile(currentFileName_, sim_, record_);
+    AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
     PutInPlace({StateSource::Taons, false, false, false, false, false});
     step.Done();
     MarkSaved();  // the state of the file named in the StartFile

@@ -61,7 +61,10 @@ int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& histo
     engine.Finish();
     if (!o.out.empty()) SaveState(o.out, s, record);
 
-    const int sig = InterruptSignal();
+    // A signal counts when it cut the run short: one that came once the last
+    // step was done (while the history was flushed or the output written)
+    // found the run complete, which then ends as one without a signal.
+    const int sig = done < o.steps ? InterruptSignal() : 0;
     if (sig != 0 && !out.fault) std::cerr << "interrupted after step " << first + done << "\n";
     if (out.fault) return 3;
     if (history.Failed() || engine.RecordingFailure()) return 1;

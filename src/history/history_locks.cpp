@@ -51,6 +51,13 @@ bool HistoryLocks::TakeWriter(const std::string& path) {
     throw IoErrorFromErrno(err, path);
 }
 
+bool HistoryLocks::AdoptWriter(int fd) {
+    Release();
+    file_ = fd;
+    const int err = OfdLock(file_, F_WRLCK, kWriterByte, 1);
+    return err == 0 || Unsupported(err);
+}
+
 void HistoryLocks::HoldLog(const std::string& path, int timeoutMs) {
     const std::string shm = path + "-shm";
     if (shm_ < 0) {

@@ -33,6 +33,9 @@ public:
     // Takes the writer byte of the history file; false when another recorder
     // holds it. Throws IoError when the file cannot be opened.
     bool TakeWriter(const std::string& path);
+    // The same on a descriptor of the file opened for writing, which this
+    // object then owns (and closes); false when the lock is taken.
+    bool AdoptWriter(int fd);
     // Takes the read locks that keep the log in place (the -shm file must
     // exist: call once the connection has read the file in WAL mode).
     // Waits up to timeoutMs for a closing connection to finish; throws

@@ -1,7 +1,8 @@
 // Program entry: the main window, then the editor dialog and the About box;
 // the program ends when the main window closes. A state or history file
-// named on the command line is opened once the window is up; --help and
-// --version print and end without opening a window (no display needed).
+// named on the command line is opened once the window is up; --help,
+// --version and a usage error print and end without opening a window (no
+// display needed).
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -46,11 +47,10 @@ int Answer(const CommandLine& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --help and --version before the application object, which needs a
-    // display; other options may still be Qt's own.
-    const CommandLine early = ReadCommandLine(Arguments(argc, argv));
-    if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
-        return Answer(early);
+    // The command line before the application object, which needs a
+    // display: --help, --version and usage errors end here.
+    const CommandLine line = ReadCommandLine(Arguments(argc, argv));
+    if (const int code = Answer(line); code >= 0) return code;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane1"));
@@ -58,8 +58,6 @@ int main(int argc, char** argv) {
     // The desktop entry's name, which Wayland compositors match the window to.
     QGuiApplication::setDesktopFileName(QStringLiteral("morvane1"));
     QApplication::setWindowIcon(ProgramIcon());
-    const CommandLine line = ReadCommandLine(QApplication::arguments().mid(1));
-    if (const int code = Answer(line); code >= 0) return code;
 
     static Document document;
     static ViewState view;

@@ -148,7 +148,8 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         {"square ''", 2, "morvane1-cli: no output file named"},
         {run + out, 2, "--steps"},
         {"square " + P("x.mrv1") + " --dt 1,5", 2, "'1,5' is not a valid floating point value"},
-        {"frobnicate", 2, ""},
+        {"frobnicate", 2, "morvane1-cli: unknown command 'frobnicate' (square, run, info, history)"},
+        {"history frobnicate " + P("h.mrvh"), 2, "morvane1-cli: unknown history command 'frobnicate' (list, "},
         {"", 2, ""},
     };
     for (const Case& c : cases) {

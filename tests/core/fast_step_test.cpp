@@ -92,7 +92,7 @@ TEST_P(SameBitsAsTheLiteralStep, AfterThirtySteps) {
         int threads;
     };
     std::vector<Variant> variants = {{crmath::WidestTier(), 1}, {crmath::WidestTier(), 2}};
-    for (crmath::Tier t : {crmath::Tier::Integer, crmath::Tier::Avx2, crmath::Tier::Avx512})
+    for (crmath::Tier t : {crmath::Tier::Integer, crmath::Tier::Sse2, crmath::Tier::Avx2, crmath::Tier::Avx512})
         if (t != crmath::WidestTier() && crmath::TierAvailable(t)) variants.push_back({t, 1});
     const crmath::Tier before = crmath::TierInUse();
     for (const Variant& v : variants) {

@@ -68,7 +68,9 @@ elif [ "$python_built" = 1 ]; then
 fi
 
 # Desktop entry, AppStream description, file types.
-desktop-file-validate "$share/applications/morvane1.desktop" || fail "desktop-file-validate"
+# Not even a hint (two main categories put the entry in two menus).
+desktop-file-validate "$share/applications/morvane1.desktop" >"$work/desktop.log" 2>&1 || fail "desktop-file-validate"
+[ -s "$work/desktop.log" ] && { cat "$work/desktop.log"; fail "desktop-file-validate has remarks"; }
 appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" >"$work/as.log" 2>&1 || { cat "$work/as.log"; fail "appstreamcli validate"; }
 xmllint --noout "$share/mime/packages/morvane1.xml" || fail "xmllint of the file types"
 XDG_DATA_DIRS=$share:/usr/share update-mime-database "$share/mime" 2>"$work/mime.log"

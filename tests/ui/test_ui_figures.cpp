@@ -137,7 +137,7 @@ void FiguresTest::taonsWithBrokenStateFileReportsAndKeepsTheState() {
     home.writeStartFile(shortFile.toLocal8Bit());
     const SimState before = w.g.Sim();
     w.form->Daons1->trigger();
-    QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Read beyond end of file")});
+    QCOMPARE(w.dialogs.errors, QStringList{shortFile + QStringLiteral(": Read beyond end of file")});
     QCOMPARE(w.g.Sim().A1, before.A1);
     QCOMPARE(w.g.Sim().ShownX[2], before.ShownX[2]);
     for (int k = 1; k <= 60; ++k) QCOMPARE(w.g.Sim().Present[k], before.Present[k]);

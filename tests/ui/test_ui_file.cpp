@@ -231,7 +231,8 @@ void FileTest::failedOpenKeepsTheState() {
     w.dialogs.openAnswers << path;
     f.Open1->trigger();
 
-    QCOMPARE(w.dialogs.errors, QStringList{error});
+    // The box names the file and what is wrong with it.
+    QCOMPARE(w.dialogs.errors, QStringList{path + QStringLiteral(": ") + error});
     // Nothing of Open stays: the spiral is still shown, Go stays off and
     // FName shows what it showed (the window once switched half-way, and
     // Save then wrote the spiral's name as a state file).
@@ -268,7 +269,7 @@ void FileTest::failedStartFileWriteDoesNotRedirectSave() {
     Setup(w.g).StartFile() = home.path(QStringLiteral("gone/Start.mv1")).toStdString();
     w.dialogs.openAnswers << b;
     f.Open1->trigger();
-    QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Path not found")});
+    QCOMPARE(w.dialogs.errors, QStringList{home.path(QStringLiteral("gone/Start.mv1: Path not found"))});
     QCOMPARE(f.FName->text(), a);  // the name of the state still loaded
     QCOMPARE(RecordOf(w.g.Sim()), RecordOf(SampleA()));
     QCOMPARE(QString::fromStdString(w.g.CurrentFileName()), a);
@@ -484,7 +485,7 @@ void FileTest::failedSaveReportsAndWritesNothing() {
     const QStringList cwdBefore = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
     Setup(w.g).CurrentFileName() = name.isEmpty() ? std::string() : home.path(name).toStdString();
     w.form->Save1->trigger();
-    QCOMPARE(w.dialogs.errors, QStringList{error});
+    QCOMPARE(w.dialogs.errors, QStringList{name.isEmpty() ? error : home.path(name) + QStringLiteral(": ") + error});
     QCOMPARE(QDir(home.dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), cwdBefore);
     QCOMPARE(Read(a), RecordOf(SampleA()));
@@ -554,7 +555,7 @@ void FileTest::saveAsThenSave() {
     const QString bad = home.path(QStringLiteral("nowhere/d.mrv1"));
     w.dialogs.saveAnswers << bad;
     f.Saveas1->trigger();
-    QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Path not found")});
+    QCOMPARE(w.dialogs.errors, QStringList{bad + QStringLiteral(": Path not found")});
     QCOMPARE(Read(home.startFile()), c.toLocal8Bit());
     QCOMPARE(QString::fromStdString(w.g.StartLine()), c);
     QCOMPARE(f.FName->text(), bad);
@@ -670,7 +671,7 @@ void FileTest::commentWriteFailureIsReported() {
     TypeIntoComment(f, QStringLiteral("x"));
     f.EditDT->setFocus(Qt::MouseFocusReason);
     QCOMPARE(w.dialogs.questions.size(), 1);
-    QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Path not found")});
+    QCOMPARE(w.dialogs.errors, QStringList{home.path(QStringLiteral("nowhere/a..txt: Path not found"))});
     QVERIFY(!f.CommentChanged);
     LeaveComment(f);
     QCOMPARE(w.dialogs.questions.size(), 1);

@@ -527,7 +527,7 @@ void HistoryWindowTest::playbackShowsEachSnapshotInTurn() {
     const struct {
         double speed;
         int stride;
-    } strides[] = {{2, 1}, {50, 1}, {51, 2}, {150, 3}, {6000, 120}};
+    } strides[] = {{2, 1}, {60, 1}, {61, 2}, {150, 3}, {6000, 100}};
     for (const auto& c : strides) {
         p.Speed->setValue(c.speed);
         QCOMPARE(p.Stride(), c.stride);

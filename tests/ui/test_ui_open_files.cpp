@@ -183,26 +183,33 @@ void OpenFilesTest::givenHistoryOpensItsStateToo() {
 void OpenFilesTest::givenFileThatCannotBeOpened_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("names");  // the file the message names
     QTest::addColumn<bool>("historyWindow");
-    QTest::newRow("missing state file") << "gone.mrv1" << "not found" << false;
-    QTest::newRow("state file too short") << "short.mrv1" << "end of file" << false;
-    QTest::newRow("missing history") << "gone.mrvh" << "gone.mrvh" << false;
-    QTest::newRow("unknown extension") << "notes.txt" << "not a Morvane1 file" << false;
+    QTest::newRow("missing state file") << "gone.mrv1" << "File not found" << "gone.mrv1" << false;
+    QTest::newRow("state file too short") << "short.mrv1" << "Read beyond end of file" << "short.mrv1" << false;
+    QTest::newRow("missing history") << "gone.mrvh" << "gone.mrvh" << "gone.mrvh" << false;
+    QTest::newRow("unknown extension") << "notes.txt" << "not a Morvane1 file" << "notes.txt" << false;
+    // The history opens; the box is about the state file beside it.
+    QTest::newRow("history beside a damaged state file")
+        << "damaged.mrvh" << "Read beyond end of file" << "damaged.mrv1" << true;
 }
 
 // A file named on the command line that cannot be opened: the usual error
-// box, and the window goes on with the state it started with.
+// box, naming the file and what is wrong, and the window goes on with the
+// state it started with.
 void OpenFilesTest::givenFileThatCannotBeOpened() {
     QFETCH(QString, name);
     QFETCH(QString, message);
+    QFETCH(QString, names);
     QFETCH(bool, historyWindow);
     ConfigHome home;
     StartWith(home, Distinct(), QStringLiteral("start.mrv1"));
-    {
-        QFile shortFile(home.path(QStringLiteral("short.mrv1")));
+    for (const char* damaged : {"short.mrv1", "damaged.mrv1"}) {
+        QFile shortFile(home.path(QLatin1String(damaged)));
         QVERIFY(shortFile.open(QIODevice::WriteOnly));
         shortFile.write(QByteArray(100, '\1'));
     }
+    WriteHistory(home.path(QStringLiteral("damaged.mrvh")), 7, LatticeState());
     QFile notes(home.path(QStringLiteral("notes.txt")));
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.close();
@@ -212,7 +219,9 @@ void OpenFilesTest::givenFileThatCannotBeOpened() {
     const QStringList boxes = Boxes(f);
     OpenGivenFile(f, home.path(name));
     QCOMPARE(w.dialogs.errors.size(), 1);
-    QVERIFY2(w.dialogs.errors.front().contains(message, Qt::CaseInsensitive), qPrintable(w.dialogs.errors.front()));
+    const QString& error = w.dialogs.errors.front();
+    QVERIFY2(error.contains(message, Qt::CaseInsensitive), qPrintable(error));
+    QVERIFY2(error.startsWith(home.path(names) + QLatin1Char(':')), qPrintable(error));
     QCOMPARE(Boxes(f), boxes);
     QCOMPARE(StartFileText(home), home.path(QStringLiteral("start.mrv1")));
     QCOMPARE(f.HistoryWindow() != nullptr && f.HistoryWindow()->isVisible(), historyWindow);
@@ -233,6 +242,14 @@ void OpenFilesTest::commandLine_data() {
     QTest::newRow("a file named like an option") << QStringList{"--", "-v.mrv1"} << int(A::Start) << "-v.mrv1";
     QTest::newRow("unknown option") << QStringList{"--open"} << int(A::Usage) << "";
     QTest::newRow("two files") << QStringList{"a.mrv1", "b.mrv1"} << int(A::Usage) << "";
+    // Qt's options are read before the application object takes them out.
+    QTest::newRow("Qt's options and a file")
+        << QStringList{"-platform", "offscreen", "--style=fusion", "-reverse", "--display", ":1", "cube.mrv1"}
+        << int(A::Start) << "cube.mrv1";
+    QTest::newRow("a Qt option's value is no file") << QStringList{"-style", "a.mrv1", "b.mrv1"} << int(A::Start)
+                                                     << "b.mrv1";
+    QTest::newRow("unknown option after Qt's") << QStringList{"-platform", "xcb", "--bogus"} << int(A::Usage) << "";
+    QTest::newRow("a Qt flag takes no value") << QStringList{"-reverse", "a.mrv1", "b.mrv1"} << int(A::Usage) << "";
 }
 
 void OpenFilesTest::commandLine() {

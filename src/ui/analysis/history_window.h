@@ -36,6 +36,7 @@ public:
     QSpinBox* StepBox;
     QLabel* Info;
     QPushButton *RestoreButton, *SaveAsButton, *BackButton;
+    QPushButton* HelpButton;  // and F1: the help on histories
     HistoryPlayback* Playback;  // Play/Pause, one back or forward, first, last
 
     bool HasFile() const { return file_ != nullptr; }
@@ -71,6 +72,7 @@ private:
     DialogSeam& dialogs_;
     std::unique_ptr<HistoryFile> file_;
     std::vector<std::int64_t> steps_;
+    std::pair<std::int64_t, std::int64_t> mark_{-1, -1};  // the file's change mark when steps_ was read
     std::optional<HistorySnapshot> selected_;
     QTimer* refresh_;
     bool placed_ = false;

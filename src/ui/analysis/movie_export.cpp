@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QDoubleSpinBox>
@@ -27,12 +28,14 @@
 #include "persist/atomic_write.h"
 #include "persist/io_error.h"
 #include "persist/state_file.h"
+#include "ui/analysis/frames_folder.h"
 #include "ui/analysis/history_playback.h"
 #include "ui/analysis/history_window.h"
 #include "ui/canvas/qt_canvas.h"
 #include "ui/canvas/scaled_canvas.h"
 #include "ui/canvas/view_widget.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/help/help_window.h"
 #include "view/projection.h"
 #include "view/scene_drawing.h"
 
@@ -272,10 +275,7 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
                 const QImage frame = DrawFrame(file->Read(steps[static_cast<std::size_t>(i)]), plan, t);
                 const QString name = QDir(o.output).filePath(
                     QStringLiteral("frame_%1.png").arg(i + 1, digits, 10, QLatin1Char('0')));
-                if (!frame.save(name, "PNG")) {
-                    r.error = QStringLiteral("The frame %1 could not be written.").arg(name);
-                    return r;
-                }
+                if (!WriteFrame(frame, name, &r.error)) return r;
             } catch (const std::exception& e) {
                 r.error = QString::fromLocal8Bit(e.what());
                 return r;
@@ -472,6 +472,9 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     layout->addRow(QStringLiteral("Speed:"), fps);
     layout->addRow(QStringLiteral("Write:"), kind);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    // Help (and F1) over the dialog, which blocks only the main window.
+    buttons->addButton(AddAnalysisHelp(&dlg, QStringLiteral("movies")), QDialogButtonBox::HelpRole);
+    dlg.setWindowModality(Qt::WindowModal);
     layout->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
@@ -514,6 +517,32 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
         o.output = dialogs.getSaveFileName(parent, r);
     }
     if (o.output.isEmpty()) return;
+    // Frames go into an empty folder: older frames are cleared when the
+    // user agrees, anything else is left alone and the export not made.
+    if (o.kind == MovieKind::Frames) {
+        const FolderContents in = LookInFolder(o.output);
+        const QString shown = QDir::toNativeSeparators(o.output);
+        if (in.others > 0) {
+            dialogs.showError(parent, QStringLiteral("The folder %1 holds %2 other than movie frames. The frames go "
+                                                     "into an empty folder: choose or make another one.")
+                                          .arg(shown, in.others == 1 ? QStringLiteral("1 entry")
+                                                                     : QStringLiteral("%1 entries").arg(in.others)));
+            return;
+        }
+        if (in.frames > 0) {
+            const QString text = QStringLiteral("The folder %1 holds %2 of an earlier export. Remove them and write the "
+                                                "new frames?")
+                                     .arg(shown, in.frames == 1 ? QStringLiteral("1 frame")
+                                                                : QStringLiteral("%1 frames").arg(in.frames));
+            if (dialogs.askChoice(parent, text, {QStringLiteral("Remove Old Frames"), QStringLiteral("Cancel")}) != 0)
+                return;
+            QString error;
+            if (!ClearFrames(o.output, &error)) {
+                dialogs.showError(parent, error);
+                return;
+            }
+        }
+    }
     settings.setValue(QStringLiteral("folder"),
                       o.kind == MovieKind::Frames ? o.output : QFileInfo(o.output).absolutePath());
 
@@ -528,9 +557,10 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     progress.reset();
     if (!res.ok && !res.cancelled) dialogs.showError(parent, res.error);
     else if (res.ok && o.kind == MovieKind::Frames)
-        dialogs.showInfo(parent, QStringLiteral("%1 frames of %2 x %3 pixels written to %4.")
+        dialogs.showInfo(parent, QStringLiteral("%1 frames of %2 x %3 pixels written to %4; the folder holds %5 files.")
                                      .arg(res.frames)
                                      .arg(res.frameSize.width())
                                      .arg(res.frameSize.height())
-                                     .arg(QDir::toNativeSeparators(o.output)));
+                                     .arg(QDir::toNativeSeparators(o.output))
+                                     .arg(LookInFolder(o.output).Total()));
 }

@@ -5,10 +5,45 @@
 
 #include "core/version.h"
 
+namespace {
+
+// Qt's own options, which the application object takes out of the command
+// line (QGuiApplication, QApplication and the X11 platform plugin), with one
+// dash or two; "-style=fusion" gives the value after '='.
+const char* const kQtOptionsWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                           "qmljsdebugger", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+                                           "session", "style", "stylesheet", "display", "geometry", "name",
+                                           "title", "visual", "ncols", "cmap", "im", "font", "fn", "bg",
+                                           "background", "fg", "foreground", "btn", "button"};
+const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// How many words a Qt option at args[i] takes (0 when it is none of Qt's).
+int QtOptionWords(const QStringList& args, int i) {
+    QString a = args[i];
+    if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-") || a == QLatin1String("--")) return 0;
+    a.remove(0, a.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype eq = a.indexOf(QLatin1Char('='));
+    const QString name = eq < 0 ? a : a.left(eq);
+    for (const char* o : kQtOptionsWithValue)
+        if (name == QLatin1String(o)) return eq >= 0 || i + 1 >= args.size() ? 1 : 2;
+    for (const char* o : kQtFlags)
+        if (eq < 0 && name == QLatin1String(o)) return 1;
+    return 0;
+}
+
+}  // namespace
+
 CommandLine ReadCommandLine(const QStringList& args) {
     CommandLine c;
     bool options = true;
-    for (const QString& a : args) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (options) {
+            if (const int words = QtOptionWords(args, i); words > 0) {
+                i += words - 1;
+                continue;
+            }
+        }
         if (options && a == QLatin1String("--")) {
             options = false;
         } else if (options && (a == QLatin1String("-h") || a == QLatin1String("--help"))) {

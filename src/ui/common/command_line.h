@@ -1,6 +1,7 @@
 // The desktop program's command line: one optional file to open, --help,
-// --version. Qt's own options (-platform, -style, ...) are taken out by the
-// application object before the rest is read here.
+// --version. It is read before the application object exists, so that a
+// usage error is reported (exit 2) without a display; Qt's own options
+// (-platform, -style, -display ...) are passed over here and left to it.
 #pragma once
 
 #include <QString>
@@ -12,7 +13,7 @@ struct CommandLine {
     QString message;  // Usage: what is wrong
 };
 
-// args without the program's name.
+// args without the program's name (Qt's options may still be among them).
 CommandLine ReadCommandLine(const QStringList& args);
 
 // The texts printed for --help and --version.

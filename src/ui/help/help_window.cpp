@@ -2,6 +2,9 @@
 #include "ui/help/help_window.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
@@ -92,4 +95,29 @@ void THelpWindow::ShowContents(const QString& fileName) {
     show();
     raise();
     activateWindow();
+}
+
+void THelpWindow::ShowSection(const QString& fileName, const QString& anchor) {
+    ShowContents(fileName);
+    if (shown_ && !anchor.isEmpty()) Browser->scrollToAnchor(anchor);
+}
+
+void ShowAnalysisHelp(QWidget* from, const QString& section) {
+    QWidget* top = from ? from->window() : nullptr;
+    // The main window: the window the Analysis window belongs to.
+    QWidget* owner = top && top->parentWidget() ? top->parentWidget()->window() : top;
+    THelpWindow* help = owner ? owner->findChild<THelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!help) help = new THelpWindow(owner);
+    help->ShowSection(QStringLiteral("Analysis.hlp"), section);
+}
+
+QPushButton* AddAnalysisHelp(QWidget* window, const QString& section) {
+    auto* button = new QPushButton(QStringLiteral("Help"), window);
+    button->setObjectName(QStringLiteral("HelpButton"));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, window, [window, section] { ShowAnalysisHelp(window, section); });
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    f1->setContext(Qt::WindowShortcut);
+    QObject::connect(f1, &QShortcut::activated, window, [window, section] { ShowAnalysisHelp(window, section); });
+    return button;
 }

@@ -4,6 +4,7 @@
 #include "ui/common/widget_placing.h"
 #include "ui/main_window/main_form.h"
 #include "ui/common/event_hook.h"
+#include "app/file_errors.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -552,7 +553,8 @@ void TMainForm::Guard(const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& e) {
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        // An error about a file names it: "path: what went wrong".
+        dialogs_.showError(this, QString::fromLocal8Bit(ErrorText(e)));
     }
 }
 

@@ -62,6 +62,10 @@ public:
     const RecordingInfo* Recording() const { return g_.Recording(); }
     THelpWindow* HelpWindow() const { return helpWindow_; }
     THistoryWindow* HistoryWindow() const { return historyWindow_; }
+    // A graph's double click: the History window shows the graph's history
+    // (opened, or switched to it, when it shows another) and previews the
+    // snapshot nearest to step; a graph of runs previews in the history shown.
+    void PreviewGraphStep(const QString& history, std::int64_t step);
     Trails* ShownTrails();  // the trails to draw, or none when they are off
 
     bool ShowTime = false;        // the run shows StepCounter in LTime after each step
