@@ -2,6 +2,7 @@
 // recording and the preview keep the rules of the window they serve.
 #include "app/document.h"
 #include "app/document_between.h"
+#include "app/document_undo_step.h"
 #include "app/file_errors.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "app/run_session.h"
 #include "app/state_io.h"
+#include "app/undo_labels.h"
 #include "core/time_step.h"
 #include "history/history_recorder.h"
 #include "persist/comment_file.h"
@@ -83,7 +85,9 @@ void Document::LoadComment() {
 
 void Document::PutInPlace(const StateChange& change) {
     figure_.SpiralMode = change.spiral;
-    if (change.source != StateSource::StartUp) SetCommands(!change.spiral, !change.spiral);
+    // Undo puts back Go and "0" as they were.
+    if (change.source != StateSource::StartUp && change.source != StateSource::Undo)
+        SetCommands(!change.spiral, !change.spiral);
     Notify([&](DocumentListener& l) { l.StateReplaced(change); });
 }
 
@@ -94,6 +98,10 @@ void Document::StartUp(const std::string& startFile) {
     // Whatever fails, the state the rules give is in place and no run is
     // under way; then the failure is reported.
     auto done = [this] {
+        // The start is the state nothing can be undone before, as opened.
+        undo_.Clear();
+        NewVersion();
+        savedVersion_ = version_;
         sim_.StopFlag = 1;
         PutInPlace({.source = StateSource::StartUp, .spiral = figure_.SpiralMode, .parameters = true});
     };
@@ -154,6 +162,7 @@ void Document::LoadStartState(const std::string& startFile) {
 bool Document::Open(const std::string& path) {
     Between held(*this);
     if (!Enabled().open) return false;
+    UndoStep step(*this, undo_label::Open(path));
     // Everything Open changes before the file is read comes back when the
     // read fails: the state is still the one loaded before, and Save must go
     // on writing its file (or nothing, in spiral mode), not the file that
@@ -180,6 +189,8 @@ bool Document::Open(const std::string& path) {
     UnpackTaonRecord(sim_, record_);
     sim_.StepCounter = 0;
     PutInPlace({.source = StateSource::Open, .stepReset = true, .parameters = true});
+    step.Done();
+    MarkSaved();
     LoadComment();
     return true;
 }
@@ -201,6 +212,7 @@ bool ParameterEdit::Complete() const {
 void Document::CommitTaon(const TaonEdit& e) {
     Between held(*this);
     if (e.slot < 1 || e.slot > kMaxTaons) return;
+    UndoStep step(*this, undo_label::EditTaon(e.slot));
     const int k = e.slot;
     const bool shown = !figure_.SpiralMode;  // Shown* holds the spiral's points otherwise
     // Every copy of the slot is written, so that neither a Cancel nor the
@@ -230,6 +242,8 @@ bool Document::ApplyParameters(const ParameterEdit& p) {
 
 bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
     Between held(*this);
+    // Stopped half way, it changed the parameters only.
+    UndoStep step(*this, undo_label::kParameters);
     if (!p.Complete()) {
         ApplyParameters(p);  // up to the first missing value; nothing written
         return false;
@@ -252,11 +266,15 @@ bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
         sim_.NewVelZ[k] = sim_.VelZ[k];
     }
     NewAccepted();
+    step.SetLabel(undo_label::kNew);
+    step.Done();
+    MarkSaved();
     return true;
 }
 
 bool Document::SaveCopy(const std::string& path, const ParameterEdit& p) {
     Between held(*this);
+    UndoStep step(*this, undo_label::kParameters);
     if (!ApplyParameters(p)) return false;
     PackTaonRecord(sim_, record_);
     WriteStateFile(path, record_);
@@ -266,12 +284,14 @@ bool Document::SaveCopy(const std::string& path, const ParameterEdit& p) {
 void Document::SetDt(Ext80 dt) {
     Between held(*this);
     if (!Enabled().editState) return;
+    UndoStep step(*this, undo_label::kDt);
     sim_.dt = dt;
 }
 
 void Document::SetSwitches(const StepSwitches& sw) {
     Between held(*this);
     if (preview_) return;
+    UndoStep step(*this, undo_label::Switches(switches_, sw));
     switches_ = sw;
 }
 
@@ -282,6 +302,7 @@ void Document::SaveComment(const std::vector<std::string>& lines) const {
 
 bool Document::Taons() {
     Between held(*this);
+    UndoStep step(*this, undo_label::kTaons);
     figure_.SpiralMode = false;
     SetCommands(true, true);
     if (!CanOpenForReading(startFile_)) return false;
@@ -302,11 +323,14 @@ bool Document::Taons() {
     }
     AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
     PutInPlace({.source = StateSource::Taons});
+    step.Done();
+    MarkSaved();  // the state of the file named in the StartFile
     return true;
 }
 
 void Document::Spiral() {
     Between held(*this);
+    UndoStep undo(*this, undo_label::kSpiral);
     figure_.SpiralMode = true;
     BuildFigure(sim_, figure_);
     PutInPlace({.source = StateSource::Spiral, .spiral = true});
@@ -315,6 +339,7 @@ void Document::Spiral() {
 void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
     Between held(*this);
     EndPreview();
+    UndoStep undo(*this, undo_label::Restore(step));
     // As Open does with a record read from a file.
     record_ = r;
     UnpackTaonRecord(sim_, record_);
@@ -329,6 +354,7 @@ void Document::Save() {
     Between held(*this);
     if (figure_.SpiralMode || preview_) return;
     SaveStateFile(currentFileName_, sim_, record_);
+    MarkSaved();
 }
 
 void Document::SaveAs(const std::string& path) {
@@ -336,6 +362,7 @@ void Document::SaveAs(const std::string& path) {
     const bool renamed = path != currentFileName_;
     SetFileName(path, path);
     SaveStateFile(currentFileName_, sim_, record_);
+    MarkSaved();
     RememberInStartFile();
     // The runs of the state under its new name go into its own history.
     if (renamed) EndRecordingFor(path);
@@ -344,6 +371,7 @@ void Document::SaveAs(const std::string& path) {
 bool Document::NullVelocity() {
     Between held(*this);
     if (figure_.SpiralMode || Running() || preview_) return false;
+    UndoStep step(*this, undo_label::kNullVelocity);
     const int n = std::clamp(sim_.TaonCount, 0, kMaxTaons);
     for (int k = 1; k <= n; ++k) {
         sim_.VelX[k] = sim_.VelY[k] = sim_.VelZ[k] = 0;
@@ -398,6 +426,11 @@ EnabledCommands Document::Enabled() const {
     e.images = stopped;
     e.open = e.newState = e.save = e.saveAs = live;
     e.editState = live;
+    // Not during a run, until its end is delivered (the run is then one
+    // entry), nor over a preview or a playback (which previews).
+    const bool undoable = stopped && live && !WorkerAlive();
+    e.undo = undoable && undo_.CanUndo();
+    e.redo = undoable && undo_.CanRedo();
     return e;
 }
 

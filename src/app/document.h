@@ -41,13 +41,15 @@
 
 #include "app/recording_question.h"
 #include "app/shown_positions.h"
+#include "app/undo_stack.h"
 #include "core/sim_state.h"
 #include "figures/figures.h"
 #include "persist/taon_record.h"
 
 // What brought a new state into place; the window's drawing and boxes
 // follow from it (see StateChange).
-enum class StateSource { StartUp, Open, New, Taons, Spiral, Restore };
+// Undo: a state put back by Undo or Redo.
+enum class StateSource { StartUp, Open, New, Taons, Spiral, Restore, Undo };
 
 struct StateChange {
     StateSource source = StateSource::Open;
@@ -100,6 +102,8 @@ public:
     virtual void PreviewChanged() {}
     // The null velocity was applied to the live state.
     virtual void VelocitiesNulled() {}
+    // The Undo or Redo list changed, or whether the state is modified.
+    virtual void UndoChanged() {}
 };
 
 // Which commands can be used now. One function of the document decides it.
@@ -110,6 +114,7 @@ struct EnabledCommands {
     bool images = false;        // the "Show Images" submenu
     bool open = false, newState = false, save = false, saveAs = false;
     bool editState = false;     // the dt box, the mode buttons and the switches
+    bool undo = false, redo = false;  // Edit > Undo and Redo
 };
 
 struct RunRequest {
@@ -302,6 +307,25 @@ public:
     void DrawShown(const std::function<void(const SimState& shown, const FigureState& figure)>& draw) const;
     void KeepTurnedFigure(const SimState& turned);
 
+    // ---- Undo ----
+    // Every command that changes the state (the editor's commits, New, the
+    // parameters, dt, the switches, the figures, null velocity, Open, a
+    // restored snapshot, a whole run from Go to its end) leaves an entry
+    // with the whole state it replaced. Undo puts that state back bit for
+    // bit (StateReplaced with StateSource::Undo) and keeps the state it
+    // replaces for Redo; files are never touched. Both are refused (false)
+    // when Enabled() says so: during a run until its end is delivered, and
+    // while a snapshot is previewed.
+    bool Undo();
+    bool Redo();
+    // The commands they would take back or do again ("Open 'cube.mrv1'");
+    // empty when there is none.
+    const std::string& UndoLabel() const { return undo_.UndoLabel(); }
+    const std::string& RedoLabel() const { return undo_.RedoLabel(); }
+    const UndoStack& UndoList() const { return undo_; }
+    // The state differs from the one last opened or saved.
+    bool Modified() const { return version_ != savedVersion_; }
+
     EnabledCommands Enabled() const;
 
 private:
@@ -355,6 +379,30 @@ private:
     bool goOn_ = false;
     bool nullOn_ = true;
     ConflictChoice unasked_ = ConflictChoice::Cancel;
+
+    // ---- Undo (document_undo.cpp) ----
+    // One undoable command: the state before it is taken when it begins;
+    // Done (or the end of its scope, after a failure half way) puts it on
+    // the Undo list if the command changed anything.
+    class UndoStep;
+    friend class UndoStep;
+    DocumentSnapshot Capture() const;
+    void PutBack(const DocumentSnapshot& s);
+    bool Commit(const std::string& label, const DocumentSnapshot& before);
+    void NewVersion();
+    void MarkSaved();  // the state in place is the one in its file
+    // A run is one command: the state at Go, a new version for every
+    // state delivered, and the entry at its end (a command during the run
+    // splits it). Its steps are counted by the run's own step count.
+    void RunStarts();
+    void StateMoved();
+    void RunEnds();
+    std::int64_t RunStepsTo(std::int32_t step) const;
+    UndoStack undo_;
+    std::optional<DocumentSnapshot> runBefore_;
+    std::int64_t runStartStep_ = 0;
+    // Every state gets a new version; the one last opened or saved is kept.
+    std::uint64_t version_ = 0, savedVersion_ = 0, lastVersion_ = 0;
 };
 
 // The history named after the current state file (cube.mrv1 -> cube.mrvh),

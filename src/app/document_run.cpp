@@ -134,6 +134,7 @@ RunOutcome Document::Run(const RunRequest& request) {
     // The worker of the run before (stopped, perhaps still on its last
     // step) ends first.
     WaitForRunEnd();
+    RunStarts();  // the state before Go is what Undo gives back
     sim_.StopFlag = 0;
     Notify([](DocumentListener& l) { l.RunningChanged(true); });
     SetCommands(goOn_, false);
@@ -170,6 +171,7 @@ void Document::Deliver() {
         const std::uint8_t stop = sim_.StopFlag;
         sim_ = std::move(*t.state);
         sim_.StopFlag = stop;
+        StateMoved();
     }
     if (t.snapshots >= 0 && recording_) recording_->snapshots = t.snapshots;
     // A failing recording was dropped by the worker.
@@ -178,6 +180,7 @@ void Document::Deliver() {
         // The recorder is back with the document before anybody is told.
         recorder_ = std::move(t.recorder);
         UpdateRecording();
+        RunEnds();  // before the listeners hear of the end
     }
     session_->Tell([this](const RunFrame& f) { TellFrame(f); });
 }

@@ -226,7 +226,8 @@ void StartupTest::controlsAndMenuAsCreated() {
     ConfigHome home;
     Window w;
     TMainForm& f = *w.form;
-    QCOMPARE(f.windowTitle(), QStringLiteral(" << Morvane1 >>"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("[*] << Morvane1 >>"));  // shown without "[*]" ...
+    QVERIFY(!f.isWindowModified());  // ... while nothing changed
     QVERIFY(!f.windowIcon().isNull());  // its own icon
     QCOMPARE(f.size(), QSize(703, 431));
     QCOMPARE(w.view.CentreX, 352);
@@ -272,7 +273,7 @@ void StartupTest::controlsAndMenuAsCreated() {
     // The menu: captions, order and shortcuts.
     QStringList tops;
     for (QAction* a : f.menuBar()->actions()) tops << a->text();
-    QCOMPARE(tops, (QStringList{"File", "View", "Manager", "Analysis", "Help"}));
+    QCOMPARE(tops, (QStringList{"File", "Edit", "View", "Manager", "Analysis", "Help"}));  // Edit: Undo and Redo
     QVERIFY(!f.Manager1->menuAction()->isVisible());
     struct Item {
         QAction* a;

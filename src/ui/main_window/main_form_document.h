@@ -24,6 +24,7 @@ public:
     void CommandsChanged() override;
     void PreviewChanged() override;
     void VelocitiesNulled() override;
+    void UndoChanged() override;
 
 private:
     void DrawTaonsNow();
