@@ -35,7 +35,7 @@ void Document::PutBack(const DocumentSnapshot& s) {
     version_ = s.version;
     SetCommands(s.goOn, s.nullOn);
     ShowFileName(s.shownName);
-    PutInPlace({StateSource::Undo, figure_.SpiralMode, true, true, true, false});
+    PutInPlace({.source = StateSource::Undo, .spiral = figure_.SpiralMode, .stepReset = true, .parameters = true, .switches = true});
 }
 
 Document::UndoStep::UndoStep(Document& d, std::string label) : d_(d), label_(std::move(label)), before_(d.Capture()) {}
