@@ -131,7 +131,6 @@ TEST_F(DocumentUndoTest, UndoAndRedoGiveBackEveryBitOfEachCommand) {
              e.present = false;
              d.CommitTaon(e);
          }},
-        {"Parameters", [](Document& d) { d.TakeParameters(Parameters(0.25L)); }},
         {"Parameters", [&](Document& d) { EXPECT_TRUE(d.SaveCopy(dir / "copy.mrv1", Parameters(0.75L))); }},
         {"dt", [](Document& d) { d.SetDt(-0.0078125L); }},
         {"Cool",
@@ -188,7 +187,7 @@ TEST_F(DocumentUndoTest, NoEntryForNoChange) {
     const std::size_t levels = doc.UndoList().UndoCount();
     doc.SetDt(doc.Sim().dt);
     doc.SetSwitches(doc.Switches());
-    doc.TakeParameters(ParameterEdit{});  // no value at all
+    EXPECT_FALSE(doc.SaveCopy(dir / "none.mrv1", ParameterEdit{}));  // no value at all: nothing taken, nothing written
     EXPECT_EQ(doc.UndoList().UndoCount(), levels);
 }
 

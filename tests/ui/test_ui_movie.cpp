@@ -14,6 +14,7 @@
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "persist/state_file.h"
+#include "app/history_reader.h"
 #include "history/history_recorder.h"
 #include "support/sample_states.h"
 #include "ui/analysis/history_window.h"
@@ -236,8 +237,8 @@ void MovieTest::framesOfASizeEveryNthWithALabel() {
                  qPrintable(QStringLiteral("%1: %2 %3").arg(n).arg(WhiteInCorner(labelled)).arg(WhiteInCorner(plain))));
     }
     // The label's text: the step, and the time as step x dt.
-    HistoryFile file(s.history.toStdString(), HistoryFile::Mode::Read);
-    const HistorySnapshot snap = file.Read(8);
+    HistoryReader file(s.history.toStdString());
+    const ReadSnapshot snap = file.Read(8);
     SimState st;
     st.TaonCount = kMaxTaons;
     UnpackTaonRecord(st, snap.record);
@@ -253,7 +254,7 @@ void MovieTest::theCameraFitsEverySnapshot() {
     Setup s;
     MovieView mv = ViewOf(*s.w.form);
     mv.view.Scale = mv.view.Scale * 40;  // zoomed in: the movers leave the view
-    HistoryFile file(s.history.toStdString(), HistoryFile::Mode::Read);
+    HistoryReader file(s.history.toStdString());
     const std::vector<std::int64_t> steps = file.Steps();
     auto read = [&file](std::int64_t step) { return file.Read(step); };
     // How many of the snapshots' points fall outside the frame of a plan.
