@@ -1,7 +1,8 @@
 // The correctly rounded Ln and Exp side by side with the C library's
 // logl/expl, over the arguments the law passes on a real run (a step of the
 // 60-taon lattice, each distinct argument once, in a shuffled order); and
-// the 60-taon fast step with each pair of functions.
+// the 60-taon fast step with each pair of functions, and with the two-lane
+// first tier of processors without AVX2 and FMA.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,13 +90,26 @@ void BM_Exp_OursIntegerTier(benchmark::State& st) {
 }
 
 // Many at once, as the step calls them: in the tier in use (the four-lane
-// form where the processor has it), and in the eight-lane form where the
-// processor has AVX-512.
+// form where the processor has it), in the two-lane SSE2 form and the
+// integer tier as on a processor without AVX2 and FMA, and in the
+// eight-lane form where the processor has AVX-512.
 void BM_Ln_OursMany(benchmark::State& st) { RunMany<crmath::Ln>(st, Args().ln); }
 void BM_Ln_OursManyAvx512(benchmark::State& st) {
     if (TierFor t(st, crmath::Tier::Avx512); t.ok) RunMany<crmath::Ln>(st, Args().ln);
 }
+void BM_Ln_OursManySse2(benchmark::State& st) {
+    if (TierFor t(st, crmath::Tier::Sse2); t.ok) RunMany<crmath::Ln>(st, Args().ln);
+}
+void BM_Ln_OursManyIntegerTier(benchmark::State& st) {
+    if (TierFor t(st, crmath::Tier::Integer); t.ok) RunMany<crmath::Ln>(st, Args().ln);
+}
 void BM_Exp_OursMany(benchmark::State& st) { RunMany<crmath::Exp>(st, Args().exp); }
+void BM_Exp_OursManySse2(benchmark::State& st) {
+    if (TierFor t(st, crmath::Tier::Sse2); t.ok) RunMany<crmath::Exp>(st, Args().exp);
+}
+void BM_Exp_OursManyIntegerTier(benchmark::State& st) {
+    if (TierFor t(st, crmath::Tier::Integer); t.ok) RunMany<crmath::Exp>(st, Args().exp);
+}
 void BM_Exp_OursManyAvx512(benchmark::State& st) {
     if (TierFor t(st, crmath::Tier::Avx512); t.ok) RunMany<crmath::Exp>(st, Args().exp);
 }
@@ -113,16 +127,35 @@ void BM_Fast_Lattice60_Libm(benchmark::State& st) {
     st.counters["steps/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The program's step with the first tier of a processor without AVX2 and
+// FMA (the two-lane SSE2 form).
+void BM_Fast_Lattice60_Sse2(benchmark::State& st) {
+    TierFor t(st, crmath::Tier::Sse2);
+    if (!t.ok) return;
+    SimState s = LatticeState();
+    const int threads = static_cast<int>(st.range(0));
+    for (auto _ : st) {
+        TimeStep(s, StepSwitches{}, threads);
+        benchmark::DoNotOptimize(s.PosX[1]);
+    }
+    st.counters["steps/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Ln_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_OursIntegerTier)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_OursMany)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ln_OursManySse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ln_OursManyIntegerTier)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_OursManyAvx512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ln_Libm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_OursIntegerTier)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_OursMany)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exp_OursManySse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exp_OursManyIntegerTier)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_OursManyAvx512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exp_Libm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fast_Lattice60_Libm)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fast_Lattice60_Sse2)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);

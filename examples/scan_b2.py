@@ -35,7 +35,7 @@ def main():
             s.step(STEPS)
             result = morvane1.number_text(s.max_pair_distance())
         except morvane1.FloatFault as fault:
-            result = f"{fault} at step {fault.step}"
+            result = str(fault)  # the fault and its step
         print(f"{text:>6}  {result}")
 
 

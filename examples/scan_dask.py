@@ -53,7 +53,7 @@ def run_point(b2, dt, steps):
     try:
         s.step(steps, threads=1)
     except morvane1.FloatFault as e:
-        fault, fault_step = str(e), e.step
+        fault, fault_step = e.args[0], e.step
     return {
         "B2": b2, "dt": dt, "final_step": s.step_counter, "fault": fault, "fault_step": fault_step,
         "kinetic_measure": s.kinetic_measure(), "max_pair_distance": s.max_pair_distance(),

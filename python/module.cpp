@@ -14,6 +14,8 @@
 #include "persist/state_file.h"
 #include "py_checked_call.h"
 #include "py_errors.h"
+#include "py_float_mode.h"
+#include "py_replacing_file.h"
 #include "py_state.h"
 #include "py_values.h"
 
@@ -40,8 +42,9 @@ PyState Square(const py::object& dt) {
 }
 
 PyState FromBytes(const py::object& b) {
-    // Only objects that hold bytes: bytes(3784) would make zeros of an int.
-    if (!PyObject_CheckBuffer(b.ptr()))
+    // Only byte objects: bytes(3784) would make zeros of an int, and an
+    // array's buffer holds its elements, whatever their type.
+    if (!PyBytes_Check(b.ptr()) && !PyByteArray_Check(b.ptr()) && !PyMemoryView_Check(b.ptr()))
         throw py::type_error("from_bytes takes bytes, bytearray or memoryview, got " +
                              py::str(py::type::handle_of(b).attr("__name__")).cast<std::string>());
     const std::string bytes = py::memoryview(b).attr("tobytes")().cast<std::string>();
@@ -54,6 +57,7 @@ PyState FromBytes(const py::object& b) {
 
 std::string NumberText(const py::object& x, const std::string& separator) {
     if (separator.size() != 1) throw py::value_error("separator must be one ASCII character");
+    RequireDefaultFloatMode("number_text()");
     return FloatToText(ToExt80(x, "x"), separator[0]);
 }
 
@@ -68,8 +72,13 @@ format the simulation computes in, so nothing is rounded on the way.)";
     py::module_::import("numpy");
     m.attr("__version__") = kProgramVersion;
     DefineErrors(m);
+    // The classes and functions are named for the package that shows them
+    // (morvane1.State in every message, not the extension's inner name).
+    const py::object inner = m.attr("__name__");
+    m.attr("__name__") = "morvane1";
     DefineState(m);
     DefineHistoryFile(m);
+    DefineReplacingFile(m);
     DefineCheckedCall(m);
 
     m.def("load", &Load, py::arg("path"),
@@ -98,4 +107,6 @@ while square("0.001") equals it and equals morvane1-cli's --dt 0.001.)");
 dropped, fixed notation for decimal exponents -3 to 15, else d.dddE[-]x;
 "INF", "-INF", "NAN". x is taken as State's reals are (a longdouble, an
 int, a float or a text).)");
+
+    m.attr("__name__") = inner;
 }

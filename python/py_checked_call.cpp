@@ -3,9 +3,10 @@
 
 #include <pybind11/stl.h>
 
-#include <memory>
+#include <array>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,27 +95,74 @@ py::object Call(const Layout& layout, py::handle self, const py::args& args, con
     return layout.impl(*py::tuple(all), **kwargs);
 }
 
+// The entry points are plain C functions of the interpreter (a method
+// descriptor of the class for a method, a builtin function of the package
+// for a function), so that their names, qualnames ("State.step") and reprs
+// are the public ones and a wrong `self` is refused as Python refuses it.
+// Each needs a C function of its own to know its layout: a fixed set made
+// from a template, more than the package defines.
+constexpr std::size_t kMaxEntryPoints = 48;
+// Kept for the life of the process, as the module is (never destroyed: they
+// hold Python objects, and the interpreter is gone at exit).
+Layout* layouts[kMaxEntryPoints];
+PyMethodDef definitions[kMaxEntryPoints];
+std::size_t used = 0;
+
+PyObject* Enter(std::size_t index, PyObject* self, PyObject* args, PyObject* kwargs) {
+    try {
+        const Layout& layout = *layouts[index];
+        const auto positional = py::reinterpret_borrow<py::args>(args);
+        const py::kwargs keywords = kwargs ? py::reinterpret_borrow<py::kwargs>(kwargs) : py::kwargs();
+        return Call(layout, layout.method ? py::handle(self) : py::handle(), positional, keywords).release().ptr();
+    } catch (py::error_already_set& e) {
+        e.restore();
+    } catch (py::builtin_exception& e) {
+        e.set_error();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    }
+    return nullptr;
+}
+
+template <std::size_t N>
+PyObject* EntryPoint(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return Enter(N, self, args, kwargs);
+}
+
+template <std::size_t... N>
+constexpr std::array<PyCFunctionWithKeywords, sizeof...(N)> EntryPoints(std::index_sequence<N...>) {
+    return {&EntryPoint<N>...};
+}
+
+constexpr auto kEntryPoints = EntryPoints(std::make_index_sequence<kMaxEntryPoints>{});
+
 }  // namespace
 
 void DefineCheckedCall(py::module_& m) {
     m.def("_checked", [](py::object impl, const std::string& name, const std::string& qualname,
                          const std::vector<std::tuple<std::string, bool, bool, std::string>>& params,
                          const std::string& textSignature, const std::string& doc, py::object cls) -> py::object {
-        auto layout = std::make_shared<Layout>();
+        if (used == kMaxEntryPoints) throw std::runtime_error("_checked: no entry point left");
+        auto* layout = new Layout();
         layout->qualname = qualname;
         layout->method = !cls.is_none();
         layout->impl = std::move(impl);
         for (const auto& [n, kw, req, kind] : params) layout->params.push_back({n, kw, req, kind});
+        const std::size_t index = used++;
+        layouts[index] = layout;
         // CPython reads "name(signature)\n--\n\n" at the docstring's start as
         // the function's text signature and shows the rest as its __doc__.
+        // Both strings live as long as the process, as the definition does.
         const std::string fullDoc = name + textSignature + "\n--\n\n" + doc;
-        py::options options;
-        options.disable_function_signatures();
-        if (!layout->method)
-            return py::cpp_function([layout](py::args args, py::kwargs kwargs) { return Call(*layout, {}, args, kwargs); },
-                                    py::name(name.c_str()), py::doc(fullDoc.c_str()));
-        return py::cpp_function(
-            [layout](py::handle self, py::args args, py::kwargs kwargs) { return Call(*layout, self, args, kwargs); },
-            py::name(name.c_str()), py::is_method(cls), py::doc(fullDoc.c_str()));
+        PyMethodDef& def = definitions[index];
+        def.ml_name = (new std::string(name))->c_str();
+        def.ml_doc = (new std::string(fullDoc))->c_str();
+        def.ml_meth = reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(kEntryPoints[index]));
+        def.ml_flags = METH_VARARGS | METH_KEYWORDS;
+        PyObject* made = layout->method
+                             ? PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(cls.ptr()), &def)
+                             : PyCFunction_NewEx(&def, nullptr, py::str("morvane1").ptr());
+        if (!made) throw py::error_already_set();
+        return py::reinterpret_steal<py::object>(made);
     });
 }

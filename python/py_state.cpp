@@ -156,8 +156,9 @@ and morvane1.from_bytes give filled ones.)");
         },
         "Positions, a read-only copy: numpy longdouble array of shape (60, 3), row k-1 for slot k.\n"
         "To change one value: p = s.pos.copy(); p[0, 0] = 5; s.pos = p.\n"
-        "Assigning an array of that dtype and shape sets the positions of all 60 slots\n"
-        "(and the per-step copies, as loading a file does); anything else raises ValueError.");
+        "Assigning an array of that shape (longdouble, or a dtype numpy casts to it safely, such as\n"
+        "float64) sets the positions of all 60 slots (and the per-step copies, as loading a file\n"
+        "does); another dtype raises TypeError, another shape ValueError.");
     cls.def_property(
         "vel",
         [](const PyState& st) {
@@ -174,8 +175,9 @@ and morvane1.from_bytes give filled ones.)");
         },
         "Velocities, a read-only copy: numpy longdouble array of shape (60, 3), row k-1 for slot k.\n"
         "To change one value: v = s.vel.copy(); v[0, 0] = 5; s.vel = v.\n"
-        "Assigning an array of that dtype and shape sets the velocities of all 60 slots\n"
-        "(and the per-step copies); anything else raises ValueError.");
+        "Assigning an array of that shape (longdouble, or a dtype numpy casts to it safely, such as\n"
+        "float64) sets the velocities of all 60 slots (and the per-step copies); another dtype\n"
+        "raises TypeError, another shape ValueError.");
     cls.def_property(
         "present",
         [](const PyState& st) {
@@ -271,8 +273,8 @@ and morvane1.from_bytes give filled ones.)");
                                      py::str(py::type::handle_of(history).attr("__name__")).cast<std::string>());
             // The History's file stays open, with its writer lock, through
             // the run and after it.
-            const py::object file = history.attr("_writable")();
-            run.history = &RecordingFileOf(file);
+            const HistoryRecordingUse use(history.attr("_writable")());
+            run.history = &use.File();
             run.shown = history.attr("path");
             RunSteps(st, run);
         },
@@ -360,8 +362,17 @@ morvane1.FileError "Not a regular file" for a folder, device or pipe).)");
     cls.attr("__hash__") = py::none();  // a state changes
 
     cls.def("__repr__", [](const PyState& st) {
-        return "<morvane1.State: step " + std::to_string(st.stepCounter) + ", dt " + FloatToText(st.s.dt, '.') +
-               ", " + std::to_string(PresentCount(st)) + " taons present>";
+        // The programs' text of dt needs the default x87 mode; a repr never
+        // raises, so without it dt is shown as numpy shows it.
+        std::string dt;
+        try {
+            RequireDefaultFloatMode("State.__repr__");
+            dt = FloatToText(st.s.dt, '.');
+        } catch (const std::runtime_error&) {
+            dt = py::repr(LongDouble(st.s.dt)).cast<std::string>();
+        }
+        return "<morvane1.State: step " + std::to_string(st.stepCounter) + ", dt " + dt + ", " +
+               std::to_string(PresentCount(st)) + " taons present>";
     });
 
     cls.def(

@@ -8,13 +8,12 @@
 // run is recorded into the History's own open file, whose writer lock the
 // History holds from open to close.
 //
-// The step's bits need the x87 unit in its default mode: rounding to
-// nearest, 64-bit precision, every exception masked (the fast step reads the
-// status flags). A library loaded into the interpreter may have changed that
-// for the calling thread; such a call is refused instead of giving other bits
-// or a SIGFPE.
+// The step's bits need the x87 unit and the SSE unit in their default modes
+// (core/float_mode.h): rounding to nearest, 64-bit precision, every
+// exception masked. A library loaded into the interpreter may have changed
+// either for the calling thread; such a call is refused, naming the
+// register, instead of giving other bits or a SIGFPE.
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -22,6 +21,7 @@
 #include "app/run_engine.h"
 #include "history/history_recorder.h"
 #include "py_errors.h"
+#include "py_float_mode.h"
 #include "py_state.h"
 #include "py_values.h"
 
@@ -38,25 +38,11 @@ struct BusyGuard {
 
 constexpr auto kChunk = std::chrono::milliseconds(50);
 
-void CheckFloatMode() {
-    unsigned short cw;
-    asm volatile("fnstcw %0" : "=m"(cw));
-    // Exception masks (bits 0-5) all set, precision 11, rounding 00.
-    if ((cw & 0x0F3F) != 0x033F) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "the x87 control word of this thread is 0x%04x, not 0x037f (rounding to nearest, 64-bit "
-                      "precision, exceptions masked); a library has changed it, and steps would not be exact",
-                      cw);
-        throw std::runtime_error(text);
-    }
-}
-
 }  // namespace
 
 void RunSteps(PyState& st, const StepRun& run) {
     BusyGuard busy(st);
-    CheckFloatMode();
+    RequireDefaultFloatMode("State.step()");
     if (run.n > kMaxStepCounter - st.stepCounter)
         throw py::value_error("the step counter would pass " + std::to_string(kMaxStepCounter) +
                               ", the programs' limit (it is " + std::to_string(st.stepCounter) + ")");
@@ -74,20 +60,13 @@ void RunSteps(PyState& st, const StepRun& run) {
         // close: nobody else can record into it between two calls.
         try {
             py::gil_scoped_release nogil;
-            auto rec = std::make_unique<HistoryRecorder>(*run.history, run.every > 0 ? run.every : 1);
             // A history holding another run from this step on is refused, as
             // the command-line tool refuses it; a continuation is recorded on.
-            std::optional<std::string> refused;
-            rec = StartRecordedRun(std::move(rec), st.stepCounter, st.s, run.sw, st.record,
-                                   [&](const std::string& why, std::int64_t) {
-                                       refused = why;
-                                       return ConflictAnswer{ConflictChoice::Cancel, {}};
-                                   });
-            if (refused) {
-                HistoryError conflict(HistoryError::Kind::Conflict, std::string(), *refused);
-                conflict.path = run.history->Path();
-                throw conflict;
-            }
+            RecordingStart start =
+                StartRecording(std::make_unique<HistoryRecorder>(*run.history, run.every > 0 ? run.every : 1),
+                               st.stepCounter, st.s, run.sw, st.record, FixedAnswer(ConflictChoice::Cancel));
+            if (start.refusal) throw *start.refusal;
+            auto rec = std::move(start.recorder);
             engine.Record(std::move(rec));
         } catch (const HistoryError& e) {
             RaiseHistoryError(e, run.shown);

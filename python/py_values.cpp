@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/number_text.h"
+#include "py_float_mode.h"
 
 namespace {
 
@@ -35,8 +36,17 @@ py::array Checked(py::handle value, const char* what, const py::dtype& dtype, st
                   const char* expected) {
     const std::string want = std::string(what) + " takes a numpy " + expected;
     if (!py::isinstance<py::array>(value)) throw py::type_error(want + ", got " + TypeName(value));
-    const py::array a = py::reinterpret_borrow<py::array>(value);
-    if (!a.dtype().equal(dtype)) throw py::type_error(want + ", got a " + Describe(a));
+    py::array a = py::reinterpret_borrow<py::array>(value);
+    if (!a.dtype().equal(dtype)) {
+        // Into longdouble, what numpy casts safely (exactly): float16 to
+        // float64 and every integer; not bool, complex, text or objects.
+        const char kind = a.dtype().kind();
+        const py::module_ np = py::module_::import("numpy");
+        const bool safe = dtype.equal(py::dtype::of<long double>()) && (kind == 'f' || kind == 'i' || kind == 'u') &&
+                          np.attr("can_cast")(a.dtype(), dtype, "safe").cast<bool>();
+        if (!safe) throw py::type_error(want + " (or one numpy casts to it safely, such as float64), got a " + Describe(a));
+        a = py::array(a.attr("astype")(dtype));
+    }
     bool ok = a.ndim() == static_cast<py::ssize_t>(shape.size());
     py::ssize_t d = 0;
     for (py::ssize_t n : shape) ok = ok && a.shape(d++) == n;
@@ -99,6 +109,7 @@ Ext80 IntToExt80(py::handle value, const char* what) {
 
 Ext80 ToExt80(py::handle value, const char* what) {
     if (py::isinstance<py::str>(value)) {
+        RequireDefaultFloatMode((std::string(what) + " from a text").c_str());
         try {
             return TextToFloat(value.cast<std::string>(), '.');
         } catch (const ConvertError& e) {

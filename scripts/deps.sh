@@ -1,7 +1,7 @@
 # Debian packages the build, the tests and the program need (scripts/package
 # installs what the Debian package build needs itself). Sourced by
 # scripts/run and scripts/test; installs only what is missing.
-MORVANE1_PACKAGES="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev xvfb xauth openbox x11-utils fonts-dejavu-core libsqlite3-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev pybind11-dev python3-dev python3-numpy python3-pytest ccache libmpfr-dev libgmp-dev python3-distributed python3-pandas python3-matplotlib python3-xarray python3-ase python3-setuptools ffmpeg desktop-file-utils appstream libxml2-utils man-db dpkg-dev gzip file xdg-utils libglib2.0-bin strace chromium chromium-driver python3-selenium python3-nbclient python3-ipykernel python3-build python3-netcdf4 libjs-three"
+MORVANE1_PACKAGES="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev xvfb xauth openbox x11-utils fonts-dejavu-core libsqlite3-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev pybind11-dev python3-dev python3-numpy python3-pytest ccache libmpfr-dev libgmp-dev python3-distributed python3-pandas python3-matplotlib python3-xarray python3-ase python3-setuptools ffmpeg desktop-file-utils appstream libxml2-utils man-db dpkg-dev gzip file xdg-utils libglib2.0-bin strace chromium chromium-driver python3-selenium python3-nbclient python3-ipykernel python3-build python3-netcdf4 libjs-three poppler-utils"
 
 morvane1_install_deps() {
     local missing=()

@@ -1,6 +1,7 @@
 // Long check of the correctly rounded Ln and Exp against MPFR (64 bits, the
 // Ext80 exponent range, denormals). Usage: morvane1-ln-exp-sweep
-// [arguments per function, default 100000000] [threads, default 2] [seed].
+// [arguments per function, default 100000000] [threads, default 2] [seed]
+// [first tier: integer, sse2, avx2 or avx512; default the one in use].
 // First records the arguments the literal law passes on real runs (the easy
 // square and the 60-taon lattice) and reports how often the slow path
 // decides them; then draws arguments in four families per function: over
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -94,6 +96,19 @@ int main(int argc, char** argv) {
     const long long n = argc > 1 ? std::atoll(argv[1]) : 100000000LL;
     const int threads = argc > 2 ? std::atoi(argv[2]) : 2;
     const unsigned long long seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 19;
+    if (argc > 4) {
+        const std::pair<const char*, crmath::Tier> names[] = {{"integer", crmath::Tier::Integer},
+                                                              {"sse2", crmath::Tier::Sse2},
+                                                              {"avx2", crmath::Tier::Avx2},
+                                                              {"avx512", crmath::Tier::Avx512}};
+        bool taken = false;
+        for (const auto& [name, tier] : names)
+            if (std::strcmp(argv[4], name) == 0) taken = crmath::UseTier(tier);
+        if (!taken) {
+            std::fprintf(stderr, "no such first tier on this processor: %s\n", argv[4]);
+            return 2;
+        }
+    }
 
     // The law on real runs.
     std::vector<Ext80> ln, exp;
@@ -118,6 +133,7 @@ int main(int argc, char** argv) {
     lawCheck(ln, crmath::Ln, crmath::Ln, MpfrLn);
     lawCheck(exp, crmath::Exp, crmath::Exp, MpfrExp);
     const Ranges R{MagnitudeRange(ln, false), MagnitudeRange(exp, true), MagnitudeRange(exp, false)};
+    std::printf("first tier: %s\n", crmath::TierName(crmath::TierInUse()));
     std::printf("law runs: %zu Ln and %zu Exp calls, integer tier %lld, MPFR %lld, mismatches %lld\n", ln.size(),
                 exp.size(), lawInteger, lawSlow, lawBad);
     std::printf("law ranges: Ln [%Lg, %Lg], Exp [-%Lg, -%Lg] and [%Lg, %Lg]\n", R.ln.lo, R.ln.hi, R.expNeg.hi,

@@ -16,6 +16,7 @@
 
 #include "app/run_engine.h"
 #include "app/run_thread.h"
+#include "bench_end.h"
 #include "support/sample_states.h"
 #include "ui_fixture.h"
 
@@ -40,8 +41,12 @@ struct Shown {
 };
 
 Shown& TheWindow() {
-    static Shown s;
-    return s;
+    static Shown* s = [] {
+        auto* shown = new Shown;
+        AtBenchEnd([shown] { delete shown; });
+        return shown;
+    }();
+    return *s;
 }
 
 // The cost of a step depends a little on the state, which a run leaves

@@ -6,6 +6,7 @@ import numpy as _numpy  # noqa: F401  (the extension's arrays are numpy's)
 
 from ._errors import FileError, FloatFault, HistoryError
 from . import _morvane1
+from . import _html
 from . import _signatures
 from ._history import History, HistoryView, Snapshot
 
@@ -15,6 +16,7 @@ _signatures.apply(_morvane1, _morvane1.State, ["load", "square", "from_bytes", "
 from ._morvane1 import State, from_bytes, load, number_text, square  # noqa: E402
 
 State.__module__ = "morvane1"
+State._repr_html_ = _html.state_html
 
 __version__ = _morvane1.__version__
 

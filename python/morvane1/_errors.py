@@ -9,10 +9,11 @@ __all__ = ["FloatFault", "FileError", "HistoryError"]
 class FloatFault(ArithmeticError):
     """An arithmetic fault of a time step.
 
-    str(e) is the fault's text: "Floating point division by zero",
-    "Invalid floating point operation" or "Floating point overflow".
-    e.step is the number of the step that failed (the state's step_counter
-    plus one); the state is left as after the last completed step.
+    e.args[0] is the fault's text: "Floating point division by zero",
+    "Invalid floating point operation" or "Floating point overflow"; str(e)
+    adds the step ("Floating point overflow at step 12"). e.step is the
+    number of the step that failed (the state's step_counter plus one); the
+    state is left as after the last completed step.
     """
 
     __module__ = "morvane1"
@@ -20,6 +21,10 @@ class FloatFault(ArithmeticError):
     def __init__(self, message, step):
         super().__init__(message)
         self.step = step
+
+    def __str__(self):
+        text = str(self.args[0]) if self.args else ""
+        return text if self.step is None else f"{text} at step {self.step}"
 
     def __reduce__(self):
         return (type(self), (self.args[0], self.step), self.__dict__)

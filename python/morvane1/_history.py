@@ -41,6 +41,10 @@ class Snapshot(NamedTuple):
     switches: dict
     state: object
 
+    def _repr_html_(self):
+        from ._html import snapshot_html
+        return snapshot_html(self)
+
 
 Snapshot.__module__ = "morvane1"
 
@@ -109,6 +113,9 @@ class _SnapshotMapping(collections.abc.Mapping):
             return self._slice(key)
         step = _step_key(key)
         if not self._admits(step) or not self._history._has(step):
+            if step < 0:
+                raise KeyError(f"{step}: a history's keys are step numbers (0 or more), not positions; "
+                               "h.last() gives the last snapshot, h.steps()[-1] the last step")
             raise KeyError(step)
         return self._history._read(step)
 
@@ -183,35 +190,71 @@ class _SnapshotMapping(collections.abc.Mapping):
             raise KeyError(f"no snapshot at or before step {step}")
         return self[steps[k - 1]]
 
-    def to_xarray(self, slots=None, steps=None, lazy=None):
-        """An xarray.Dataset of the snapshots, exact (longdouble): pos and vel
-        (step, slot, axis), present (step, slot), switches (step, switch),
-        the parameters dt, A1 .. D3 (step), coordinates step, time, slot,
-        axis and switch; attributes path, format, created_at, program and
-        math, and dt, A1 .. D3 of the first snapshot.
+    def to_xarray(self, slots=None, steps=None, lazy=False, dtype="longdouble"):
+        """An xarray.Dataset of the snapshots: pos and vel (step, slot, axis),
+        NaN where a slot is absent; present (step, slot); switches (step,
+        switch); the parameters dt, A1 .. D3 (step); coordinates step, time
+        (the elapsed simulated time, indexed: ds.sel(time=...)), slot, group
+        (PE, PES1 or PES2 of each slot), axis and switch; units, long_name
+        and description on each; attributes path, format, created_at,
+        program, math, dtype, and dt, A1 .. D3 of the first snapshot (with
+        their exact values as 21-digit text, dt_exact, ...).
 
-        slots: slot numbers (1 to 60) to keep, default all; steps: step
-        numbers or a slice of them, default all. lazy: read the values from
-        the file only when they are used (default: for more than 2048
-        snapshots); the History must then stay open while they are."""
+        dtype: "longdouble" (exact, the default) or "float64" (each value
+        rounded once to the nearest double: what pandas, xarray's reductions
+        and netCDF work with; ds.to_netcdf() then works). slots: slot numbers
+        (1 to 60) to keep, default all; steps: step numbers or a slice of
+        them, default all. Only those are read, a chunk at a time.
+
+        The values are loaded when the Dataset is made, so it works the same
+        inside and after `with History(...)`. lazy=True reads them from the
+        file only when they are used: through this History while it is
+        open, else through a reader the Dataset opens and keeps."""
         from ._trajectories import to_xarray
-        return to_xarray(self._history, self._pick(steps), slots, lazy)
+        return to_xarray(self._history, self._pick(steps), slots, lazy, dtype)
 
-    def to_pandas(self, slots=None, steps=None):
+    def to_pandas(self, slots=None, steps=None, dtype="longdouble", absent=False):
         """A pandas.DataFrame in long form, one row per snapshot and present
-        taon: step, slot, x, y, z (position), u, v, w (velocity); the reals
-        are longdouble, exact."""
+        taon (with absent=True, per snapshot and slot, NaN values where
+        absent): step, time (elapsed simulated time), slot, group (PE,
+        PES1, PES2, categorical), present, x, y, z (position), u, v, w
+        (velocity). The reals are longdouble (exact), or float64 with
+        dtype="float64", rounded once: df.groupby("group").x.mean() and the
+        rest of pandas then work."""
         from ._trajectories import to_pandas
-        return to_pandas(self._history, self._pick(steps), slots)
+        return to_pandas(self._history, self._pick(steps), slots, dtype, absent)
 
     def to_extxyz(self, path, slots=None):
         """Writes the snapshots as extended XYZ, one frame per snapshot (the
-        bytes of "morvane1-cli history export --format xyz"), through a
-        temporary file that replaces `path` only when complete. Reals have
+        bytes of "morvane1-cli history export --format xyz"), through the
+        programs' safe replace: a temporary file that replaces `path` only
+        when complete, written through a link, refused for a folder, pipe
+        or device and for a file the user may not write. Reals have
         21 significant digits; each comment line holds the step, the
         switches and dt, A1 .. D3; the species is X, the slot a column."""
         from ._trajectories import to_extxyz
         to_extxyz(self._history, self._selection(), path, slots, getattr(self, "_stride", 1) == 1)
+
+    def to_html(self, path, *, steps=None, slots=None, every=1, label="time", trails=False, title=None):
+        """Writes the snapshots as one self-contained web page that plays them
+        in any browser (the bytes of "morvane1-cli history export --format
+        html"), through a temporary file that replaces `path` only when
+        complete. steps: step numbers or a slice of them (default all);
+        slots: slot numbers (default all); every: every k-th snapshot;
+        label: "time" (step and time), "step" or "none"; trails: trails on
+        when the page opens; title: the heading (default the file's name).
+        More than 10,000 snapshots are strided (every s-th). Returns a dict:
+        frames, in_range, stride, exact_every, message, bytes."""
+        from ._web import web_page
+        return web_page(self._history, self._pick(steps), path, slots=slots, every=every, label=label,
+                        trails=trails, title=title)[1]
+
+    def show(self, *, steps=None, slots=None, every=1, label="time", trails=False, title=None, height=640):
+        """The player of to_html() as an IPython.display.HTML object (for a
+        notebook), in a sandboxed frame `height` pixels high."""
+        from ._web import show
+        return show(self._history, self._pick(steps), height=height, slots=slots, every=every, label=label,
+                    trails=trails, title=title)
 
     def _pick(self, steps):
         if steps is None:
@@ -265,6 +308,12 @@ class History(_SnapshotMapping):
     of it from the start, 0 by default), with the same methods. Errors raise
     morvane1.HistoryError, also for a damaged file. Usable as a context
     manager; close() releases the file.
+
+    While State.step(history=h) of one thread records into it, every use of
+    h from another thread (reads, append, flush, close) raises RuntimeError,
+    as a State being stepped does; the recording thread's callback may read
+    it. A process forked from the one that opened it cannot use it
+    (RuntimeError): open the file again there.
     """
 
     def __init__(self, path, mode="r"):
@@ -317,15 +366,22 @@ class History(_SnapshotMapping):
         return True
 
     def _has(self, step):
-        """Whether the table's index finds the step; a step the listing of
-        the table holds and its index does not find is a damaged file."""
+        """Whether the table's index finds the step (any int: beyond 64 bits
+        there is none). A step the listing of the table holds and its index
+        does not find is a damaged file; that is looked for in the listing
+        only when it is already read and current, so that a missing step
+        costs one lookup in the index, not a read of every step."""
+        if not _STEP_MIN <= step <= _STEP_MAX:
+            self._open()
+            return False
         f = self._open()
         if f.has(step):
             return True
-        steps = self._selection()
-        k = bisect.bisect_left(steps, step)
-        if k < len(steps) and steps[k] == step:
-            self._damaged(step)
+        cached_file, cached_mark, steps = self._cache
+        if cached_file is f and steps and cached_mark == f.change_mark():
+            k = bisect.bisect_left(steps, step)
+            if k < len(steps) and steps[k] == step:
+                self._damaged(step)
         return False
 
     def _read(self, step):
@@ -390,12 +446,13 @@ class History(_SnapshotMapping):
         """Records `state` as the snapshot of its step_counter, with the
         switches (State.step()'s keyword arguments) in force. mode="w" only.
 
-        A history holds one run: a state that differs from the snapshot
-        already recorded at its step (or the same state with other switches
-        where later steps follow) is refused with HistoryError, as
-        State.step(history=h) and "morvane1-cli run --history" refuse it;
-        drop_later=True drops the snapshots from that step on and records
-        the state."""
+        A history holds one run: the rule of a recorded run's start applies,
+        as State.step(history=h) and "morvane1-cli run --history" apply it. A
+        state that differs from the snapshot already recorded at its step, a
+        state before later snapshots it would overwrite, or the same state
+        with other switches where later steps follow is refused with
+        HistoryError; drop_later=True drops the snapshots from that step on
+        and records the state."""
         self._writable().append(state, drop_later=drop_later, **switches)
 
     def flush(self):
@@ -411,17 +468,31 @@ class History(_SnapshotMapping):
         return f
 
     def close(self):
-        """Commits what is pending and closes the file; the history cannot be used afterwards."""
-        f, self._file = self._file, None
-        self._cache = (None, None, [])
-        if f is not None:
+        """Commits what is pending and closes the file; the history cannot be used afterwards.
+        RuntimeError (and the history stays open) while a step() of another
+        thread records into it."""
+        f = self._file
+        if f is None:
+            return
+        try:
             f.close()
+        except RuntimeError:
+            raise  # still open: another thread's run records into it
+        finally:
+            if f.closed():
+                self._file = None
+                self._cache = (None, None, [])
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
         self.close()
+
+    def _repr_html_(self):
+        """The notebook's view: a table and a small player (see _html.history_html)."""
+        from ._html import history_html
+        return history_html(self)
 
     def __repr__(self):
         if self._file is None:

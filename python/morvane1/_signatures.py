@@ -1,5 +1,7 @@
 """Signatures and argument checks for the extension's functions: each is
-replaced by a checked entry point made in C++ (_morvane1._checked) that
+replaced by a checked entry point made in C++ (_morvane1._checked: a
+method descriptor of the class, or a builtin function of the package, with
+the public name and qualname) that
 refuses an unknown keyword with Python's usual message and a switch that is
 not True or False with TypeError, carries its signature for
 inspect.signature() and help(), and adds no frame to a traceback. The
@@ -28,11 +30,10 @@ def _parse(doc):
 
 
 def _text_signature(params, method):
-    """The text signature CPython reads, e.g. "(self, /, n=1, *, cool=False)"
-    (no "$self": the function is bound to a capsule, which inspect would
-    take for the instance and drop twice)."""
+    """The text signature CPython reads, e.g. "($self, /, n=1, *, cool=False)"
+    ("$self": inspect drops it from a bound method)."""
     empty = inspect.Parameter.empty
-    parts = ["self", "/"] if method else []
+    parts = ["$self", "/"] if method else []
     star = False
     for name, keyword_only, default, _ in params:
         if keyword_only and not star:

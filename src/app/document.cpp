@@ -2,12 +2,15 @@
 // recording and the preview keep the rules of the window they serve.
 #include "app/document.h"
 #include "app/document_between.h"
+#include "app/document_undo_step.h"
 #include "app/file_errors.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "app/run_session.h"
 #include "app/state_io.h"
+#include "app/undo_labels.h"
 #include "core/time_step.h"
 #include "history/history_recorder.h"
 #include "persist/comment_file.h"
@@ -34,12 +37,9 @@ IoError Naming(const std::string& path, const IoError& e) {
 
 }  // namespace
 
-Document::Document() : shownName_("File Name") {}
-Document::~Document() {
-    // A run must not outlive its document.
-    if (thread_) thread_->RequestStop();
-    thread_.reset();
-}
+Document::Document() : shownName_("File Name"), session_(std::make_unique<RunSession>()) {}
+// A run must not outlive its document: the session stops and joins it.
+Document::~Document() = default;
 
 void Document::AddListener(DocumentListener* l) { listeners_.push_back(l); }
 
@@ -85,7 +85,9 @@ void Document::LoadComment() {
 
 void Document::PutInPlace(const StateChange& change) {
     figure_.SpiralMode = change.spiral;
-    if (change.source != StateSource::StartUp) SetCommands(!change.spiral, !change.spiral);
+    // Undo puts back Go and "0" as they were.
+    if (change.source != StateSource::StartUp && change.source != StateSource::Undo)
+        SetCommands(!change.spiral, !change.spiral);
     Notify([&](DocumentListener& l) { l.StateReplaced(change); });
 }
 
@@ -96,8 +98,12 @@ void Document::StartUp(const std::string& startFile) {
     // Whatever fails, the state the rules give is in place and no run is
     // under way; then the failure is reported.
     auto done = [this] {
+        // The start is the state nothing can be undone before, as opened.
+        undo_.Clear();
+        NewVersion();
+        savedVersion_ = version_;
         sim_.StopFlag = 1;
-        PutInPlace({StateSource::StartUp, figure_.SpiralMode, false, true, false, false});
+        PutInPlace({.source = StateSource::StartUp, .spiral = figure_.SpiralMode, .parameters = true});
     };
     try {
         LoadStartState(startFile);
@@ -156,6 +162,7 @@ void Document::LoadStartState(const std::string& startFile) {
 bool Document::Open(const std::string& path) {
     Between held(*this);
     if (!Enabled().open) return false;
+    UndoStep step(*this, undo_label::Open(path));
     // Everything Open changes before the file is read comes back when the
     // read fails: the state is still the one loaded before, and Save must go
     // on writing its file (or nothing, in spiral mode), not the file that
@@ -165,8 +172,9 @@ bool Document::Open(const std::string& path) {
     figure_.SpiralMode = false;
     SetCommands(true, true);
     SetFileName(path, path);
+    TaonFileRecord read;
     try {
-        AboutFile(currentFileName_, [&] { ReadStateFile(currentFileName_, record_); });
+        AboutFile(currentFileName_, [&] { ReadStateFile(currentFileName_, read); });
         RememberInStartFile();
     } catch (...) {
         figure_.SpiralMode = loadedSpiral;
@@ -175,9 +183,14 @@ bool Document::Open(const std::string& path) {
         SetCommands(loadedGo, loadedNull);
         throw;
     }
+    // The history of the file before holds its run alone.
+    EndRecordingFor(path);
+    record_ = read;
     UnpackTaonRecord(sim_, record_);
     sim_.StepCounter = 0;
-    PutInPlace({StateSource::Open, false, true, true, false, false});
+    PutInPlace({.source = StateSource::Open, .stepReset = true, .parameters = true});
+    step.Done();
+    MarkSaved();
     LoadComment();
     return true;
 }
@@ -185,7 +198,7 @@ bool Document::Open(const std::string& path) {
 void Document::NewAccepted() {
     ShowFileName(currentFileName_);
     sim_.StepCounter = 0;
-    PutInPlace({StateSource::New, false, true, true, false, false});
+    PutInPlace({.source = StateSource::New, .stepReset = true, .parameters = true});
 }
 
 // ---- The editor and the panel ----
@@ -199,6 +212,7 @@ bool ParameterEdit::Complete() const {
 void Document::CommitTaon(const TaonEdit& e) {
     Between held(*this);
     if (e.slot < 1 || e.slot > kMaxTaons) return;
+    UndoStep step(*this, undo_label::EditTaon(e.slot));
     const int k = e.slot;
     const bool shown = !figure_.SpiralMode;  // Shown* holds the spiral's points otherwise
     // Every copy of the slot is written, so that neither a Cancel nor the
@@ -226,14 +240,17 @@ bool Document::ApplyParameters(const ParameterEdit& p) {
     return true;
 }
 
-void Document::TakeParameters(const ParameterEdit& p) {
-    Between held(*this);
-    ApplyParameters(p);
-}
-
 bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
     Between held(*this);
-    if (!ApplyParameters(p)) return false;
+    // Stopped half way, it changed the parameters only.
+    UndoStep step(*this, undo_label::kParameters);
+    if (!p.Complete()) {
+        ApplyParameters(p);  // up to the first missing value; nothing written
+        return false;
+    }
+    // A new state file: the recording of the state before ends first.
+    EndRecordingFor(path);
+    ApplyParameters(p);
     PackTaonRecord(sim_, record_);
     WriteStateFile(path, record_);
     WriteStartFile(startFile_.empty() ? StartFilePath() : startFile_, path);
@@ -249,11 +266,15 @@ bool Document::AcceptEdits(const std::string& path, const ParameterEdit& p) {
         sim_.NewVelZ[k] = sim_.VelZ[k];
     }
     NewAccepted();
+    step.SetLabel(undo_label::kNew);
+    step.Done();
+    MarkSaved();
     return true;
 }
 
 bool Document::SaveCopy(const std::string& path, const ParameterEdit& p) {
     Between held(*this);
+    UndoStep step(*this, undo_label::kParameters);
     if (!ApplyParameters(p)) return false;
     PackTaonRecord(sim_, record_);
     WriteStateFile(path, record_);
@@ -263,12 +284,14 @@ bool Document::SaveCopy(const std::string& path, const ParameterEdit& p) {
 void Document::SetDt(Ext80 dt) {
     Between held(*this);
     if (!Enabled().editState) return;
+    UndoStep step(*this, undo_label::kDt);
     sim_.dt = dt;
 }
 
 void Document::SetSwitches(const StepSwitches& sw) {
     Between held(*this);
     if (preview_) return;
+    UndoStep step(*this, undo_label::Switches(switches_, sw));
     switches_ = sw;
 }
 
@@ -276,14 +299,10 @@ void Document::SaveComment(const std::vector<std::string>& lines) const {
     SaveCommentLines(CommentFileName(currentFileName_), lines);
 }
 
-void Document::SaveSnapshot(const std::string& path, const TaonFileRecord& record) { WriteStateFile(path, record); }
-
-std::unique_ptr<HistoryFile> Document::OpenHistory(const std::string& path) {
-    return std::make_unique<HistoryFile>(path, HistoryFile::Mode::Read);
-}
 
 bool Document::Taons() {
     Between held(*this);
+    UndoStep step(*this, undo_label::kTaons);
     figure_.SpiralMode = false;
     SetCommands(true, true);
     if (!CanOpenForReading(startFile_)) return false;
@@ -291,7 +310,7 @@ bool Document::Taons() {
     if (startLine_.empty()) {
         BuildFigure(sim_, figure_);
         currentFileName_ = kSquareName;
-        PutInPlace({StateSource::Taons, false, false, false, false, false});
+        PutInPlace({.source = StateSource::Taons});
         ShowFileName(currentFileName_);
         return true;
     }
@@ -299,30 +318,34 @@ bool Document::Taons() {
     if (!CanOpenForReading(currentFileName_)) {
         // No message and no drawing here: the next repaint draws the square.
         BuildFigure(sim_, figure_);
-        PutInPlace({StateSource::Taons, false, false, false, false, true});
+        PutInPlace({.source = StateSource::Taons, .drawLater = true});
         return true;
     }
     AboutFile(currentFileName_, [&] { LoadStateFile(currentFileName_, sim_, record_); });
-    PutInPlace({StateSource::Taons, false, false, false, false, false});
+    PutInPlace({.source = StateSource::Taons});
+    step.Done();
+    MarkSaved();  // the state of the file named in the StartFile
     return true;
 }
 
 void Document::Spiral() {
     Between held(*this);
+    UndoStep undo(*this, undo_label::kSpiral);
     figure_.SpiralMode = true;
     BuildFigure(sim_, figure_);
-    PutInPlace({StateSource::Spiral, true, false, false, false, false});
+    PutInPlace({.source = StateSource::Spiral, .spiral = true});
 }
 
 void Document::Restore(const TaonFileRecord& r, std::int32_t step, const StepSwitches& sw) {
     Between held(*this);
     EndPreview();
+    UndoStep undo(*this, undo_label::Restore(step));
     // As Open does with a record read from a file.
     record_ = r;
     UnpackTaonRecord(sim_, record_);
     sim_.StepCounter = step;
     switches_ = sw;
-    PutInPlace({StateSource::Restore, false, true, true, true, false});
+    PutInPlace({.source = StateSource::Restore, .stepReset = true, .parameters = true, .switches = true});
 }
 
 // ---- Saving ----
@@ -331,18 +354,24 @@ void Document::Save() {
     Between held(*this);
     if (figure_.SpiralMode || preview_) return;
     SaveStateFile(currentFileName_, sim_, record_);
+    MarkSaved();
 }
 
 void Document::SaveAs(const std::string& path) {
     Between held(*this);
+    const bool renamed = path != currentFileName_;
     SetFileName(path, path);
     SaveStateFile(currentFileName_, sim_, record_);
+    MarkSaved();
     RememberInStartFile();
+    // The runs of the state under its new name go into its own history.
+    if (renamed) EndRecordingFor(path);
 }
 
 bool Document::NullVelocity() {
     Between held(*this);
     if (figure_.SpiralMode || Running() || preview_) return false;
+    UndoStep step(*this, undo_label::kNullVelocity);
     const int n = std::clamp(sim_.TaonCount, 0, kMaxTaons);
     for (int k = 1; k <= n; ++k) {
         sim_.VelX[k] = sim_.VelY[k] = sim_.VelZ[k] = 0;
@@ -373,10 +402,18 @@ void Document::EndPreview() {
     Notify([](DocumentListener& l) { l.PreviewChanged(); });
 }
 
-void Document::DrawShown(const std::function<void(SimState&, const FigureState&)>& draw) {
+void Document::DrawShown(const std::function<void(const SimState&, const FigureState&)>& draw) const {
     static const FigureState taonsShown{};  // a previewed snapshot is never the spiral
     if (preview_) draw(preview_->state, taonsShown);
     else draw(sim_, figure_);
+}
+
+void Document::KeepTurnedFigure(const SimState& turned) {
+    // Only the spiral's points, and only while the spiral is the live state.
+    if (preview_ || !figure_.SpiralMode) return;
+    sim_.ShownX = turned.ShownX;
+    sim_.ShownY = turned.ShownY;
+    sim_.ShownZ = turned.ShownZ;
 }
 
 EnabledCommands Document::Enabled() const {
@@ -389,6 +426,11 @@ EnabledCommands Document::Enabled() const {
     e.images = stopped;
     e.open = e.newState = e.save = e.saveAs = live;
     e.editState = live;
+    // Not during a run, until its end is delivered (the run is then one
+    // entry), nor over a preview or a playback (which previews).
+    const bool undoable = stopped && live && !WorkerAlive();
+    e.undo = undoable && undo_.CanUndo();
+    e.redo = undoable && undo_.CanRedo();
     return e;
 }
 

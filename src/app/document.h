@@ -39,16 +39,17 @@
 #include <string>
 #include <vector>
 
+#include "app/recording_question.h"
+#include "app/shown_positions.h"
+#include "app/undo_stack.h"
 #include "core/sim_state.h"
 #include "figures/figures.h"
-#include "history/history_recorder.h"
-#include "app/run_engine.h"
-#include "app/run_thread.h"
-#include "persist/state_file.h"
+#include "persist/taon_record.h"
 
 // What brought a new state into place; the window's drawing and boxes
 // follow from it (see StateChange).
-enum class StateSource { StartUp, Open, New, Taons, Spiral, Restore };
+// Undo: a state put back by Undo or Redo.
+enum class StateSource { StartUp, Open, New, Taons, Spiral, Restore, Undo };
 
 struct StateChange {
     StateSource source = StateSource::Open;
@@ -89,6 +90,10 @@ public:
     virtual void RecordingChanged(bool /*now*/) {}
     // A recording failure stopped the recording.
     virtual void RecordingStopped(const std::string& /*why*/) {}
+    // A new state file (Open, a drop, New, Save As) ended the recording into
+    // the history of the file before; `note` names it and says where the
+    // next run records.
+    virtual void RecordingEnded(const std::string& /*note*/) {}
     // The commentary of the state file just loaded, line by line.
     virtual void CommentLoaded(const std::vector<std::string>& /*lines*/) {}
     // What Enabled() gives may have changed.
@@ -97,6 +102,8 @@ public:
     virtual void PreviewChanged() {}
     // The null velocity was applied to the live state.
     virtual void VelocitiesNulled() {}
+    // The Undo or Redo list changed, or whether the state is modified.
+    virtual void UndoChanged() {}
 };
 
 // Which commands can be used now. One function of the document decides it.
@@ -107,6 +114,7 @@ struct EnabledCommands {
     bool images = false;        // the "Show Images" submenu
     bool open = false, newState = false, save = false, saveAs = false;
     bool editState = false;     // the dt box, the mode buttons and the switches
+    bool undo = false, redo = false;  // Edit > Undo and Redo
 };
 
 struct RunRequest {
@@ -146,6 +154,10 @@ struct ParameterEdit {
     bool Complete() const;
 };
 
+class HistoryRecorder;
+class RunSession;
+struct RunFrame;
+
 class Document {
 public:
     Document();
@@ -161,8 +173,6 @@ public:
     // The path last read from or written to the StartFile.
     const std::string& StartLine() const { return startLine_; }
     const std::string& StartFile() const { return startFile_; }  // where the StartFile lives
-    // What the file name box shows (the file name, or "The easy square").
-    const std::string& ShownFileName() const { return shownName_; }
     // Zero at start; every load reads into it and every save and snapshot
     // packs into it, so the padding of the last file read is written again.
     const TaonFileRecord& Record() const { return record_; }
@@ -186,8 +196,6 @@ public:
     // ---- The editor ----
     // "Yes": one slot, every copy of it (Shown* only outside spiral mode).
     void CommitTaon(const TaonEdit& e);
-    // dt and the parameters, up to the first missing value.
-    void TakeParameters(const ParameterEdit& p);
     // OK: the parameters, then the state written to `path`, which becomes
     // the current file and the StartFile's path; the copies of every present
     // slot brought into line; then shown as New shows it. Nothing is written
@@ -205,12 +213,6 @@ public:
     // The commentary memo's lines into the comment file of the current
     // state file. Throws IoError.
     void SaveComment(const std::vector<std::string>& lines) const;
-    // A history opened for reading (the History window, the movie export,
-    // the graphs over a history). Throws HistoryError.
-    static std::unique_ptr<HistoryFile> OpenHistory(const std::string& path);
-    // A snapshot's record written as a state file (the safe replace); the
-    // document's names stay. Throws IoError.
-    static void SaveSnapshot(const std::string& path, const TaonFileRecord& record);
     // "Taons": the state named in the StartFile again, or the easy square.
     // Returns false (nothing loaded) when the StartFile cannot be opened.
     bool Taons();
@@ -250,10 +252,10 @@ public:
     // waits for it and delivers what it did (its end included).
     void WaitForRunEnd();
     // A worker is running or has not yet been delivered its end.
-    bool WorkerAlive() const { return thread_ != nullptr; }
+    bool WorkerAlive() const;
     // The shown positions of the steps before the one StepDone tells of,
     // since the last StepDone, oldest first (up to keepPositions).
-    const std::deque<ShownPositions>& StepsBetween() const { return between_; }
+    const std::deque<ShownPositions>& StepsBetween() const;
     // Steps whose whole state a listener needs (a graph that samples every
     // K steps): the worker keeps a copy of each step some `keep` says yes
     // to, and KeptStates hands them over, oldest first, with the StepDone
@@ -261,19 +263,24 @@ public:
     // worker; it must not read what the document's thread changes.
     int KeepStates(std::function<bool(std::int32_t step)> keep);
     void StopKeeping(int id);
-    const std::deque<SimState>& KeptStates() const { return kept_; }
+    const std::deque<SimState>& KeptStates() const;
     // The run holds still while a dialog is up over the window: between
-    // HoldRun and ReleaseRun no step is done. Nests.
+    // HoldRun and ReleaseRun no step is done. Nests. After a Stop the run
+    // no longer holds still: a hold waits for its end instead.
     void HoldRun();
     void ReleaseRun();
 
     // ---- Recording ----
     // Opens or creates the history; during a run the state between two
-    // steps is its first snapshot. `rule` says what the start of each run
+    // steps is its first snapshot. The recording follows the state file: a
+    // new one (Open, New, Save As) ends it (RecordingEnded). `unasked`
+    // answers a history holding another run when no question is set
+    // (Cancel or DropLater). `rule` says what the start of each run
     // does with a history that holds another run from its first step on;
     // a refused start stops the recording (RecordingStopped). Throws
     // HistoryError.
-    void StartRecording(const std::string& path, std::int64_t every, StartRule rule = StartRule::Refuse);
+    void StartRecording(const std::string& path, std::int64_t every,
+                        ConflictChoice unasked = ConflictChoice::Cancel);
     // Commits and closes; the commit's failure text, if any.
     std::string StopRecording();
     // The history being recorded into, or null.
@@ -294,9 +301,30 @@ public:
     const StepSwitches& ShownSwitches() const { return preview_ ? preview_->switches : switches_; }
 
     // The view draws the shown state (the preview's or the live one) with
-    // the figure to show; the spiral's drawing turns the figure's points
-    // (Shown*) in place, the one change a drawing makes.
-    void DrawShown(const std::function<void(SimState& shown, const FigureState& figure)>& draw);
+    // the figure to show. The spiral's drawing turns the figure's points
+    // (Shown*) on its own copy, and hands them back with KeepTurnedFigure:
+    // the one change a drawing makes, nothing else of the state.
+    void DrawShown(const std::function<void(const SimState& shown, const FigureState& figure)>& draw) const;
+    void KeepTurnedFigure(const SimState& turned);
+
+    // ---- Undo ----
+    // Every command that changes the state (the editor's commits, New, the
+    // parameters, dt, the switches, the figures, null velocity, Open, a
+    // restored snapshot, a whole run from Go to its end) leaves an entry
+    // with the whole state it replaced. Undo puts that state back bit for
+    // bit (StateReplaced with StateSource::Undo) and keeps the state it
+    // replaces for Redo; files are never touched. Both are refused (false)
+    // when Enabled() says so: during a run until its end is delivered, and
+    // while a snapshot is previewed.
+    bool Undo();
+    bool Redo();
+    // The commands they would take back or do again ("Open 'cube.mrv1'");
+    // empty when there is none.
+    const std::string& UndoLabel() const { return undo_.UndoLabel(); }
+    const std::string& RedoLabel() const { return undo_.RedoLabel(); }
+    const UndoStack& UndoList() const { return undo_; }
+    // The state differs from the one last opened or saved.
+    bool Modified() const { return version_ != savedVersion_; }
 
     EnabledCommands Enabled() const;
 
@@ -307,7 +335,8 @@ private:
     class Between;
     friend class Between;
     void UpdateRecording();
-    void ApplyFrame(RunFrame& f);
+    // The listeners told of one frame of the worker's (steps, failures, end).
+    void TellFrame(const RunFrame& f);
 
     // The one end of every sequence that puts a new state in place.
     void PutInPlace(const StateChange& change);
@@ -318,6 +347,10 @@ private:
     void NewAccepted();
     void RememberInStartFile();
     void RecordingFailed(const std::string& why);
+    // A new state file in place: the recording into the history of the
+    // file before ends (during a run with the state between the two steps
+    // as its last snapshot), and the listeners are told.
+    void EndRecordingFor(const std::string& newFile);
     void LoadStartState(const std::string& startFile);
     // Go and "0" on or off as the commands that set them say.
     void SetCommands(bool go, bool null);
@@ -338,21 +371,38 @@ private:
     std::vector<DocumentListener*> listeners_;
     std::unique_ptr<HistoryRecorder> recorder_;  // between runs; the worker holds it during one
     std::optional<RecordingInfo> recording_;
-    std::unique_ptr<RunThread> thread_;           // the run under way, until its end is delivered
-    std::function<void()> wake_;
-    std::chrono::milliseconds wakeInterval_{0};
-    std::deque<ShownPositions> between_;
-    std::deque<SimState> kept_;
-    std::vector<std::pair<int, std::function<bool(std::int32_t)>>> keepers_;  // changed only while held
-    int nextKeeper_ = 1;
-    std::vector<RunThread*> held_;  // per HoldRun, the worker it held (null: none)
+    std::unique_ptr<RunSession> session_;        // the worker, its holds and kept states
     RunOutcome* runOutcome_ = nullptr;  // Run's, while it steps on the calling thread
     std::unique_ptr<Preview> preview_;
     // Go and "0" are enabled by the commands that put a taon state in
     // place and disabled by Spiral; "0" also by the run control.
     bool goOn_ = false;
     bool nullOn_ = true;
-    StartRule startRule_ = StartRule::Refuse;
+    ConflictChoice unasked_ = ConflictChoice::Cancel;
+
+    // ---- Undo (document_undo.cpp) ----
+    // One undoable command: the state before it is taken when it begins;
+    // Done (or the end of its scope, after a failure half way) puts it on
+    // the Undo list if the command changed anything.
+    class UndoStep;
+    friend class UndoStep;
+    DocumentSnapshot Capture() const;
+    void PutBack(const DocumentSnapshot& s);
+    bool Commit(const std::string& label, const DocumentSnapshot& before);
+    void NewVersion();
+    void MarkSaved();  // the state in place is the one in its file
+    // A run is one command: the state at Go, a new version for every
+    // state delivered, and the entry at its end (a command during the run
+    // splits it). Its steps are counted by the run's own step count.
+    void RunStarts();
+    void StateMoved();
+    void RunEnds();
+    std::int64_t RunStepsTo(std::int32_t step) const;
+    UndoStack undo_;
+    std::optional<DocumentSnapshot> runBefore_;
+    std::int64_t runStartStep_ = 0;
+    // Every state gets a new version; the one last opened or saved is kept.
+    std::uint64_t version_ = 0, savedVersion_ = 0, lastVersion_ = 0;
 };
 
 // The history named after the current state file (cube.mrv1 -> cube.mrvh),

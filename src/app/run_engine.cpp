@@ -3,32 +3,43 @@
 
 #include "core/time_step.h"
 
-std::unique_ptr<HistoryRecorder> StartRecordedRun(std::unique_ptr<HistoryRecorder> rec, std::int64_t step,
-                                                  const SimState& s, const StepSwitches& sw, TaonFileRecord& record,
-                                                  const AskConflict& ask) {
-    for (;;) {
-        try {
-            rec->Start(step, s, sw, StartRule::Refuse, record);
-            return rec;
-        } catch (const HistoryError& e) {
-            if (e.kind == HistoryError::Kind::DiskFull) {
-                // No room for even the first snapshot: the run is refused, and
-                // a history made for it is removed again with its companions.
-                rec->File().DiscardIfNewAndEmpty();
-                throw;
+RecordingStart StartRecording(std::unique_ptr<HistoryRecorder> rec, std::int64_t step, const SimState& s,
+                              const StepSwitches& sw, TaonFileRecord& record, const AskConflict& ask) {
+    RecordingStart out;
+    try {
+        StartRule rule = StartRule::Refuse;
+        for (;;) {
+            try {
+                rec->Start(step, s, sw, rule, record);
+                out.recorder = std::move(rec);
+                return out;
+            } catch (const HistoryError& e) {
+                if (e.kind == HistoryError::Kind::DiskFull) {
+                    // No room for even the first snapshot: the run is refused,
+                    // and a history made for it is removed again with its
+                    // companions.
+                    rec->File().DiscardIfNewAndEmpty();
+                    throw;
+                }
+                if (e.kind != HistoryError::Kind::Conflict || rule == StartRule::DropLater) throw;
+                const ConflictAnswer a = ask ? ask(e.what(), step) : ConflictAnswer{};
+                if (a.choice == ConflictChoice::DropLater) {
+                    rule = StartRule::DropLater;
+                    continue;
+                }
+                if (a.choice != ConflictChoice::NewFile || a.newPath.empty()) {
+                    out.refusal = e;
+                    return out;
+                }
+                const std::int64_t every = rec->Every();
+                rec.reset();  // the old history is let go before the new one is opened
+                rec = std::make_unique<HistoryRecorder>(a.newPath, every);
             }
-            if (e.kind != HistoryError::Kind::Conflict) throw;
-            const ConflictAnswer a = ask ? ask(e.what(), step) : ConflictAnswer{};
-            if (a.choice == ConflictChoice::DropLater) {
-                rec->Start(step, s, sw, StartRule::DropLater, record);
-                return rec;
-            }
-            if (a.choice != ConflictChoice::NewFile || a.newPath.empty()) return nullptr;
-            const std::int64_t every = rec->Every();
-            rec.reset();  // the old history is let go before the new one is opened
-            rec = std::make_unique<HistoryRecorder>(a.newPath, every);
         }
+    } catch (const HistoryError& e) {
+        out.refusal = e;
     }
+    return out;
 }
 
 AskConflict FixedAnswer(ConflictChoice choice) {

@@ -4,7 +4,7 @@
 // first, every K-th and last step, the commit at the end, a stop request
 // that may come from any thread, and one policy for a failing recording.
 //
-// A run is: StartRecordedRun (when recording) with the caller's answer to a
+// A run is: StartRecording (when recording) with the caller's answer to a
 // history that holds another run, then Run as often as the caller likes
 // (Python runs in chunks), then Finish. The engine works on the caller's
 // state and record; it does no locking of its own beyond the stop flag, so
@@ -22,27 +22,26 @@
 #include "core/sim_state.h"
 #include "history/history_error.h"
 #include "history/history_recorder.h"
+#include "app/recording_question.h"
 #include "persist/state_file.h"
 
-// What to do with a history that holds another run from the run's first
-// step on.
-enum class ConflictChoice { DropLater, NewFile, Cancel };
-
-struct ConflictAnswer {
-    ConflictChoice choice = ConflictChoice::Cancel;
-    std::string newPath;  // NewFile: the history to record into instead
+// The start of a recorded run, the one way every front end starts one.
+// `recorder`: the recorder to go on with (one over the new file after a
+// NewFile answer), or null when refused; `refusal` says why: Kind::Conflict
+// when the history holds another run from this step on and the answer was
+// Cancel (the message names the history and the step), another kind when
+// the history could not be written (DiskFull: a history made for the run is
+// removed again).
+struct RecordingStart {
+    std::unique_ptr<HistoryRecorder> recorder;
+    std::optional<HistoryError> refusal;
 };
 
-// Asked with the reason (naming the history) and the first step.
-using AskConflict = std::function<ConflictAnswer(const std::string& why, std::int64_t step)>;
-
-// Records the state before the first step into rec's history, asking `ask`
-// when the history holds another run. Gives back the recorder to go on
-// with (one over the new file after NewFile), or null when the answer was
-// Cancel. Other failures throw HistoryError.
-std::unique_ptr<HistoryRecorder> StartRecordedRun(std::unique_ptr<HistoryRecorder> rec, std::int64_t step,
-                                                  const SimState& s, const StepSwitches& sw, TaonFileRecord& record,
-                                                  const AskConflict& ask);
+// Records the state before the first step (at `step`) into rec's history,
+// asking `ask` when it holds another run (unset: Cancel). Never throws a
+// HistoryError.
+RecordingStart StartRecording(std::unique_ptr<HistoryRecorder> rec, std::int64_t step, const SimState& s,
+                              const StepSwitches& sw, TaonFileRecord& record, const AskConflict& ask);
 
 // The answers of the two front ends that ask nobody: the command-line
 // tool's --truncate-history (DropLater, else Cancel) and Python's (Cancel).

@@ -18,17 +18,14 @@ RunThread::RunThread(const SimState& s, const TaonFileRecord& record, const Step
 }
 
 RunThread::~RunThread() {
-    RequestStop();
-    {
-        std::lock_guard<std::mutex> lk(m_);
-        holds_ = 0;
-        cv_.notify_all();
-    }
+    ReleaseAll();
     Join();
 }
 
 void RunThread::Start() {
+    // Before the thread exists: the worker only reads it.
     threaded_ = true;
+    lastWake_ = std::chrono::steady_clock::now();  // the first wake after one interval, as every other
     thread_ = std::thread([this] { Loop(); });
 }
 
@@ -38,7 +35,6 @@ void RunThread::RunHere() {
 }
 
 void RunThread::Loop() {
-    loopThread_ = std::this_thread::get_id();
     RunEngine::Hooks hooks;
     // Read between two steps only; the document's thread writes them while
     // it holds the worker.
@@ -46,8 +42,8 @@ void RunThread::Loop() {
     hooks.afterStep = [this](std::int64_t) { Publish(false, nullptr); };
     hooks.pause = [this] { return AtBoundary(); };
     const EngineOutcome out = engine_.Run(settings_.maxSteps, hooks);
-    // The last step recorded and everything committed; a failure here is a
-    // recording failure like any other.
+    // The last completed step recorded and everything committed; a failure
+    // here is a recording failure like any other.
     engine_.Finish();
     Publish(true, &out);
 }
@@ -93,11 +89,12 @@ void RunThread::Publish(bool end, const EngineOutcome* outcome) {
 
 bool RunThread::AtBoundary() {
     std::unique_lock<std::mutex> lk(m_);
-    if (holds_ > 0) {
-        held_ = true;
+    // A stopped run never waits: it ends on its own state.
+    if (holds_ > 0 && !engine_.StopRequested()) {
+        parked_ = true;
         cv_.notify_all();
         cv_.wait(lk, [this] { return holds_ == 0; });
-        held_ = false;
+        parked_ = false;
     }
     // A frame not yet woken for (the interval) is woken for now that the
     // interval has passed, so that the screen never lags far behind.
@@ -109,6 +106,12 @@ bool RunThread::AtBoundary() {
         if (wake_) wake_();
     }
     return engine_.MustEnd();
+}
+
+void RunThread::RequestStop() {
+    std::lock_guard<std::mutex> lk(m_);
+    engine_.RequestStop();
+    cv_.notify_all();
 }
 
 RunFrame RunThread::Take() {
@@ -124,13 +127,24 @@ void RunThread::Hold() {
     ++holds_;
     // On the loop's own thread (a caller without an event loop, told of a
     // step): the worker is between two steps already.
-    if (OnWorker()) return;
-    cv_.wait(lk, [this] { return held_ || done_; });
+    if (!threaded_) return;
+    // After a stop the worker no longer waits: the hold waits for its end.
+    cv_.wait(lk, [this] { return parked_ || done_; });
 }
 
-void RunThread::Release() {
+void RunThread::Release(const std::function<void(const WorkerState&)>& giveBack) {
     std::lock_guard<std::mutex> lk(m_);
-    if (holds_ > 0) --holds_;
+    if (holds_ == 0) return;
+    const bool waiting = threaded_ ? parked_ : !done_;
+    if (waiting && !engine_.StopRequested() && giveBack) giveBack(WorkerState{work_, record_, switches_});
+    --holds_;
+    cv_.notify_all();
+}
+
+void RunThread::ReleaseAll() {
+    std::lock_guard<std::mutex> lk(m_);
+    engine_.RequestStop();
+    holds_ = 0;
     cv_.notify_all();
 }
 

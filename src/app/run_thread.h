@@ -10,12 +10,18 @@
 // the document's thread may read and replace the worker's state, its
 // record, switches and recorder; Release lets it go on. Holds nest.
 //
-// Limits: Take, Hold, Release and Join are for the document's thread; the
-// worker calls out only through the wake function, which must not block
-// on the document's thread.
+// A stop is final: once asked to stop, the worker never waits on a hold
+// again; it ends after the step under way, records its own last step and
+// leaves. A hold then waits for that end, and its release gives nothing
+// back. A worker already waiting on a hold when the stop comes waits for
+// the release (or ReleaseAll) and then ends on its own state.
+//
+// Limits: Take, Hold, Release, ReleaseAll and Join are for the document's
+// thread; the worker calls out only through the wake function, which must
+// not block on the document's thread, and through `keep`, asked with the
+// worker's lock held.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -28,13 +34,9 @@
 #include <vector>
 
 #include "app/run_engine.h"
+#include "app/shown_positions.h"
 #include "core/sim_state.h"
 #include "persist/state_file.h"
-
-// The shown positions of the present taons after one step.
-struct ShownPositions {
-    SlotReals x{}, y{}, z{};
-};
 
 struct RunSettings {
     std::optional<std::int64_t> maxSteps;  // none: until stopped
@@ -66,6 +68,13 @@ struct RunFrame {
     std::optional<EngineOutcome> ended;
 };
 
+// What the document's thread hands back to a held worker.
+struct WorkerState {
+    SimState& state;
+    TaonFileRecord& record;
+    StepSwitches& switches;
+};
+
 class RunThread {
 public:
     // The worker starts from a copy of s, record and sw; rec is recorded into
@@ -82,18 +91,19 @@ public:
     // each step instead of at intervals, and not at the end.
     void RunHere();
 
-    // From any thread: the run ends after the step under way.
-    void RequestStop() { engine_.RequestStop(); }
+    // The run ends after the step under way; final (see the top).
+    void RequestStop();
 
     RunFrame Take();
     void Hold();
-    void Release();
+    // Ends one hold. While the worker waits on it and no stop was asked,
+    // `giveBack` first writes the worker's state, record and switches.
+    void Release(const std::function<void(const WorkerState&)>& giveBack);
+    // Stops the run and ends every hold; the worker ends on its own state.
+    void ReleaseAll();
     void Join();
 
-    // Only while held (or after Join): the worker's own.
-    SimState& State() { return work_; }
-    TaonFileRecord& Record() { return record_; }
-    StepSwitches& Switches() { return switches_; }
+    // Only while held (or after the end): the worker's engine.
     RunEngine& Engine() { return engine_; }
 
 private:
@@ -101,7 +111,6 @@ private:
     // After a step, with the worker's lock not held.
     void Publish(bool end, const EngineOutcome* outcome);
     bool AtBoundary();
-    bool OnWorker() const { return std::this_thread::get_id() == loopThread_; }
 
     SimState work_;
     TaonFileRecord record_;
@@ -109,14 +118,14 @@ private:
     RunEngine engine_;
     RunSettings settings_;
     std::function<void()> wake_;
+    // Set before the loop starts, never changed while it runs.
     bool threaded_ = false;
 
     std::mutex m_;
     std::condition_variable cv_;
     RunFrame mailbox_;
     int holds_ = 0;
-    bool held_ = false, done_ = false, wakePending_ = false;
+    bool parked_ = false, done_ = false, wakePending_ = false;
     std::chrono::steady_clock::time_point lastWake_{};
     std::thread thread_;
-    std::thread::id loopThread_;
 };

@@ -1,7 +1,7 @@
 // The history commands: list (text or JSON), extract (one snapshot as a
 // state file) and export (CSV or extended XYZ with 21 significant digits per
 // value, written in pieces through the safe replace, with a progress bar on
-// a terminal).
+// a terminal; or one web page with a player, analysis/web_page.h).
 // An output that is the history itself (or one of its companion files) is
 // refused before anything is read or written.
 #include "app/file_errors.h"
@@ -9,10 +9,12 @@
 
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_args.h"
 #include "cli/progress.h"
+#include "analysis/web_page.h"
 #include "cli/same_file.h"
 #include "history/history_file.h"
 #include "history/history_switches.h"
@@ -61,11 +63,12 @@ int Extract(const std::string& file, long long step, const std::string& out) {
     return 0;
 }
 
-int Export(const std::string& file, const std::string& out, long long from, long long to, const SlotSelection& wanted,
-           bool xyz) {
+int Export(const std::string& file, const std::string& out, long long from, long long to, long long every,
+           const SlotSelection& wanted, bool xyz) {
     HistoryFile h(file, HistoryFile::Mode::Read);
-    long long total = 0;
-    for (std::int64_t s : h.Steps()) total += s >= from && s <= to;
+    long long total = 0, inRange = 0;
+    for (std::int64_t s : h.Steps()) total += s >= from && s <= to && inRange++ % every == 0;
+    long long seen = 0;
     AboutFile(out, [&] {
         ReplacingFile csv(out);
         // Written in pieces of about 1 MB, so memory stays flat.
@@ -73,6 +76,7 @@ int Export(const std::string& file, const std::string& out, long long from, long
         Progress progress(total, "snapshots");
         long long done = 0;
         h.ForEach(from, to, [&](const HistorySnapshot& snap) {
+            if (seen++ % every != 0) return;
             if (xyz) AppendSnapshotExtxyz(snap, wanted, text);
             else AppendSnapshotCsv(snap, wanted, text);
             if (text.size() >= (1u << 20)) {
@@ -88,7 +92,57 @@ int Export(const std::string& file, const std::string& out, long long from, long
     return 0;
 }
 
+int ExportHtml(const std::string& file, const std::string& out, long long from, long long to, long long every,
+               const SlotSelection& wanted, WebLabel label, bool trails) {
+    HistoryFile h(file, HistoryFile::Mode::Read);
+    WebPageOptions o;
+    o.firstStep = from;
+    o.lastStep = to;
+    o.every = static_cast<int>(every);
+    o.shownSlots = wanted;
+    o.shownSlots[0] = false;
+    const std::size_t slash = file.find_last_of('/');
+    o.title = slash == std::string::npos ? file : file.substr(slash + 1);
+    o.label = label;
+    o.trails = trails;
+    WebPageResult r;
+    std::unique_ptr<Progress> progress;  // made when the number of snapshots is known
+    try {
+        AboutFile(out, [&] {
+            WriteWebPage(h, o, out, &r, [&](std::size_t done, std::size_t total) {
+                if (!progress) progress = std::make_unique<Progress>(static_cast<long long>(total), "snapshots");
+                progress->Update(static_cast<long long>(done));
+                return true;
+            });
+        });
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "morvane1-cli: " << file << ": " << e.what() << "\n";
+        return 1;
+    }
+    if (progress) progress->Finish();
+    if (!r.message.empty()) std::cerr << "morvane1-cli: note: " << r.message << "\n";
+    return 0;
+}
+
 }  // namespace
+
+bool ParseStepRange(const std::string& text, long long& from, long long& to) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) return false;
+    auto whole = [](const std::string& t, long long& v) {
+        if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        v = std::stoll(t);
+        return true;
+    };
+    const std::string a = text.substr(0, colon), b = text.substr(colon + 1);
+    if (a.empty() && b.empty()) return false;
+    long long x = from, y = to;
+    if (!a.empty() && !whole(a, x)) return false;
+    if (!b.empty() && !whole(b, y)) return false;
+    from = x;
+    to = y;
+    return true;
+}
 
 bool ParseSlotList(const std::string& text, std::array<bool, 61>& wanted) {
     wanted.fill(false);
@@ -130,14 +184,27 @@ HistoryCommands::HistoryCommands(CLI::App& app) {
     extract_->add_option("OUT", out_, "State file to write")->required();
 
     export_ = history_->add_subcommand(
-        "export", "Write positions and velocities of the snapshots as CSV or extended XYZ (trajectory viewers, ASE).");
+        "export",
+        "Write positions and velocities of the snapshots as CSV or extended XYZ (trajectory viewers, ASE), or as one "
+        "web page that plays them in a browser.");
     export_->add_option("HISTORY", file_, "History file")->required();
     export_->add_option("OUT", out_, "File to write")->required();
-    export_->add_option("--format", format_, "csv (default) or xyz (extended XYZ, one frame per snapshot)")
-        ->check(CLI::IsMember({"csv", "xyz"}));
+    export_->add_option("--format", format_,
+                        "csv (default), xyz (extended XYZ, one frame per snapshot) or html (one self-contained web "
+                        "page with a 3-D player)")
+        ->check(CLI::IsMember({"csv", "xyz", "html"}));
     fromOpt_ = export_->add_option("--from", fromText_, "First step (default: the first snapshot)")->type_name("S");
     toOpt_ = export_->add_option("--to", toText_, "Last step (default: the last snapshot)")->type_name("S");
+    stepsOpt_ = export_->add_option("--steps", stepsText_, "Step range A:B (both included; A: or :B leave one end open)")
+                    ->type_name("A:B")
+                    ->excludes(fromOpt_)
+                    ->excludes(toOpt_);
+    everyOpt_ = export_->add_option("--every", everyText_, "Every K-th snapshot of the range, from its first")
+                    ->type_name("K");
     export_->add_option("--slots", slots_, "Slots to export, e.g. 1,5,41-60 (default: all)");
+    export_->add_option("--label", labelText_, "html: the label over the view: none, step or time (step and time)")
+        ->check(CLI::IsMember({"none", "step", "time"}));
+    export_->add_flag("--trails", trails_, "html: trails switched on when the page opens");
 
     continue_ = AddContinueCommand(*history_, continueOptions_);
 }
@@ -163,14 +230,24 @@ int HistoryCommands::Run() {
         long long from = std::numeric_limits<long long>::min(), to = kMaxStep;
         if (*fromOpt_ && !ReadWholeOption("--from", fromText_, 0, kMaxStep, from)) return 2;
         if (*toOpt_ && !ReadWholeOption("--to", toText_, 0, kMaxStep, to)) return 2;
+        if (*stepsOpt_ && !ParseStepRange(stepsText_, from, to))
+            return Usage("--steps: expected a step range A:B, A: or :B of whole numbers");
+        long long every = 1;
+        if (*everyOpt_ && !ReadWholeOption("--every", everyText_, 1, 1000000000, every)) return 2;
         SlotSelection wanted;
         if (slots_.empty()) {
             wanted.fill(true);
         } else if (!ParseSlotList(slots_, wanted)) {
             return Usage("--slots: expected slot numbers from 1 to 60 and ranges like 41-60, separated by commas");
         }
-        if (from > to) return Usage("--from is after --to");
-        return Export(file_, out_, from, to, wanted, format_ == "xyz");
+        if (from > to) return Usage(*stepsOpt_ ? "--steps: the first step is after the last" : "--from is after --to");
+        if (format_ == "html") {
+            const WebLabel label = labelText_ == "none" ? WebLabel::None
+                                   : labelText_ == "step" ? WebLabel::Step
+                                                          : WebLabel::StepAndTime;
+            return ExportHtml(file_, out_, from, to, every, wanted, label, trails_);
+        }
+        return Export(file_, out_, from, to, every, wanted, format_ == "xyz");
     }
     return 2;
 }

@@ -12,8 +12,9 @@
 // main (a preinit function of the program, interrupt.cpp), so a signal in
 // the first moments of a command is recorded too; only one that comes while
 // the system is still loading the libraries ends the process by the default
-// action. SIGKILL cannot be caught: a temporary file beside the output may
-// then remain.
+// action. SIGKILL cannot be caught: outputs are written into files without
+// a name (persist/atomic_write.h), so it leaves a temporary file beside the
+// output only where the file system has no such files.
 #pragma once
 
 enum class InterruptMode { FinishStep, StopNow };

@@ -127,8 +127,9 @@ int main(int argc, char** argv) {
         if (*square) code = CmdSquare(squareOut, dtText);
         if (*runCmd) return CmdRun(run);
         if (*info) code = CmdInfo(infoFile, json);
+        // A signal ends the file commands at once (their handler exits);
+        // `history continue` answers for its own as `run` does.
         if (history.Chosen()) code = history.Run();
-        if (code == 0 && InterruptSignal() != 0) return InterruptExitCode(InterruptSignal());
         return code;
     } catch (const std::exception& e) {
         std::cerr << "morvane1-cli: " << ErrorText(e) << "\n";

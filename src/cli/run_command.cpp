@@ -33,17 +33,21 @@ int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& histo
         std::cerr << "\nmorvane1-cli: recording stopped: " << e.what() << "\n";
     };
     if (std::unique_ptr<HistoryRecorder> rec = history.Take()) {
+        // --truncate-history records the run afresh from its first step on,
+        // also over snapshots of this same run (a repeat with another
+        // --every or fewer steps leaves none of the old ones behind).
+        if (o.truncateHistory && rec->File().FirstStepFrom(first)) rec->File().DropFrom(first);
         // A history holding another run from the first step on refuses the
         // run unless --truncate-history answers "drop later steps".
-        std::optional<std::string> refused;
-        rec = StartRecordedRun(std::move(rec), first, s, o.sw, record, [&](const std::string& why, std::int64_t) {
-            if (!o.truncateHistory) refused = why;
-            return ConflictAnswer{o.truncateHistory ? ConflictChoice::DropLater : ConflictChoice::Cancel, {}};
-        });
-        if (refused) {
-            throw AppError(*refused + "; --truncate-history drops its snapshots from step " + std::to_string(first) +
-                           " on and records this run afresh");
+        RecordingStart start = StartRecording(
+            std::move(rec), first, s, o.sw, record,
+            FixedAnswer(o.truncateHistory ? ConflictChoice::DropLater : ConflictChoice::Cancel));
+        if (start.refusal) {
+            if (start.refusal->kind != HistoryError::Kind::Conflict) throw *start.refusal;
+            throw AppError(std::string(start.refusal->what()) + "; --truncate-history drops its snapshots from step " +
+                           std::to_string(first) + " on and records this run afresh");
         }
+        rec = std::move(start.recorder);
         engine.Record(std::move(rec));
     }
 
@@ -61,7 +65,10 @@ int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& histo
     engine.Finish();
     if (!o.out.empty()) SaveState(o.out, s, record);
 
-    const int sig = InterruptSignal();
+    // A signal counts when it cut the run short: one that came once the last
+    // step was done (while the history was flushed or the output written)
+    // found the run complete, which then ends as one without a signal.
+    const int sig = done < o.steps ? InterruptSignal() : 0;
     if (sig != 0 && !out.fault) std::cerr << "interrupted after step " << first + done << "\n";
     if (out.fault) return 3;
     if (history.Failed() || engine.RecordingFailure()) return 1;

@@ -10,6 +10,13 @@
 // (StepWith, core/fast_step.h) also serves the benchmarks' step with the C
 // library's functions.
 //
+// Threads: one run of the worker pool per step; each thread takes a
+// contiguous share of the pairs, then, after a spinning barrier, of the
+// advanced taons, whose three force components it sums in one pass over the
+// sources (each component in the law's order). Modes: the step runs under
+// the x87 and SSE modes its bits were proven for (core/float_mode.h), set
+// in every thread of the step and the caller's given back after.
+//
 // Faults: the fast path runs without per-operation checks, watches the
 // floating-point status flags of every thread, and on any division by zero,
 // invalid operation or overflow (or any non-finite input) hands the step to
@@ -17,13 +24,17 @@
 // leaves the state as after the last completed step.
 #include <cfenv>
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/fast_step.h"
+#include "core/float_mode.h"
 #include "core/law_literal.h"
 #include "core/ln_exp.h"
+#include "core/spin_barrier.h"
 #include "core/time_step.h"
 #include "core/worker_pool.h"
 
@@ -182,6 +193,9 @@ void CrRadials(const SimState& s, const StepConst& c, const std::pair<int, int>*
 }  // namespace
 
 void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn makeConst, RadialsFn radials) {
+    // The modes the bits were proven for, whatever the caller's thread has;
+    // each chunk on a worker sets them for its own thread too.
+    const ProvenFloatMode mode;
     if (!FiniteInputs(s, sw)) {
         ReferenceTimeStep(s, sw);
         return;
@@ -206,15 +220,28 @@ void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn make
     if (threads <= 0) threads = pool.MaxThreads();
     // Waking a worker costs more than a handful of pairs.
     if (w.pairs.size() < 32) threads = 1;
-    threads = std::min(threads, kMaxTaons);
+    const int parties = std::clamp(threads, 1, std::min(pool.MaxThreads(), kMaxTaons));
     bool faulted[kMaxTaons] = {};
 
     std::feclearexcept(kFaultFlags);
     const StepConst c = makeConst(s, sw);
     const bool constFault = std::fetestexcept(kFaultFlags) != 0;
 
-    pool.Run(static_cast<int>(w.pairs.size()), threads, [&](int begin, int end, int chunk) {
-        std::feclearexcept(kFaultFlags);
+    const Ext80 cool = CoolFactor(sw);
+    const int sigmaSame = PairSignOf(0, 0, sw) * ModeSignOf(sw);
+    const int sigmaOdd = PairSignOf(0, 1, sw) * ModeSignOf(sw);
+    const SlotReals* pos[3] = {&s.PosX, &s.PosY, &s.PosZ};
+    const SlotReals* newVel[3] = {&s.NewVelX, &s.NewVelY, &s.NewVelZ};
+    const SlotReals* newPos[3] = {&s.NewPosX, &s.NewPosY, &s.NewPosZ};
+    const bool out[3] = {sw.PeOut, sw.Pes1Out, sw.Pes2Out};
+    const int pairCount = static_cast<int>(w.pairs.size()), targetCount = static_cast<int>(w.targets.size());
+
+    // The radial quantities of every pair, then the sums over the sources of
+    // every advanced taon: one run of the pool, each thread taking a
+    // contiguous share of each phase, with a barrier between the phases.
+    SpinBarrier barrier(parties);
+    std::atomic<bool> failed{false};
+    auto radialPhase = [&](int begin, int end) {
         auto needPe = [&](int i, int j) {
             return !sw.PeOut && (GroupOf(i, n) == SourceGroup::PE || GroupOf(j, n) == SourceGroup::PE);
         };
@@ -226,49 +253,61 @@ void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn make
             radials(s, c, &w.pairs[k], count, pe, out);
             for (int p = 0; p < count; ++p) w.table[w.pairs[k + p].first][w.pairs[k + p].second] = out[p];
         }
-        if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
-    });
-
-    const Ext80 cool = CoolFactor(sw);
-    const int sigmaSame = PairSignOf(0, 0, sw) * ModeSignOf(sw);
-    const int sigmaOdd = PairSignOf(0, 1, sw) * ModeSignOf(sw);
-    const SlotReals* pos[3] = {&s.PosX, &s.PosY, &s.PosZ};
-    const SlotReals* newVel[3] = {&s.NewVelX, &s.NewVelY, &s.NewVelZ};
-    const SlotReals* newPos[3] = {&s.NewPosX, &s.NewPosY, &s.NewPosZ};
-    const bool out[3] = {sw.PeOut, sw.Pes1Out, sw.Pes2Out};
-
-    pool.Run(static_cast<int>(w.targets.size()), threads, [&](int begin, int end, int chunk) {
-        std::feclearexcept(kFaultFlags);
+    };
+    auto forcePhase = [&](int begin, int end) {
         for (int t = begin; t < end; ++t) {
             const int i = w.targets[t];
-            for (int a = 0; a < 3; ++a) {
-                const SlotReals& P = *pos[a];
-                Ext80 S = 0;
-                for (int j : w.present) {
-                    if (j == i) continue;
-                    const SourceGroup g = GroupOf(j, n);
-                    if (out[static_cast<int>(g)]) continue;
-                    const PairData& p = i < j ? w.table[i][j] : w.table[j][i];
-                    const Ext80 sigma = ((i - j) % 2 == 0) ? sigmaSame : sigmaOdd;
+            // The three axes in one pass over the sources: each axis's sum
+            // still takes its terms in ascending j, so it has the bits of
+            // three separate passes.
+            Ext80 S[3] = {0, 0, 0};
+            for (int j : w.present) {
+                if (j == i) continue;
+                const SourceGroup g = GroupOf(j, n);
+                if (out[static_cast<int>(g)]) continue;
+                const PairData& p = i < j ? w.table[i][j] : w.table[j][i];
+                const Ext80 sigma = ((i - j) % 2 == 0) ? sigmaSame : sigmaOdd;
+                for (int a = 0; a < 3; ++a) {
+                    const SlotReals& P = *pos[a];
                     const Ext80 q = (sigma * (P[i] - P[j])) / p.r;
                     switch (g) {
                         case SourceGroup::PE:
-                            S = S - p.l * (p.pb * (((q * p.r2) * s.A1) * s.B1));
+                            S[a] = S[a] - p.l * (p.pb * (((q * p.r2) * s.A1) * s.B1));
                             break;
                         case SourceGroup::PES1:
-                            S = (q * s.A2) * p.sum2 + S;
+                            S[a] = (q * s.A2) * p.sum2 + S[a];
                             break;
                         case SourceGroup::PES2:
-                            S = (q * s.A3) * p.sum3 + S;
+                            S[a] = (q * s.A3) * p.sum3 + S[a];
                             break;
                     }
                 }
-                const Ext80 f = S * s.dt;
+            }
+            for (int a = 0; a < 3; ++a) {
+                const Ext80 f = S[a] * s.dt;
                 const Ext80 v = cool * (*newVel[a])[i] + f;
                 w.vel[a][i] = v;
                 w.pos[a][i] = (*newPos[a])[i] + v * s.dt;
             }
         }
+    };
+    pool.Run(parties, parties, [&](int, int, int chunk) {
+        const ProvenFloatMode chunkMode;
+        auto share = [&](int count, int k) { return static_cast<int>(static_cast<long long>(count) * k / parties); };
+        std::exception_ptr error;
+        try {
+            radialPhase(share(pairCount, chunk), share(pairCount, chunk + 1));
+        } catch (...) {
+            // Kept until every party has arrived, so that none waits for ever.
+            error = std::current_exception();
+            failed.store(true, std::memory_order_relaxed);
+        }
+        if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
+        if (parties > 1) barrier.Arrive();
+        if (error) std::rethrow_exception(error);
+        if (failed.load(std::memory_order_relaxed)) return;
+        std::feclearexcept(kFaultFlags);
+        forcePhase(share(targetCount, chunk), share(targetCount, chunk + 1));
         if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
     });
 

@@ -1,7 +1,8 @@
 // Correctly rounded Ln and Exp of Ext80 values: the double-double tier
-// (core/ln_exp_wide.cpp) where the processor has AVX2 and FMA; then a fast
-// path in 128-bit fixed-point integer arithmetic with a proven error bound
-// and a rounding test, which takes every argument on other processors; and
+// (core/ln_exp_wide.cpp, four lanes where the processor has AVX2 and FMA,
+// core/ln_exp_sse2.cpp, two lanes, on the others); then a fast path in
+// 128-bit fixed-point integer arithmetic with a proven error bound and a
+// rounding test, which also takes every lone Ln; and
 // the exact MPFR slow path (core/ln_exp_slow.cpp) for the rare arguments
 // the test cannot decide (about one in 2^34 at most).
 //
@@ -339,14 +340,14 @@ inline Ext80 LnImpl(Ext80 x, Tracker& path) {
 Tier Widest() {
     if (detail::Wide8Available()) return Tier::Avx512;
     if (detail::WideAvailable()) return Tier::Avx2;
-    return Tier::Integer;
+    return Tier::Sse2;
 }
 
 // The tier in use unless a test or timing chooses another: the four-lane
-// form where the processor has it. The eight-lane form gives the same bits
+// form where the processor has it, else the two-lane one. The eight-lane form gives the same bits
 // and runs only when asked for (UseTier), as the tests and the sweep do
 // wherever the processor has AVX-512.
-Tier DefaultTier() { return detail::WideAvailable() ? Tier::Avx2 : Tier::Integer; }
+Tier DefaultTier() { return detail::WideAvailable() ? Tier::Avx2 : Tier::Sse2; }
 
 std::atomic<Tier> tierInUse{DefaultTier()};
 
@@ -356,6 +357,7 @@ std::atomic<Tier> tierInUse{DefaultTier()};
 // operations is shorter), a lone Exp in the double-double one.
 struct LnTiers {
     static constexpr bool kWideAlone = false;
+    static unsigned Block2(const Ext80* x, Ext80* y, int n) { return detail::WideLnBlock2(x, y, n); }
     static unsigned Block4(const Ext80* x, Ext80* y, int n) { return detail::WideLnBlock(x, y, n); }
     static unsigned Block8(const Ext80* x, Ext80* y, int n) { return detail::WideLnBlock8(x, y, n); }
     template <class Tracker>
@@ -365,6 +367,7 @@ struct LnTiers {
 struct ExpTiers {
     static constexpr bool kWideAlone = true;
     static bool Wide(Ext80 x, Ext80& y) { return detail::WideExp1(x, y); }
+    static unsigned Block2(const Ext80* x, Ext80* y, int n) { return detail::WideExpBlock2(x, y, n); }
     static unsigned Block4(const Ext80* x, Ext80* y, int n) { return detail::WideExpBlock(x, y, n); }
     static unsigned Block8(const Ext80* x, Ext80* y, int n) { return detail::WideExpBlock8(x, y, n); }
     template <class Tracker>
@@ -375,7 +378,8 @@ template <class F, class Tracker>
 inline Ext80 Chain(Ext80 x, Tracker& path) {
     if constexpr (F::kWideAlone) {
         Ext80 y;
-        if (tierInUse.load(std::memory_order_relaxed) != Tier::Integer && F::Wide(x, y)) {
+        const Tier tier = tierInUse.load(std::memory_order_relaxed);
+        if ((tier == Tier::Avx2 || tier == Tier::Avx512) && F::Wide(x, y)) {
             path = Path::Wide;
             return y;
         }
@@ -413,7 +417,9 @@ void Many(const Ext80* x, Ext80* y, std::size_t n, Path* paths) {
     }
     for (std::size_t k = 0; k < n; k += B) {
         const int w = static_cast<int>(n - k < B ? n - k : B);
-        const unsigned done = tier == Tier::Avx512 ? F::Block8(x + k, y + k, w) : F::Block4(x + k, y + k, w);
+        const unsigned done = tier == Tier::Avx512 ? F::Block8(x + k, y + k, w)
+                              : tier == Tier::Avx2 ? F::Block4(x + k, y + k, w)
+                                                   : F::Block2(x + k, y + k, w);
         if (done == (1u << w) - 1 && !paths) continue;
         for (int a = 0; a < w; ++a) {
             PathAt path{paths, k + a};
@@ -439,6 +445,7 @@ void Exp(const Ext80* x, Ext80* y, std::size_t n, Path* paths) { Many<ExpTiers>(
 bool TierAvailable(Tier t) {
     switch (t) {
         case Tier::Integer: return true;
+        case Tier::Sse2: return true;
         case Tier::Avx2: return detail::WideAvailable();
         case Tier::Avx512: return detail::Wide8Available();
     }
@@ -457,6 +464,7 @@ Tier WidestTier() { return Widest(); }
 const char* TierName(Tier t) {
     switch (t) {
         case Tier::Integer: return "integer";
+        case Tier::Sse2: return "double-double, SSE2";
         case Tier::Avx2: return "double-double, AVX2 and FMA";
         case Tier::Avx512: return "double-double, AVX-512";
     }

@@ -3,9 +3,9 @@
 // arithmetic and integer operations only: no x87 transcendental
 // instruction and no C library transcendental function. The results
 // therefore depend only on the arguments, never on the C library or the
-// processor. Three tiers give them: double-double arithmetic, four or
-// eight at a time in AVX2 or AVX-512 registers where the processor has
-// them; 128-bit
+// processor. Three tiers give them: double-double arithmetic, two at a
+// time in SSE2 registers, or four or eight at a time in AVX2 or AVX-512
+// registers where the processor has them; 128-bit
 // fixed-point integer arithmetic for what that tier leaves; MPFR for what
 // neither can decide. Each tier's result is the correctly rounded one, so
 // the bits do not depend on which tier gave them.
@@ -41,16 +41,18 @@ Ext80 Exp(Ext80 x, Path& path);
 void Ln(const Ext80* x, Ext80* y, std::size_t n, Path* paths);
 void Exp(const Ext80* x, Ext80* y, std::size_t n, Path* paths);
 
-// The first tier of the calls: Integer (the integer tier, on every x86-64
-// processor), Avx2 (the double-double tier, four lanes at a time, where the
-// processor has AVX2 and FMA) or Avx512 (the same eight lanes at a time,
-// where it has AVX-512 F, DQ and VL). A lone Ln always takes the integer
-// tier, which is the faster one for a single argument; a lone Exp takes the
-// double-double tier's one-lane form unless the tier is Integer.
-enum class Tier { Integer, Avx2, Avx512 };
+// The first tier of the calls: Integer (the integer tier alone), Sse2 (the
+// double-double tier two lanes at a time in SSE2 registers, without a fused
+// multiply-add: on every x86-64 processor), Avx2 (the same four lanes at a
+// time, where the processor has AVX2 and FMA) or Avx512 (eight lanes at a
+// time, where it has AVX-512 F, DQ and VL). A lone Ln always takes the
+// integer tier, which is the faster one for a single argument; a lone Exp
+// takes the double-double tier's one-lane form where the tier is Avx2 or
+// Avx512, else the integer tier.
+enum class Tier { Integer, Sse2, Avx2, Avx512 };
 bool TierAvailable(Tier t);
 // The widest tier this processor runs. The one in use by default is Avx2
-// where the processor has it (Avx512 only when asked for), else Integer.
+// where the processor has it (Avx512 only when asked for), else Sse2.
 Tier WidestTier();
 // Tests and timings choose another tier; refused (false, nothing changed)
 // where the processor lacks it. Not for use while other threads compute.

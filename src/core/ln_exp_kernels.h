@@ -1,14 +1,17 @@
 // The double-double kernels of the correctly rounded Ln and Exp over any
 // lane type of core/double_double.h, shared by the AVX2 form
-// (core/ln_exp_wide.cpp) and the AVX-512 form (core/ln_exp_wide8.cpp) of
-// the first tier, and the rounding test's threshold. Compiled for AVX2 and
-// FMA (a file including it under a wider target adds its own). Error
-// bounds:
+// (core/ln_exp_wide.cpp), the AVX-512 form (core/ln_exp_wide8.cpp) and the
+// SSE2 form (core/ln_exp_sse2.cpp) of the first tier; the rounding test's
+// threshold is in core/ln_exp_round.h. Compiled for AVX2 and FMA (a file
+// including it under a wider target adds its own; the SSE2 form defines
+// MRV_DD_BASELINE first, see core/double_double.h). Error bounds:
 //
 // Double-double (dd): a value h + l with |l| <= ulp(h)/2. TwoSum, TwoProd
 // (with FMA) and FastTwoSum are exact; a dd product or sum of two dd
 // values is off by less than 2^-102 of its size where no cancellation
-// occurs (AddExact below is used where one can).
+// occurs (AddExact below is used where one can). The products below are
+// left unnormalised (MulRaw, MulDRaw: the sum after each renormalises) and
+// are off by less than 2^-101.5; the sums of the bounds below allow for it.
 //
 // Exp(x), |x| < 2^14, x = xh + xl exactly (xh: the first 53 bits of x's
 // 64, xl the other 11). k = nearest to xh*256/ln2, j = k mod 256,
@@ -47,6 +50,17 @@
 //   2^0.02 |ln x|: < 2^-90.9 relative. In all: < 2^-90 relative. (Measured
 //   over 2 million arguments: 2^-97.0 elsewhere and 2^-91.5 near 1.)
 //
+// Without a fused multiply-add (the two-lane SSE2 form,
+// core/ln_exp_sse2.cpp), every bound above still holds with room to spare:
+// TwoProd is exact by Dekker's splitting; in Exp, k*A is exact by itself
+// (k < 2^23, A with 28 bits), so r is the same; each double Horner step of
+// a3 and of P's tail rounds one product more (below 2^-69 of the tail in
+// all), so a3's tail is off by < 2^-65.4 and adds < 2^-93.9; Mul and MulD
+// round their cross products once more each (< 2^-105 of the product), so
+// the dd steps add < 2^-99 still; in Ln, ml*c is rounded before the sum
+// (z off by < 2^-103, z exact near 1 where c is 1 or 1/2), < 2^-94 of
+// |ln x| elsewhere. Relative error: < 2^-90 in both functions.
+//
 // Rounding test: with the dd result h + l and a bound of 2^-84 of its value
 // (64 times the error bound), l is measured in units of the 64-bit grid at
 // h; the result is decided when that fraction's distance to the nearest
@@ -58,16 +72,15 @@
 #pragma once
 
 #include "core/double_double.h"
+#include "core/ln_exp_round.h"
 #include "core/ln_exp_tables.h"
 
+#ifndef MRV_DD_BASELINE
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace crmath::detail {
-
-// The rounding test decides where the fraction of l on the 64-bit grid is
-// within 1/2 - 2^-20 of a whole unit.
-constexpr double kRoundingMargin = 0.5 - 0x1p-20;
 
 // The Exp kernel over arrays of the lane's width: xh + xl the argument,
 // k its reduction index, th + tl = 2^(j/256); writes the dd result.
@@ -77,7 +90,7 @@ MRV_INLINE void ExpKernel(const double* xh, const double* xl, const double* k, c
     using L = Lane<V>;
     const V kd = L::Load(k);
     const V t1 = L::Fma(-kd, L::Splat(T.l256A), L::Load(xh));  // exact
-    const DD<V> p2 = TwoProd(kd, L::Splat(T.l256B));
+    const DD<V> p2 = TwoProdSmall(kd, L::Splat(T.l256B));
     const DD<V> s = TwoSum(t1, -p2.h);
     const V lo = ((s.l + L::Load(xl)) - p2.l) - kd * L::Splat(T.l256C);
     const DD<V> r = TwoSum(s.h, lo);
@@ -86,12 +99,13 @@ MRV_INLINE void ExpKernel(const double* xh, const double* xl, const double* k, c
     q = L::Fma(r.h, q, L::Splat(1.0 / 120));
     q = L::Fma(r.h, q, L::Splat(1.0 / 24));
     const DD<V> sixth = {L::Splat(0x1.5555555555555p-3), L::Splat(0x1.5555555555555p-57)};
+    // The products are left unnormalised: the sums after them renormalise.
     const DD<V> a3 = AddNear(sixth, DD<V>{r.h * q, L::Splat(0.0)});
-    const DD<V> a2 = AddNear(DD<V>{L::Splat(0.5), L::Splat(0.0)}, Mul(r, a3));
-    const DD<V> a1 = AddNear(DD<V>{L::Splat(1.0), L::Splat(0.0)}, Mul(r, a2));
-    const DD<V> p = Mul(r, a1);
+    const DD<V> a2 = AddNearD(L::Splat(0.5), MulRaw(r, a3));
+    const DD<V> a1 = AddNearD(L::Splat(1.0), MulRaw(r, a2));
+    const DD<V> p = MulRaw(r, a1);
     const DD<V> t = {L::Load(th), L::Load(tl)};
-    const DD<V> y = AddNear(t, Mul(t, p));
+    const DD<V> y = AddNear(t, MulRaw(t, p));
     L::Store(h, y.h);
     L::Store(l, y.l);
 }
@@ -113,19 +127,17 @@ MRV_INLINE void LnKernel(const double* mh, const double* ml, const double* c, co
     t = L::Fma(-z.h, t, L::Splat(1.0 / 7));
     t = L::Fma(-z.h, t, L::Splat(1.0 / 6));
     const DD<V> fifth = {L::Splat(0x1.999999999999ap-3), L::Splat(-0x1.999999999999ap-57)};
-    const DD<V> quarter = {L::Splat(0.25), L::Splat(0.0)};
     const DD<V> third = {L::Splat(0x1.5555555555555p-2), L::Splat(0x1.5555555555555p-56)};
-    const DD<V> half = {L::Splat(0.5), L::Splat(0.0)};
-    const DD<V> one = {L::Splat(1.0), L::Splat(0.0)};
-    DD<V> u = AddNear(fifth, Neg(MulD(z, t)));
-    u = AddNear(quarter, Neg(Mul(z, u)));
-    u = AddNear(third, Neg(Mul(z, u)));
-    u = AddNear(half, Neg(Mul(z, u)));
-    u = AddNear(one, Neg(Mul(z, u)));
-    const DD<V> zp = Mul(z, u);
+    // The products are left unnormalised: the sums after them renormalise.
+    DD<V> u = AddNear(fifth, Neg(MulDRaw(z, t)));
+    u = AddNearD(L::Splat(0.25), Neg(MulRaw(z, u)));
+    u = AddNear(third, Neg(MulRaw(z, u)));
+    u = AddNearD(L::Splat(0.5), Neg(MulRaw(z, u)));
+    u = AddNearD(L::Splat(1.0), Neg(MulRaw(z, u)));
+    const DD<V> zp = MulRaw(z, u);
 
     const V ev = L::Load(e);
-    const DD<V> em = TwoProd(ev, L::Splat(T.ln2M));
+    const DD<V> em = TwoProdSmall(ev, L::Splat(T.ln2M));
     const DD<V> eln2 = FastTwoSum(ev * L::Splat(T.ln2H), em.h);
     const DD<V> a = {eln2.h, eln2.l + (em.l + ev * L::Splat(T.ln2L))};
     const DD<V> y = AddExact(AddExact(a, DD<V>{L::Load(ch), L::Load(cl)}), zp);
@@ -135,4 +147,6 @@ MRV_INLINE void LnKernel(const double* mh, const double* ml, const double* c, co
 
 }  // namespace crmath::detail
 
+#ifndef MRV_DD_BASELINE
 #pragma GCC pop_options
+#endif

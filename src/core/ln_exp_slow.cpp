@@ -1,12 +1,13 @@
 // The tables of the correctly rounded logarithm and exponential, computed
-// once per process with GNU MPFR at 256 bits and rounded to the fixed-point
-// formats of core/ln_exp_tables.h; and the exact slow path: MPFR at 64 bits
+// once per process, when it loads, with GNU MPFR at 256 bits and rounded to
+// the formats of core/ln_exp_tables.h; and the exact slow path: MPFR at 64 bits
 // with the Ext80 exponent range and denormals, which MPFR rounds correctly
 // for every argument.
 #include <mpfr.h>
 
 #include <atomic>
 
+#include "core/float_mode.h"
 #include "core/ln_exp.h"
 #include "core/ln_exp_tables.h"
 
@@ -147,10 +148,29 @@ Ext80 Exact(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), Ext80 x) {
 
 }  // namespace
 
-const Tables& GetTables() {
-    static const Tables t = Build();
+namespace {
+
+// Built under the proven floating-point modes; whatever flags MPFR's
+// conversions raise are dropped with the scope, so that no call of Ln or Exp
+// ever raises a flag for the tables.
+Tables BuildQuietly() {
+    const ProvenFloatMode mode;
+    return Build();
+}
+
+const Tables& BuiltOnce() {
+    static const Tables t = BuildQuietly();
     return t;
 }
+
+// The tables are built when the program or module is loaded, before any
+// other initialiser of it (priority 101) can call Ln or Exp, so no call
+// builds them and the first call raises exactly the flags of every later one.
+__attribute__((constructor(101))) void BuildAtLoad() { (void)BuiltOnce(); }
+
+}  // namespace
+
+const Tables& GetTables() { return BuiltOnce(); }
 
 Ext80 SlowLn(Ext80 x) { return Exact(mpfr_log, x); }
 Ext80 SlowExp(Ext80 x) { return Exact(mpfr_exp, x); }

@@ -1,7 +1,7 @@
 // Tables and constants of the correctly rounded logarithm and exponential
-// (core/ln_exp.cpp), computed once, exactly rounded, with GNU MPFR; and the
-// exact slow path; and the splitting of an Ext80 into its words. Internal
-// to the files of the logarithm and exponential.
+// (core/ln_exp.cpp), computed once when the process loads, exactly rounded,
+// with GNU MPFR; and the exact slow path; and the splitting of an Ext80 into
+// its words. Internal to the files of the logarithm and exponential.
 #pragma once
 
 #include <cstdint>

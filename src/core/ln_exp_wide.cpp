@@ -16,6 +16,7 @@
 
 #include "core/double_double.h"
 #include "core/ln_exp_kernels.h"
+#include "core/ln_exp_round.h"
 #include "core/ln_exp_tables.h"
 #include "core/ln_exp_wide.h"
 
@@ -24,41 +25,6 @@ namespace {
 
 using u64 = std::uint64_t;
 using i64 = std::int64_t;
-
-inline u64 Bits(double d) {
-    u64 b;
-    std::memcpy(&b, &d, 8);
-    return b;
-}
-inline double FromBits(u64 b) {
-    double d;
-    std::memcpy(&d, &b, 8);
-    return d;
-}
-inline double Pow2(int e) { return FromBits(static_cast<u64>(e + 1023) << 52); }  // -1022 <= e <= 1023
-
-// The rounding test and the Ext80 result of h + l times 2^scale; false
-// where the test cannot decide or the result is not a normal Ext80.
-inline bool RoundResult(double h, double l, int scale, Ext80* out) {
-    const u64 hb = Bits(h);
-    const bool neg = (hb >> 63) != 0;
-    const int eb = static_cast<int>((hb >> 52) & 0x7ff);
-    if (eb < 64 || eb > 2000) return false;  // zero or far outside the results' range
-    const u64 mh = (hb & ((u64{1} << 52) - 1)) | (u64{1} << 52);
-    const double al = neg ? -l : l;
-    const double L = al * Pow2(63 - (eb - 1023));  // l in units of the 64-bit grid, exact
-    const double n = (L + 0x1.8p52) - 0x1.8p52;     // nearest whole unit
-    const double f = L - n;                           // exact
-    if (!(f < kRoundingMargin && f > -kRoundingMargin)) return false;
-    if (mh == (u64{1} << 52) && al < 0) return false;
-    const u64 M = (mh << 11) + static_cast<u64>(static_cast<i64>(n));
-    const int biased = eb - 1023 + kBias + scale;
-    if (biased <= 0 || biased >= 0x7fff) return false;
-    const std::uint16_t se = static_cast<std::uint16_t>(biased | (neg ? 0x8000 : 0));
-    std::memcpy(out, &M, 8);
-    std::memcpy(reinterpret_cast<char*>(out) + 8, &se, 2);
-    return true;
-}
 
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")

@@ -1,6 +1,7 @@
 // The double-double tier of the correctly rounded Ln and Exp
-// (core/ln_exp_wide.cpp, core/ln_exp_wide8.cpp), for processors with AVX2
-// and FMA. Internal to core/ln_exp.cpp.
+// (core/ln_exp_wide.cpp, core/ln_exp_wide8.cpp) for processors with AVX2
+// and FMA, and its two-lane form for every x86-64 processor
+// (core/ln_exp_sse2.cpp). Internal to core/ln_exp.cpp.
 #pragma once
 
 #include "core/ext80.h"
@@ -28,5 +29,10 @@ bool WideExp1(Ext80 x, Ext80& y);
 bool Wide8Available();
 unsigned WideLnBlock8(const Ext80* x, Ext80* y, int n);
 unsigned WideExpBlock8(const Ext80* x, Ext80* y, int n);
+
+// The same blocks in SSE2 registers of two lanes, without a fused
+// multiply-add: on every x86-64 processor.
+unsigned WideLnBlock2(const Ext80* x, Ext80* y, int n);
+unsigned WideExpBlock2(const Ext80* x, Ext80* y, int n);
 
 }  // namespace crmath::detail

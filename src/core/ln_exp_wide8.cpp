@@ -30,6 +30,7 @@ typedef double V8 __attribute__((vector_size(64)));
 
 template <>
 struct Lane<V8> {
+    static constexpr bool kFused = true;
     static constexpr int kWidth = 8;
     static MRV_INLINE V8 Load(const double* p) { return _mm512_loadu_pd(p); }
     static MRV_INLINE void Store(double* p, V8 v) { _mm512_storeu_pd(p, v); }

@@ -1,6 +1,7 @@
 // The literal time step over the literal law.
 #include "core/time_step.h"
 
+#include "core/float_mode.h"
 #include "core/law_literal.h"
 
 Ext80 CoolFactor(const StepSwitches& sw) { return sw.Cool ? 0.99L : 1.0L; }
@@ -16,6 +17,7 @@ void CommitStep(SimState& s, const StepSwitches& sw) {
 }
 
 void ReferenceTimeStep(SimState& s, const StepSwitches& sw) {
+    const ProvenFloatMode mode;
     const SlotReals px = s.NewPosX, py = s.NewPosY, pz = s.NewPosZ;
     const SlotReals vx = s.NewVelX, vy = s.NewVelY, vz = s.NewVelZ;
     try {

@@ -12,6 +12,7 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -26,13 +27,19 @@ namespace {
 
 constexpr std::size_t kLongestSuffix = 4;  // "-wal", "-shm"
 constexpr const char* kTempPrefix = ".mrvh-new-";
+constexpr char kLockedFirst = 'L';
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
 constexpr std::size_t kTempNameLength = 18;  // the prefix and 8 hex digits
 // SQLite refuses a file whose full path leaves no room for "-journal" within
 // the VFS's longest path.
 constexpr std::size_t kJournalSuffix = 8;
-// A temporary file this old whose maker no longer holds it was left by a
-// maker that was killed.
-constexpr std::time_t kStaleSeconds = 10;
+// A zero-byte temporary file this old whose maker does not hold it was left
+// by a maker killed between making it and locking it (where the file is
+// made without a name and locked first, there is no such moment).
+constexpr std::time_t kStaleSeconds = 2;
+// Where the file system has no locks, the age at which a maker's file is
+// taken for a killed maker's (making a history takes well under a second).
+constexpr std::time_t kUnlockableStaleSeconds = 60;
 
 std::string BaseName(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -52,28 +59,6 @@ struct Db {
     sqlite3* db = nullptr;
     ~Db() { sqlite3_close_v2(db); }
 };
-
-// Removes the temporary files of makers killed while making a history: a
-// maker holds its file's writer lock until the file has its name.
-void SweepDeadTemporaries(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    const std::time_t now = std::time(nullptr);
-    while (const dirent* e = readdir(dir)) {
-        if (std::string(e->d_name).rfind(kTempPrefix, 0) != 0) continue;
-        const std::string path = folder + "/" + e->d_name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < kStaleSeconds) continue;
-        try {
-            HistoryLocks probe;
-            if (!probe.TakeWriter(path)) continue;  // its maker is at work
-        } catch (const IoError&) {
-            continue;
-        }
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) unlink((path + suffix).c_str());
-    }
-    closedir(dir);
-}
 
 void SyncFolder(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -152,21 +137,42 @@ void CheckHistoryPathLength(const std::string& path, const std::string& shown, b
                            ENAMETOOLONG);
 }
 
-bool CreateHistoryFile(const std::string& path, const std::string& shown) {
-    CheckHistoryName(path, shown);
-    const std::string folder = ParentFolder(path);
-    SweepDeadTemporaries(folder);
+namespace {
+
+// Names the maker's temporary file: the file is made without a name
+// (O_TMPFILE) and its writer byte locked before it gets one, so no sweeper
+// ever sees it unlocked while its maker lives. Where the file system does
+// not offer that, it is made under its name and locked right after.
+void MakeTemporary(const std::string& folder, const std::string& shown, TempFile& temp, HistoryLocks& making) {
     std::random_device random;
-    TempFile temp;
-    HistoryLocks making;  // held until the file has its name
-    for (int attempt = 0; temp.path.empty(); ++attempt) {
+    // "L" and 7 hex digits for a file locked before it was named, 8 hex
+    // digits otherwise.
+    auto candidate = [&](bool lockedFirst) {
         char name[32];
-        std::snprintf(name, sizeof name, "/%s%08x", kTempPrefix, static_cast<unsigned>(random()));
-        const std::string candidate = folder + name;
-        const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (lockedFirst)
+            std::snprintf(name, sizeof name, "/%s%c%07x", kTempPrefix, kLockedFirst,
+                          static_cast<unsigned>(random()) & 0xfffffffu);
+        else
+            std::snprintf(name, sizeof name, "/%s%08x", kTempPrefix, static_cast<unsigned>(random()));
+        return folder + name;
+    };
+    int fd = access("/proc/self/fd", X_OK) == 0 ? open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
+    if (fd >= 0) {
+        making.AdoptWriter(fd);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; temp.path.empty(); ++attempt) {
+            const std::string name = candidate(true);
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) temp.path = name;
+            else if (errno != EEXIST || attempt > 100) throw HistoryError(IoErrorFromErrno(errno, shown));
+        }
+        return;
+    }
+    for (int attempt = 0; temp.path.empty(); ++attempt) {
+        const std::string name = candidate(false);
+        fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             close(fd);
-            temp.path = candidate;
+            temp.path = name;
         } else if (errno != EEXIST || attempt > 100) {
             throw HistoryError(IoErrorFromErrno(errno, shown));
         }
@@ -176,6 +182,61 @@ bool CreateHistoryFile(const std::string& path, const std::string& shown) {
     } catch (const IoError& e) {
         throw HistoryError(IoErrorFromErrno(e.sysErrno, shown));
     }
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+}  // namespace
+
+void SweepDeadHistoryTemporaries(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.rfind(kTempPrefix, 0) != 0) continue;
+        const std::string path = folder + "/" + name;
+        bool companion = false;
+        for (const char* suffix : kCompanions) {
+            if (!EndsWith(name, suffix)) continue;
+            companion = true;
+            // A companion outlives its file only when the maker was killed
+            // as the file was being removed.
+            struct stat main;
+            if (lstat(path.substr(0, path.size() - std::strlen(suffix)).c_str(), &main) != 0 && errno == ENOENT)
+                unlink(path.c_str());
+        }
+        if (companion) continue;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A maker that names its file before locking it may be about to lock it.
+        const bool lockedFirst = name.size() > std::strlen(kTempPrefix) && name[std::strlen(kTempPrefix)] == kLockedFirst;
+        if (!lockedFirst && st.st_size == 0 && now - st.st_mtime < kStaleSeconds) continue;
+        try {
+            HistoryLocks probe;
+            if (!probe.TakeWriter(path)) continue;  // its maker is at work
+            // Where the file system has no locks to ask, only a file long
+            // left alone is its killed maker's.
+            if (!probe.LocksWork() && now - st.st_mtime < kUnlockableStaleSeconds) continue;
+            // Still held: no maker can begin with this name meanwhile.
+            for (const char* suffix : kCompanions) unlink((path + suffix).c_str());
+            unlink(path.c_str());
+        } catch (const IoError&) {
+            continue;  // another user's, or gone
+        }
+    }
+    closedir(dir);
+}
+
+bool CreateHistoryFile(const std::string& path, const std::string& shown) {
+    CheckHistoryName(path, shown);
+    const std::string folder = ParentFolder(path);  // swept as the history was opened
+    TempFile temp;
+    HistoryLocks making;  // held until the file has its name
+    MakeTemporary(folder, shown, temp, making);
     WriteNewHistory(temp.path, shown);
     // Into place without replacing a history another program made meanwhile;
     // a zero-byte file is no history and is replaced.

@@ -2,9 +2,9 @@
 // file under a temporary name in the same folder, which then takes the
 // history's name in one step, so no program ever sees a history without its
 // tables. A zero-byte file at the name counts as no history and is replaced.
-// The temporary files of makers killed at work (".mrvh-new-*", more than 10 s
-// old and no longer locked by their maker) are removed by the next maker in
-// the folder.
+// The temporary files of makers killed at work (".mrvh-new-*" no longer
+// locked by their maker, and their companions) are removed whenever a
+// history in that folder is next opened or made.
 // Also the checks, made before anything is created, that the name leaves
 // room for SQLite's -wal and -shm companions and that the full path fits
 // SQLite's limit.
@@ -30,3 +30,8 @@ void CheckHistoryPathLength(const std::string& path, const std::string& shown, b
 // at the name meanwhile (that one is then left as it is, and false is
 // returned). Throws HistoryError.
 bool CreateHistoryFile(const std::string& path, const std::string& shown);
+
+// Removes from `folder` the temporary files (and their -journal, -wal and
+// -shm) of history makers that were killed; files this process may not
+// write or remove are left. Never throws.
+void SweepDeadHistoryTemporaries(const std::string& folder);

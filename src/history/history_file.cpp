@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "history/crc32c.h"
 #include "history/history_create.h"
 #include "history/history_sql_error.h"
+#include "history/history_switches.h"
 #include "persist/atomic_write.h"
 #include "persist/io_error.h"
 
@@ -27,9 +29,6 @@ namespace {
 using Kind = HistoryError::Kind;
 
 constexpr int kBusyTimeoutMs = 2000;
-// The room a recording on a full disk leaves free for the run's own output
-// (a state file, written through a temporary file beside it).
-constexpr std::int64_t kRoomLeftForOthers = 64 * 1024;
 // How long a reader waits for the tables of a history another program is
 // making at that moment.
 constexpr std::chrono::milliseconds kSchemaWait{1000};
@@ -39,8 +38,11 @@ constexpr std::int64_t kSnapshotRowBytes = 3900;
 // Pages a commit writes besides the snapshots' own: the table's inner pages
 // and the file's first page.
 constexpr std::int64_t kPagesPerCommit = 4;
-// What the log adds to each page it holds.
+// New inner pages of the table a commit may add (a split at each level).
+constexpr std::int64_t kNewInnerPages = 2;
+// What the log adds to each page it holds, and its own header.
 constexpr std::int64_t kLogFrameHeader = 24;
+constexpr std::int64_t kLogHeader = 32;
 
 // Finalizes a statement at the end of a scope.
 struct Stmt {
@@ -87,6 +89,21 @@ void Configure(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
 }
 
+// A file whose name ends as SQLite's companion files do is, or becomes,
+// the log, log index or rollback journal of the database named without the
+// ending: SQLite would take a history there for its own file, reset it or
+// delete it. Refused, whether that database is there yet or not.
+void CheckNotCompanion(const std::string& file, const std::string& shown) {
+    const std::string name = file.substr(file.rfind('/') + 1);
+    for (const std::string suffix : {"-wal", "-shm", "-journal"}) {
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            throw HistoryError(Kind::NotHistory, shown,
+                               "a history cannot be kept in " + ShownText(name) +
+                                   ": a name ending in " + suffix + " is SQLite's companion file of " +
+                                   ShownText(name.substr(0, name.size() - suffix.size())));
+    }
+}
+
 }  // namespace
 
 std::uint32_t SnapshotChecksum(std::int64_t step, const TaonFileRecord& record, const std::string& switches) {
@@ -105,6 +122,9 @@ HistoryFile::HistoryFile(const std::string& path, Mode mode) : path_(path) {
         } catch (const IoError& e) {
             throw IoErrorFromErrno(e.sysErrno, path);  // a loop of links
         }
+        CheckNotCompanion(file_, path_);
+        // What makers killed in this folder left goes first.
+        SweepDeadHistoryTemporaries(ParentFolder(file_));
         if (mode == Mode::Read) OpenForReading();
         else OpenForRecording();
     } catch (const IoError& e) {
@@ -167,6 +187,40 @@ static int ReaderOpenFlags(const std::string& path) {
     return writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
 }
 
+HistoryFile::FileStamp HistoryFile::Stamp() const {
+    FileStamp t{};
+    struct stat st;
+    if (stat(file_.c_str(), &st) == 0)
+        t = {static_cast<long long>(st.st_ino),      static_cast<long long>(st.st_size),
+             static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec),
+             static_cast<long long>(st.st_ctim.tv_sec), static_cast<long long>(st.st_ctim.tv_nsec)};
+    bool shm = false, wal = false;
+    SizeOf(file_ + "-shm", shm);
+    t.back() = shm || SizeOf(file_ + "-wal", wal) > 0;
+    return t;
+}
+
+bool HistoryFile::Changed(int rereads) const {
+    return immutable_ && rereads < kMostRereads && Stamp() != stamp_;
+}
+
+void HistoryFile::RefreshIfChanged() const {
+    if (Changed(0)) Reopen();
+}
+
+void HistoryFile::Reopen() const {
+    auto* self = const_cast<HistoryFile*>(this);  // one thread at a time: the connection is the object's state
+    self->Close();
+    ++self->reopens_;
+    try {
+        self->OpenForReading();
+    } catch (const IoError& e) {
+        IoError shown = e;
+        shown.path = path_;
+        throw HistoryError(shown);
+    }
+}
+
 void HistoryFile::OpenForReading() {
     struct stat st;
     if (stat(file_.c_str(), &st) != 0) throw IoErrorFromErrno(errno, file_);
@@ -175,11 +229,18 @@ void HistoryFile::OpenForReading() {
     // Without a log index (-shm) and no way to make one (a read-only folder
     // or medium), SQLite cannot open a WAL file; with nothing in the log,
     // nobody is writing there, and the file is read as it stands.
+    // The same where this reader may not write the file (another user's
+    // history, a file of mode 0444): SQLite would make the log and its
+    // index as this user, with the file's mode, and the owner's recorder
+    // could then neither use them nor remove them. Read so, the file is
+    // looked at again before every read, and the reader opens it afresh
+    // (then through the log) once another program has begun to write it.
     bool shm = false, wal = false;
     SizeOf(file_ + "-shm", shm);
     const off_t walSize = SizeOf(file_ + "-wal", wal);
-    const bool immutable = !shm && walSize == 0 && access(ParentFolder(file_).c_str(), W_OK) != 0;
-    const int rc = immutable ? sqlite3_open_v2(FileUri(file_, "immutable=1").c_str(), &db_,
+    immutable_ = !shm && walSize == 0 && ReaderOpenFlags(file_) == SQLITE_OPEN_READONLY;
+    if (immutable_) stamp_ = Stamp();
+    const int rc = immutable_ ? sqlite3_open_v2(FileUri(file_, "immutable=1").c_str(), &db_,
                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
                              : sqlite3_open_v2(file_.c_str(), &db_, ReaderOpenFlags(file_), nullptr);
     if (rc != SQLITE_OK) Fail(rc, "open the file");
@@ -265,7 +326,8 @@ void HistoryFile::CheckSchema(bool waitForTables) {
         format_ = 2;
     } else if (format.rfind("morvane1-history ", 0) == 0 && format != kHistoryFormat1 && format != kHistoryFormat2) {
         throw HistoryError(Kind::NotHistory, path_,
-                           "a history of format '" + format + "'; this program reads '" + kHistoryFormat1 +
+                           "a history of format " + (ShownText(format) == format ? "'" + format + "'" : EscapedText(format)) +
+                               "; this program reads '" + kHistoryFormat1 +
                                "' and '" + kHistoryFormat2 + "'");
     } else {
         throw HistoryError(Kind::NotHistory, path_, kNotAHistory);
@@ -280,20 +342,21 @@ void HistoryFile::Recount() {
     const int r = sqlite3_step(c.s);
     if (r != SQLITE_ROW) Fail(r, "count the snapshots");
     count_ = sqlite3_column_int64(c.s, 0);
-    countVersion_ = sqlite3_column_int64(c.s, 1);
+    countVersion_ = sqlite3_column_int64(c.s, 1) + (reopens_ << kReopenShift);
 }
 
-void HistoryFile::FailWrite(const HistoryError& e) {
+bool HistoryFile::FailWrite(const HistoryError& e, bool batchOnly) {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
     const std::vector<Pending> batch = std::move(pending_);
     pending_.clear();
+    std::size_t kept = 0;
     if (e.kind == Kind::DiskFull) {
         // Give the log's space back, then keep the snapshots of the batch
-        // one by one while they fit and leave room for the run's output.
+        // one by one while they fit.
         TruncateLog();
         for (const Pending& p : batch) {
-            if (!RoomFor(1)) break;
+            if (!RoomFor(1, false)) break;
             if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) break;
             if (Insert(p) != SQLITE_DONE || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
                 sqlite3_reset(insert_);
@@ -301,6 +364,7 @@ void HistoryFile::FailWrite(const HistoryError& e) {
                 break;
             }
             sqlite3_reset(insert_);
+            ++kept;
             if (!TruncateLog()) break;
         }
         TruncateLog();
@@ -309,6 +373,9 @@ void HistoryFile::FailWrite(const HistoryError& e) {
         Recount();  // the count follows what the file holds
     } catch (const HistoryError&) {
     }
+    // A batch that was all kept after all lost nothing: no failure.
+    if (batchOnly && e.kind == Kind::DiskFull && !batch.empty() && kept == batch.size() && logPagesNotCopied_ == 0)
+        return false;
     throw e;
 }
 
@@ -319,26 +386,61 @@ bool HistoryFile::TruncateLog() {
     return true;
 }
 
-std::int64_t HistoryFile::FreeRoom() const {
+bool HistoryFile::RoomFor(std::size_t snapshots, bool inserted) const {
     struct statvfs fs;
-    if (statvfs(ParentFolder(file_).c_str(), &fs) != 0) return 0;
-    return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
-}
-
-bool HistoryFile::RoomFor(std::size_t snapshots) const {
+    if (statvfs(ParentFolder(file_).c_str(), &fs) != 0) return false;
+    const std::int64_t block = fs.f_frsize > 0 ? static_cast<std::int64_t>(fs.f_frsize) : 4096;
+    const std::int64_t free = static_cast<std::int64_t>(fs.f_bavail) * block;
+    auto blocks = [&](std::int64_t bytes) { return (bytes + block - 1) / block * block; };
+    auto allocated = [](const std::string& path, std::int64_t& size) -> std::int64_t {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) return size = 0;
+        size = st.st_size;
+        return static_cast<std::int64_t>(st.st_blocks) * 512;
+    };
     const std::int64_t perSnapshot = (kSnapshotRowBytes + pageSize_ - 36) / (pageSize_ - 35);  // pages, rounded up
-    const std::int64_t pages = static_cast<std::int64_t>(snapshots) * perSnapshot + kPagesPerCommit;
-    const std::int64_t log = pages * (pageSize_ + kLogFrameHeader);
-    const std::int64_t copy = (pages + logPagesNotCopied_) * pageSize_;
-    return FreeRoom() >= log + copy + kRoomLeftForOthers;
+    const std::int64_t leaves = static_cast<std::int64_t>(snapshots) * perSnapshot;
+    // The file's size once the log is copied into it: the database's pages as
+    // this connection sees them (the open transaction's new pages included),
+    // and, before the snapshots are inserted, their pages and the inner pages
+    // a split of the table may add.
+    std::int64_t pageCount = 0;
+    {
+        Stmt c;
+        Prepare(&c.s, "PRAGMA page_count");
+        if (sqlite3_step(c.s) != SQLITE_ROW) return false;
+        pageCount = sqlite3_column_int64(c.s, 0);
+    }
+    if (!inserted) pageCount += leaves + kNewInnerPages;
+    std::int64_t fileSize = 0, logSize = 0;
+    const std::int64_t fileHas = allocated(file_, fileSize);
+    const std::int64_t logHas = allocated(file_ + "-wal", logSize);
+    const std::int64_t fileGrows = std::max<std::int64_t>(0, blocks(pageCount * pageSize_) - fileHas);
+    // The log: the commit's frames, written from its start when everything in
+    // it was copied into the file (the log then starts afresh), else after
+    // the frames still waiting.
+    const std::int64_t frames = leaves + kPagesPerCommit;
+    const std::int64_t logBytes =
+        (logPagesNotCopied_ == 0 ? kLogHeader : logSize) + frames * (pageSize_ + kLogFrameHeader);
+    const std::int64_t logGrows = std::max<std::int64_t>(0, blocks(logBytes) - logHas);
+    return free >= fileGrows + logGrows;
 }
 
 void HistoryFile::Exec(const char* sql) const {
+    CheckOpen();
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) Fail(rc, std::string("run ") + sql);
 }
 
+void HistoryFile::CheckOpen() const {
+    if (!db_)
+        throw HistoryError(Kind::Other, path_,
+                           "the history is closed: the disk had no room for its first snapshot, and the new file"
+                           " was removed");
+}
+
 void HistoryFile::Prepare(sqlite3_stmt** stmt, const char* sql) const {
+    CheckOpen();
     const int rc = sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr);
     if (rc != SQLITE_OK) Fail(rc, "read the file");
 }
@@ -349,13 +451,18 @@ void HistoryFile::Begin() {
     batchStart_ = std::chrono::steady_clock::now();
 }
 
-void HistoryFile::Commit() {
-    // A batch whose pages, and their copy into the file, would not leave the
-    // room kept for others is kept as far as it fits.
-    if (!RoomFor(pending_.size()))
-        FailWrite(HistoryError(Kind::DiskFull, path_, IoErrorText(kIoDiskFull), ENOSPC));
+void HistoryFile::Commit(bool batchOnly) {
+    // A batch whose pages, and their copy into the file, do not fit is kept
+    // as far as it fits.
+    if (!RoomFor(pending_.size(), true)) {
+        FailWrite(HistoryError(Kind::DiskFull, path_, IoErrorText(kIoDiskFull), ENOSPC), batchOnly);
+        return;
+    }
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) FailWrite(HistorySqlError(db_, rc, path_, "write the file"));
+    if (rc != SQLITE_OK) {
+        FailWrite(HistorySqlError(db_, rc, path_, "write the file"), batchOnly);
+        return;
+    }
     inTransaction_ = false;
     pending_.clear();
     // The committed pages go into the file itself at once, so that the log
@@ -366,7 +473,7 @@ void HistoryFile::Commit() {
     if (logPages >= 0) logPagesNotCopied_ = logPages - copied;
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
         const HistoryError e = HistorySqlError(db_, rc, path_, "write the file");
-        if (e.kind == Kind::DiskFull) FailWrite(e);
+        if (e.kind == Kind::DiskFull) FailWrite(e, false);
     }
 }
 
@@ -381,6 +488,7 @@ int HistoryFile::Insert(const Pending& p) {
 }
 
 void HistoryFile::Append(std::int64_t step, const TaonFileRecord& record, const std::string& switches) {
+    CheckOpen();
     if (!insert_) throw HistoryError(Kind::Other, path_, "the history is open for reading only");
     if (!inTransaction_) Begin();
     Pending p{step, record, switches, UtcNowIso8601()};
@@ -389,7 +497,7 @@ void HistoryFile::Append(std::int64_t step, const TaonFileRecord& record, const 
     if (er != SQLITE_ROW && er != SQLITE_DONE) {
         const HistoryError e = HistorySqlError(db_, er, path_, "read the file");
         sqlite3_reset(exists_);
-        FailWrite(e);
+        FailWrite(e, false);
     }
     sqlite3_reset(exists_);
     const int rc = Insert(p);
@@ -398,7 +506,8 @@ void HistoryFile::Append(std::int64_t step, const TaonFileRecord& record, const 
         sqlite3_reset(insert_);
         sqlite3_clear_bindings(insert_);
         pending_.push_back(std::move(p));
-        FailWrite(e);
+        FailWrite(e, true);
+        return;  // the batch was kept all the same
     }
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);
@@ -417,6 +526,7 @@ void HistoryFile::Flush() {
 }
 
 void HistoryFile::DropFrom(std::int64_t step) {
+    CheckOpen();
     if (!insert_) throw HistoryError(Kind::Other, path_, "the history is open for reading only");
     Flush();
     Begin();
@@ -424,8 +534,8 @@ void HistoryFile::DropFrom(std::int64_t step) {
     Prepare(&d.s, "DELETE FROM snapshot WHERE step >= ?");
     sqlite3_bind_int64(d.s, 1, step);
     const int rc = sqlite3_step(d.s);
-    if (rc != SQLITE_DONE) FailWrite(HistorySqlError(db_, rc, path_, "write the file"));
-    Commit();
+    if (rc != SQLITE_DONE) FailWrite(HistorySqlError(db_, rc, path_, "write the file"), false);
+    Commit(false);
     Recount();
 }
 
@@ -446,18 +556,20 @@ void CheckFollows(std::optional<std::int64_t>& previous, std::int64_t step, cons
 }  // namespace
 
 std::vector<std::int64_t> HistoryFile::Steps() const {
-    Stmt s;
-    Prepare(&s.s, "SELECT step FROM snapshot ORDER BY step");
-    std::vector<std::int64_t> steps;
-    std::optional<std::int64_t> previous;
-    int rc;
-    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-        const std::int64_t step = sqlite3_column_int64(s.s, 0);
-        CheckFollows(previous, step, path_);
-        steps.push_back(step);
-    }
-    if (rc != SQLITE_DONE) Fail(rc, "read the file");
-    return steps;
+    return Reading([&]() -> std::vector<std::int64_t> {
+        Stmt s;
+        Prepare(&s.s, "SELECT step FROM snapshot ORDER BY step");
+        std::vector<std::int64_t> steps;
+        std::optional<std::int64_t> previous;
+        int rc;
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+            const std::int64_t step = sqlite3_column_int64(s.s, 0);
+            CheckFollows(previous, step, path_);
+            steps.push_back(step);
+        }
+        if (rc != SQLITE_DONE) Fail(rc, "read the file");
+        return steps;
+    });
 }
 
 namespace {
@@ -485,83 +597,116 @@ void FromRow(sqlite3_stmt* s, int format, const std::string& path, HistorySnapsh
 }  // namespace
 
 std::vector<HistorySnapshotInfo> HistoryFile::List() const {
-    Stmt s;
-    Prepare(&s.s, format_ == 1 ? "SELECT step, record, switches, taken_at FROM snapshot ORDER BY step"
-                               : "SELECT step, record, switches, taken_at, checksum FROM snapshot ORDER BY step");
-    std::vector<HistorySnapshotInfo> rows;
-    HistorySnapshot snap;
-    std::optional<std::int64_t> previous;
-    int rc;
-    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-        CheckFollows(previous, sqlite3_column_int64(s.s, 0), path_);
-        if (format_ == 1) {
-            rows.push_back({sqlite3_column_int64(s.s, 0), Text(s.s, 2), Text(s.s, 3)});
-        } else {
-            FromRow(s.s, format_, path_, snap);
-            rows.push_back(snap.info);
+    return Reading([&]() -> std::vector<HistorySnapshotInfo> {
+        Stmt s;
+        Prepare(&s.s, format_ == 1 ? "SELECT step, record, switches, taken_at FROM snapshot ORDER BY step"
+                                   : "SELECT step, record, switches, taken_at, checksum FROM snapshot ORDER BY step");
+        std::vector<HistorySnapshotInfo> rows;
+        HistorySnapshot snap;
+        std::optional<std::int64_t> previous;
+        int rc;
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+            CheckFollows(previous, sqlite3_column_int64(s.s, 0), path_);
+            if (format_ == 1) {
+                rows.push_back({sqlite3_column_int64(s.s, 0), Text(s.s, 2), Text(s.s, 3)});
+            } else {
+                FromRow(s.s, format_, path_, snap);
+                rows.push_back(snap.info);
+            }
         }
-    }
-    if (rc != SQLITE_DONE) Fail(rc, "read the file");
-    return rows;
+        if (rc != SQLITE_DONE) Fail(rc, "read the file");
+        return rows;
+    });
 }
 
 bool HistoryFile::Has(std::int64_t step) const {
-    Stmt s;
-    Prepare(&s.s, "SELECT 1 FROM snapshot WHERE step = ?");
-    sqlite3_bind_int64(s.s, 1, step);
-    const int rc = sqlite3_step(s.s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc, "read the file");
-    return rc == SQLITE_ROW;
+    return Reading([&]() -> bool {
+        Stmt s;
+        Prepare(&s.s, "SELECT 1 FROM snapshot WHERE step = ?");
+        sqlite3_bind_int64(s.s, 1, step);
+        const int rc = sqlite3_step(s.s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc, "read the file");
+        return rc == SQLITE_ROW;
+    });
 }
 
 std::optional<std::int64_t> HistoryFile::FirstStepFrom(std::int64_t step) const {
-    Stmt s;
-    Prepare(&s.s, "SELECT min(step) FROM snapshot WHERE step >= ?");
-    sqlite3_bind_int64(s.s, 1, step);
-    const int rc = sqlite3_step(s.s);
-    if (rc != SQLITE_ROW) Fail(rc, "read the file");
-    if (sqlite3_column_type(s.s, 0) == SQLITE_NULL) return std::nullopt;
-    return sqlite3_column_int64(s.s, 0);
+    return Reading([&]() -> std::optional<std::int64_t> {
+        Stmt s;
+        Prepare(&s.s, "SELECT min(step) FROM snapshot WHERE step >= ?");
+        sqlite3_bind_int64(s.s, 1, step);
+        const int rc = sqlite3_step(s.s);
+        if (rc != SQLITE_ROW) Fail(rc, "read the file");
+        if (sqlite3_column_type(s.s, 0) == SQLITE_NULL) return std::nullopt;
+        return sqlite3_column_int64(s.s, 0);
+    });
 }
 
 HistorySnapshot HistoryFile::Read(std::int64_t step) const {
-    Stmt s;
-    Prepare(&s.s, format_ == 1 ? "SELECT step, record, switches, taken_at FROM snapshot WHERE step = ?"
-                               : "SELECT step, record, switches, taken_at, checksum FROM snapshot WHERE step = ?");
-    sqlite3_bind_int64(s.s, 1, step);
-    const int rc = sqlite3_step(s.s);
-    if (rc == SQLITE_DONE) throw HistoryError(Kind::Other, path_, "no snapshot at step " + std::to_string(step));
-    if (rc != SQLITE_ROW) Fail(rc, "read the file");
-    HistorySnapshot snap;
-    FromRow(s.s, format_, path_, snap);
-    return snap;
+    return Reading([&]() -> HistorySnapshot {
+        Stmt s;
+        Prepare(&s.s, format_ == 1 ? "SELECT step, record, switches, taken_at FROM snapshot WHERE step = ?"
+                                   : "SELECT step, record, switches, taken_at, checksum FROM snapshot WHERE step = ?");
+        sqlite3_bind_int64(s.s, 1, step);
+        const int rc = sqlite3_step(s.s);
+        if (rc == SQLITE_DONE) throw HistoryError(Kind::Other, path_, "no snapshot at step " + std::to_string(step));
+        if (rc != SQLITE_ROW) Fail(rc, "read the file");
+        HistorySnapshot snap;
+        FromRow(s.s, format_, path_, snap);
+        return snap;
+    });
 }
 
 void HistoryFile::ForEach(std::int64_t from, std::int64_t to,
                           const std::function<void(const HistorySnapshot&)>& fn) const {
-    Stmt s;
-    Prepare(&s.s, format_ == 1 ? "SELECT step, record, switches, taken_at FROM snapshot"
-                                 " WHERE step BETWEEN ? AND ? ORDER BY step"
-                               : "SELECT step, record, switches, taken_at, checksum FROM snapshot"
-                                 " WHERE step BETWEEN ? AND ? ORDER BY step");
-    sqlite3_bind_int64(s.s, 1, from);
-    sqlite3_bind_int64(s.s, 2, to);
-    HistorySnapshot snap;
-    std::optional<std::int64_t> previous;
-    int rc;
-    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-        CheckFollows(previous, sqlite3_column_int64(s.s, 0), path_);
-        FromRow(s.s, format_, path_, snap);
-        fn(snap);
+    RefreshIfChanged();
+    std::optional<std::int64_t> lastDone;  // the last step handed to fn
+    // The rows from `from` on; false when the file changed under an
+    // immutable reader before all were read.
+    auto readRows = [&](int reread) {
+        Stmt s;
+        Prepare(&s.s, format_ == 1 ? "SELECT step, record, switches, taken_at FROM snapshot"
+                                     " WHERE step BETWEEN ? AND ? ORDER BY step"
+                                   : "SELECT step, record, switches, taken_at, checksum FROM snapshot"
+                                     " WHERE step BETWEEN ? AND ? ORDER BY step");
+        sqlite3_bind_int64(s.s, 1, from);
+        sqlite3_bind_int64(s.s, 2, to);
+        HistorySnapshot snap;
+        std::optional<std::int64_t> previous;
+        int rc;
+        try {
+            while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+                CheckFollows(previous, sqlite3_column_int64(s.s, 0), path_);
+                FromRow(s.s, format_, path_, snap);
+                // A row read from a file that has changed meanwhile is read
+                // again, from a connection that sees the change.
+                if (Changed(reread)) return false;
+                fn(snap);
+                lastDone = snap.info.step;
+            }
+        } catch (const HistoryError&) {
+            if (Changed(reread)) return false;
+            throw;
+        }
+        if (rc != SQLITE_DONE) Fail(rc, "read the file");
+        return true;
+    };
+    for (int reread = 0; !readRows(reread); ++reread) {
+        Reopen();
+        if (lastDone) {
+            if (*lastDone >= to) return;
+            from = *lastDone + 1;
+        }
     }
-    if (rc != SQLITE_DONE) Fail(rc, "read the file");
 }
 
 std::string HistoryFile::CreatedAt() const {
-    Stmt s;
-    Prepare(&s.s, "SELECT value FROM meta WHERE key = 'created_at'");
-    const int rc = sqlite3_step(s.s);
-    if (rc == SQLITE_ROW) return Text(s.s, 0);
-    if (rc != SQLITE_DONE) Fail(rc, "read the file");
-    return {};
+    return Reading([&]() -> std::string {
+        Stmt s;
+        Prepare(&s.s, "SELECT value FROM meta WHERE key = 'created_at'");
+        const int rc = sqlite3_step(s.s);
+        if (rc == SQLITE_ROW) return Text(s.s, 0);
+        if (rc != SQLITE_DONE) Fail(rc, "read the file");
+        return {};
+    });
 }

@@ -56,6 +56,7 @@
 // read a file while another records into it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -120,7 +121,8 @@ public:
     void DropFrom(std::int64_t step);
     // A recording that could not begin: when this object made the file and
     // it holds no snapshot, closes it and removes it with its companions, so
-    // that nothing is left behind. The object is not used afterwards.
+    // that nothing is left behind. Every later call throws HistoryError
+    // ("the history is closed: ...").
     void DiscardIfNewAndEmpty();
 
     // Committed and pending snapshots, in step order. Steps, List and
@@ -134,6 +136,10 @@ public:
     bool Has(std::int64_t step) const;
     // The first step at or after `step` that has a snapshot.
     std::optional<std::int64_t> FirstStepFrom(std::int64_t step) const;
+    // The steps after `step` that have snapshots, in order: what a reader
+    // that has the steps up to `step` adds to its list; from the table's
+    // index, no other row is read (history_lookup.cpp).
+    std::vector<std::int64_t> StepsAfter(std::int64_t step) const;
     // The last step at or before `step` that has a snapshot (history_lookup.cpp).
     std::optional<std::int64_t> LastStepUpTo(std::int64_t step) const;
     // A mark that changes whenever the snapshots may have changed: another
@@ -164,28 +170,58 @@ private:
         std::string takenAt;
     };
 
+    // Throws HistoryError when DiscardIfNewAndEmpty closed the file.
+    void CheckOpen() const;
     void Exec(const char* sql) const;
     [[noreturn]] void Fail(int rc, const std::string& doing) const;
     // Ends a failed write transaction: keeps what fits of the batch when the
-    // disk is full, gives the log's space back, and throws `e`.
-    [[noreturn]] void FailWrite(const HistoryError& e);
+    // disk is full, gives the log's space back, and throws `e`, unless
+    // `batchOnly` (the transaction held the pending snapshots alone) and
+    // every snapshot of the batch was kept: then it returns false.
+    bool FailWrite(const HistoryError& e, bool batchOnly);
     void Prepare(sqlite3_stmt** stmt, const char* sql) const;
     void OpenForReading();
     void OpenForRecording();
     void CheckSchema(bool waitForTables);
     void Begin();
-    void Commit();
+    // batchOnly: the transaction holds the pending snapshots alone (FailWrite).
+    void Commit(bool batchOnly = true);
     int Insert(const Pending& p);
     void Recount();
     // Moves the log into the file and empties it; false when it could not.
     bool TruncateLog();
-    // Free bytes on the history's file system.
-    std::int64_t FreeRoom() const;
-    // Whether committing `snapshots` more leaves the room kept free for
-    // others, counting the log's pages, their copy into the file, and the
-    // pages of the log not yet copied.
-    bool RoomFor(std::size_t snapshots) const;
+    // Whether the file system has the room that committing `snapshots`
+    // (already inserted in the open transaction, or not yet) takes: the
+    // log's growth for its frames and the file's growth when they, and the
+    // log's pages not yet copied, are copied into it.
+    bool RoomFor(std::size_t snapshots, bool inserted) const;
     void Close() noexcept;
+
+    // A reader that opened the file as immutable (no log, no log index, and
+    // no right to write the file) reads again through a fresh connection once
+    // the file has changed: Reading runs a read, opening afresh first when
+    // the file changed since it was opened, and again when it changed during
+    // the read (at most kMostRereads times).
+    using FileStamp = std::array<long long, 7>;  // inode, size, times, whether a log exists
+    static constexpr int kMostRereads = 8;
+    static constexpr int kReopenShift = 40;  // the openings' place in the change mark
+    FileStamp Stamp() const;
+    bool Changed(int rereads) const;
+    void RefreshIfChanged() const;
+    void Reopen() const;
+    template <class F>
+    auto Reading(F f) const -> decltype(f()) {
+        for (int reread = 0;; ++reread) {
+            RefreshIfChanged();
+            try {
+                auto r = f();
+                if (!Changed(reread)) return r;
+            } catch (const HistoryError&) {
+                if (!Changed(reread)) throw;
+            }
+            Reopen();
+        }
+    }
 
     std::string path_;  // as given, for messages
     std::string file_;  // the file itself, links followed
@@ -200,6 +236,9 @@ private:
     std::int64_t pageSize_ = 4096;
     std::int64_t logPagesNotCopied_ = 0;
     bool created_ = false;  // this object made the file and holds its writer lock
+    bool immutable_ = false;  // read as immutable (OpenForReading)
+    FileStamp stamp_{};
+    std::int64_t reopens_ = 0;
     std::int64_t countVersion_ = -1;  // SQLite's data version when count_ was counted
     std::chrono::steady_clock::time_point batchStart_{};
 };

@@ -47,8 +47,18 @@ bool HistoryLocks::TakeWriter(const std::string& path) {
     const int err = OfdLock(file_, F_WRLCK, kWriterByte, 1);
     if (err == 0) return true;
     if (Busy(err)) return false;
-    if (Unsupported(err)) return true;  // a file system without such locks: recorded as SQLite alone allows
+    if (Unsupported(err)) {
+        locksWork_ = false;  // a file system without such locks: recorded as SQLite alone allows
+        return true;
+    }
     throw IoErrorFromErrno(err, path);
+}
+
+bool HistoryLocks::AdoptWriter(int fd) {
+    Release();
+    file_ = fd;
+    const int err = OfdLock(file_, F_WRLCK, kWriterByte, 1);
+    return err == 0 || Unsupported(err);
 }
 
 void HistoryLocks::HoldLog(const std::string& path, int timeoutMs) {

@@ -33,6 +33,12 @@ public:
     // Takes the writer byte of the history file; false when another recorder
     // holds it. Throws IoError when the file cannot be opened.
     bool TakeWriter(const std::string& path);
+    // False after TakeWriter found that the file system has no such locks
+    // (it then answered true without a lock).
+    bool LocksWork() const { return locksWork_; }
+    // The same on a descriptor of the file opened for writing, which this
+    // object then owns (and closes); false when the lock is taken.
+    bool AdoptWriter(int fd);
     // Takes the read locks that keep the log in place (the -shm file must
     // exist: call once the connection has read the file in WAL mode).
     // Waits up to timeoutMs for a closing connection to finish; throws
@@ -46,4 +52,5 @@ public:
 private:
     int file_ = -1;
     int shm_ = -1;
+    bool locksWork_ = true;
 };

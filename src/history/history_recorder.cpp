@@ -28,6 +28,12 @@ std::optional<std::string> StartConflict(const HistoryFile& h, std::int64_t step
 
 void HistoryRecorder::Start(std::int64_t step, const SimState& s, const StepSwitches& sw, StartRule rule,
                             TaonFileRecord& buffer) {
+    Place(step, s, sw, rule, buffer);
+    file_.Flush();  // the starting point is kept even if the run's first batch fails
+}
+
+void HistoryRecorder::Place(std::int64_t step, const SimState& s, const StepSwitches& sw, StartRule rule,
+                            TaonFileRecord& buffer) {
     PackTaonRecord(s, buffer);
     const std::string text = SwitchesText(sw);
     if (rule == StartRule::DropLater) {
@@ -37,7 +43,6 @@ void HistoryRecorder::Start(std::int64_t step, const SimState& s, const StepSwit
     }
     file_.Append(step, buffer, text);
     last_ = step;
-    file_.Flush();  // the starting point is kept even if the run's first batch fails
 }
 
 void HistoryRecorder::Record(std::int64_t step, const SimState& s, const StepSwitches& sw, TaonFileRecord& buffer) {

@@ -34,6 +34,9 @@ public:
     // The start of a run at `step` (the state before its first step): checks
     // the history as StartRule says, then records the state and commits it.
     void Start(std::int64_t step, const SimState& s, const StepSwitches& sw, StartRule rule, TaonFileRecord& buffer);
+    // One snapshot placed by the same rule, committed with the next commit
+    // (Python's History.append).
+    void Place(std::int64_t step, const SimState& s, const StepSwitches& sw, StartRule rule, TaonFileRecord& buffer);
     // The state after step `step`: recorded when step is a multiple of K.
     // Packs into `buffer`: the program's record, so that a snapshot has the
     // padding bytes Save would write.

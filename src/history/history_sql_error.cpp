@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "history/history_switches.h"
+
 HistoryError HistorySqlError(sqlite3* db, int rc, const std::string& path, const std::string& doing) {
     using Kind = HistoryError::Kind;
     const int primary = rc & 0xff;
@@ -23,6 +25,8 @@ HistoryError HistorySqlError(sqlite3* db, int rc, const std::string& path, const
             if (sysErr != 0) return HistoryError(IoErrorFromErrno(sysErr, path));
             break;
     }
-    const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // SQLite's message may quote the file's own texts (the name of a
+    // damaged table, say): shown escaped where they are not plain text.
+    const std::string msg = ShownText(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     return HistoryError(Kind::Other, path, "cannot " + doing + " (" + msg + ")", sysErr);
 }

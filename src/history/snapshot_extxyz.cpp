@@ -8,7 +8,7 @@ void AppendSnapshotExtxyz(const HistorySnapshot& snap, const SlotSelection& want
     int n = 0;
     for (int k = 1; k <= kMaxTaons; ++k) n += wanted[k] && s.Present[k];
     out += std::to_string(n);
-    out += "\nProperties=species:S:1:pos:R:3:vel:R:3:slot:I:1 pbc=\"F F F\" step=";
+    out += "\nProperties=species:S:1:pos:R:3:momenta:R:3:masses:R:1:slot:I:1 pbc=\"F F F\" step=";
     out += std::to_string(snap.info.step);
     // The written switches texts are plain words; anything else is shown
     // escaped, so that a frame never breaks its comment line.
@@ -31,7 +31,7 @@ void AppendSnapshotExtxyz(const HistorySnapshot& snap, const SlotSelection& want
             out += ' ';
             out += Decimal21(v);
         }
-        out += ' ';
+        out += " 1 ";  // the unit mass
         out += std::to_string(k);
         out += '\n';
     }

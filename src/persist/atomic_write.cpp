@@ -293,6 +293,10 @@ ReplacingFile::ReplacingFile(const std::string& path, InPlace inPlace) {
         }
     }
     int err = 0;
+    // Without a name until it is complete, so that a process killed while
+    // writing (SIGKILL) leaves nothing; a named temporary where the file
+    // system does not offer that.
+    if (fd_ < 0 && (fd_ = CreateUnnamedFile(target_)) >= 0) unnamed_ = true;
     if (fd_ < 0) fd_ = CreatePendingTemp(target_, temp_, slot_, err);
     if (fd_ < 0) {
         temp_.clear();

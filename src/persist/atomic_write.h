@@ -16,9 +16,12 @@
 // so it needs no new room on the disk (except on copy-on-write file systems
 // such as btrfs or ZFS, which allocate anew on every write).
 //
-// The temporary files of writes under way are known to signal handlers
-// (pending_temp.h), so a process that ends on a signal leaves the old file
-// and no litter.
+// The temporary file has no name (O_TMPFILE) while it is written, where the
+// file system offers that: a process killed meanwhile (SIGKILL) leaves
+// nothing. It gets its ".NAME.XXXXXX" name only to be renamed over the
+// target; the named temporary files of writes under way are known to signal
+// handlers (pending_temp.h), so a process that ends on a signal leaves the
+// old file and no litter.
 #pragma once
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 
 #include "core/sim_state.h"
 
-inline constexpr std::size_t kTaonRecordSize = 3784;
+#include "persist/taon_record.h"
 
 namespace rec {
 inline constexpr std::size_t kDt = 0;
@@ -25,10 +25,6 @@ inline constexpr std::size_t kVelY = 2520;
 inline constexpr std::size_t kVelZ = 3120;
 inline constexpr std::size_t kPresent = 3720;
 }  // namespace rec
-
-struct TaonFileRecord {
-    std::array<std::uint8_t, kTaonRecordSize> bytes{};
-};
 
 // SimState -> record: dt, the parameters and slots 1..TaonCount; padding
 // and the slots above TaonCount untouched.

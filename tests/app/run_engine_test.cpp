@@ -39,7 +39,7 @@ TEST(RunEngine, RecordsTheStartEveryKthStepAndTheLast) {
     for (int k = 0; k < 7; ++k) TimeStep(expected, sw, 1);
     TaonFileRecord record;
     RunEngine engine(s, record, sw, 1, RecordingFailurePolicy::StopRecording);
-    engine.Record(StartRecordedRun(std::make_unique<HistoryRecorder>(dir / "h.mrvh", 3), 0, s, sw, record, nullptr));
+    engine.Record(StartRecording(std::make_unique<HistoryRecorder>(dir / "h.mrvh", 3), 0, s, sw, record, nullptr).recorder);
     const EngineOutcome out = engine.Run(7, {});
     engine.Finish();
     EXPECT_EQ(out.steps, 7);
@@ -74,19 +74,25 @@ TEST(RunEngine, TheCallerAnswersAHistoryHoldingAnotherRun) {
         {
             SimState other = Start(EasySquareState());
             RunEngine e(other, record, {}, 1, RecordingFailurePolicy::StopRecording);
-            e.Record(StartRecordedRun(std::make_unique<HistoryRecorder>(old, 1), 0, other, {}, record, nullptr));
+            e.Record(StartRecording(std::make_unique<HistoryRecorder>(old, 1), 0, other, {}, record, nullptr).recorder);
             e.Run(3, {});
             e.Finish();
         }
         SimState s = Start(LatticeState());
         std::string asked;
-        auto rec = StartRecordedRun(std::make_unique<HistoryRecorder>(old, 1), 0, s, {}, record,
-                                    [&](const std::string& why, std::int64_t) {
-                                        asked = why;
-                                        return ConflictAnswer{c.choice, fresh};
-                                    });
+        RecordingStart start = StartRecording(std::make_unique<HistoryRecorder>(old, 1), 0, s, {}, record,
+                                              [&](const std::string& why, std::int64_t) {
+                                                  asked = why;
+                                                  return ConflictAnswer{c.choice, fresh};
+                                              });
+        auto rec = std::move(start.recorder);
         EXPECT_NE(asked.find(old), std::string::npos) << asked;
         EXPECT_EQ(rec != nullptr, c.recording);
+        // A refusal is typed: the cancelled conflict, naming the history.
+        EXPECT_EQ(start.refusal.has_value(), !c.recording);
+        if (start.refusal) {
+            EXPECT_EQ(start.refusal->kind, HistoryError::Kind::Conflict);
+        }
         RunEngine engine(s, record, {}, 1, RecordingFailurePolicy::StopRecording);
         engine.Record(std::move(rec));
         engine.Run(2, {});
@@ -112,7 +118,7 @@ TEST(RunEngine, OneFailurePolicyPassedIn) {
         RunEngine engine(s, record, {}, 1, policy);
         int told = 0;
         engine.onRecordingFailure = [&](const HistoryError&) { ++told; };
-        engine.Record(StartRecordedRun(std::make_unique<HistoryRecorder>(path, 1), 0, s, {}, record, nullptr));
+        engine.Record(StartRecording(std::make_unique<HistoryRecorder>(path, 1), 0, s, {}, record, nullptr).recorder);
         htest::Sql other(path);
         RunEngine::Hooks hooks;
         hooks.afterStep = [&](std::int64_t step) {
@@ -148,7 +154,7 @@ TEST(RunEngine, AFaultEndsTheRunAtTheLastCompletedStep) {
     sw.Blockade = sw.PeOut = sw.Pes1Out = sw.Pes2Out = true;
     TaonFileRecord record;
     RunEngine engine(s, record, sw, 1, RecordingFailurePolicy::StopRun);
-    engine.Record(StartRecordedRun(std::make_unique<HistoryRecorder>(dir / "h.mrvh", 1000), 0, s, sw, record, nullptr));
+    engine.Record(StartRecording(std::make_unique<HistoryRecorder>(dir / "h.mrvh", 1000), 0, s, sw, record, nullptr).recorder);
     const EngineOutcome out = engine.Run(100, {});
     ASSERT_TRUE(out.fault);
     engine.Finish();

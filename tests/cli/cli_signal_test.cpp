@@ -360,3 +360,68 @@ TEST_F(CliSignalTest, SignalsAtRandomMomentsOfOtherCommandsLeaveNoLitter) {
     }
     std::cout << stopped << " of 60 rounds stopped by the tool's handler\n";
 }
+
+// A signal that comes once the last step is done (here SIGINT as the output
+// is put in place) finds the run complete: `run` and `history continue` end
+// alike, with status 0, their summary and no "interrupted", and the output
+// and the history hold the whole run. A signal before the last step is
+// done still stops the run with 130 (InterruptWritesTheLastCompletedStep).
+TEST_F(CliSignalTest, ALateSignalFindsTheRunComplete) {
+    const SimState start = EasySquareState(0.001L);
+    Write("in.mrv1", start);
+    Reference ref(start);
+    const std::string tool = std::string("env LD_PRELOAD=") + SIGINT_AT_RENAME_LIBRARY +
+                             " MORVANE1_SIGINT_AT_RENAME=/late.mrv1 " + MORVANE1_CLI;
+    const struct {
+        std::string args;
+        long long steps, last;  // steps run, the last step
+    } commands[] = {
+        {"run " + P("in.mrv1") + " " + P("late.mrv1") + " --steps 40 --history " + P("h.mrvh"), 40, 40},
+        {"history continue " + P("h.mrvh") + " " + P("late.mrv1") + " --steps 25", 25, 65},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.args);
+        const clitest::Outcome o = clitest::Finish(clitest::Start(tool + " " + c.args), 60s);
+        ASSERT_FALSE(o.hung) << o.out;
+        EXPECT_EQ(o.code, 0) << o.out;
+        EXPECT_EQ(InterruptedAfter(o.out), -1) << o.out;
+        EXPECT_NE(o.out.find(std::to_string(c.steps) + " steps, "), std::string::npos) << o.out;
+        EXPECT_TRUE(ReadFile(P("late.mrv1")) == ref.After(c.last));
+        EXPECT_EQ(HistoryFile(P("h.mrvh"), HistoryFile::Mode::Read).Steps().back(), c.last);
+    }
+    // Without the preload's signal nothing differs but the signal: the
+    // preload itself changes no outcome.
+    const clitest::Outcome plain = clitest::Finish(
+        clitest::Start(std::string(MORVANE1_CLI) + " run " + P("in.mrv1") + " " + P("plain.mrv1") + " --steps 40"), 60s);
+    EXPECT_EQ(plain.code, 0) << plain.out;
+    EXPECT_TRUE(ReadFile(P("plain.mrv1")) == ref.After(40));
+}
+
+// A run killed with SIGKILL at any moment of making its new history leaves
+// the maker's temporary file (".mrvh-new-*", with its -journal) at most
+// until a history in that folder is next opened, also for reading.
+TEST_F(CliSignalTest, AMakerKilledWhileMakingTheHistoryLeavesNothingOnceTheFolderIsOpened) {
+    Write("in.mrv1", EasySquareState(0.001L));
+    MakeHistory(P("other.mrvh"), 3);
+    std::mt19937 random(7);
+    int leftovers = 0;
+    const int rounds = 24;
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove(P("h.mrvh"));
+        const auto at = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random));
+        bool killed = false;
+        clitest::Finish(clitest::Start(std::string(MORVANE1_CLI) + " run " + P("in.mrv1") + " " + P("out.mrv1") +
+                                       " --steps 2000000000 --history " + P("h.mrvh")),
+                        20s, [&](pid_t pid, std::chrono::microseconds t) {
+                            if (!killed && t >= at) killed = kill(pid, SIGKILL) == 0;
+                        });
+        bool left = false;
+        for (const std::string& name : Entries()) left |= name.rfind(".mrvh-new-", 0) == 0;
+        leftovers += left;
+        const clitest::Outcome list =
+            clitest::Finish(clitest::Start(std::string(MORVANE1_CLI) + " history list " + P("other.mrvh")), 20s);
+        EXPECT_EQ(list.code, 0) << list.out;
+        for (const std::string& name : Entries()) EXPECT_NE(name.rfind(".mrvh-new-", 0), 0u) << name;
+    }
+    std::cout << leftovers << " of " << rounds << " kills left a temporary file until the folder was opened\n";
+}

@@ -251,6 +251,14 @@ TEST_F(HistoryCliTest, BadInputGetsAMessageAndAnExitCode) {
         {exportTo + "--to 99999999999999999999", 2, "morvane1-cli: --to: at most 9223372036854775807"},
         {"run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 2 --history ''", 2,
          "morvane1-cli: --history: no file named"},
+        {exportTo + "--steps 5:3", 2, "morvane1-cli: --steps: the first step is after the last"},
+        {exportTo + "--steps 5", 2, "morvane1-cli: --steps: expected a step range A:B"},
+        {exportTo + "--steps :", 2, "morvane1-cli: --steps: expected a step range A:B"},
+        {exportTo + "--steps -1:3", 2, "morvane1-cli: --steps: expected a step range A:B"},
+        {exportTo + "--steps 1:2 --from 1", 2, "excludes"},
+        {exportTo + "--every 0", 2, "morvane1-cli: --every"},
+        {exportTo + "--format html --label big", 2, "--label"},
+        {exportTo + "--format html --steps 100:", 1, P("h.mrvh") + ": no snapshot in the chosen steps"},
     };
     for (const Case& c : cases) {
         const Result r = Cli(c.args);
@@ -262,6 +270,26 @@ TEST_F(HistoryCliTest, BadInputGetsAMessageAndAnExitCode) {
     EXPECT_EQ(ptest::ReadBytes(P("other.mrv1")), ptest::ReadBytes(P("sq.mrv1")));  // the wrong history is left alone
     for (const char* cmd : {"history --help", "history list --help", "history extract --help", "history export --help"})
         EXPECT_EQ(Cli(cmd).code, 0) << cmd;
+}
+
+// --steps and --every choose the snapshots of every format; html writes one
+// page holding the chosen steps (its player is tested in a browser, from
+// tests/python/test_web_page.py).
+TEST_F(HistoryCliTest, ExportTakesAStepRangeAndEveryKth) {
+    Write("sq.mrv1", Start());
+    ASSERT_EQ(Cli("run " + P("sq.mrv1") + " " + P("o.mrv1") + " --steps 6 --history " + P("h.mrvh")).code, 0);
+    const Result csv = Cli("history export " + P("h.mrvh") + " " + P("o.csv") + " --steps 1:5 --every 2 --slots 1");
+    ASSERT_EQ(csv.code, 0) << csv.out;
+    std::string rows;
+    std::ifstream in(P("o.csv"));
+    for (std::string line; std::getline(in, line);) rows += line.substr(0, line.find(',', line.find(',') + 1)) + ";";
+    EXPECT_EQ(rows, "step,slot;1,1;3,1;5,1;");
+    const Result html = Cli("history export " + P("h.mrvh") + " " + P("o.html") + " --format html --steps 2: --every 3");
+    ASSERT_EQ(html.code, 0) << html.out;
+    const std::string page = ptest::ReadBytes(P("o.html"));
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(page.find("\"steps\":[2,5]"), std::string::npos);
+    EXPECT_NE(page.find("<h1 id=\"title\">h.mrvh</h1>"), std::string::npos);
 }
 
 // Switches text that is not one of the written forms (control bytes,

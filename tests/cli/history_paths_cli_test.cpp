@@ -129,3 +129,81 @@ TEST_F(HistoryPathsCliTest, AListingEscapesOddTimeTexts) {
     EXPECT_EQ(j[1]["taken_at"], "\"\\x1b[31mred\"");
     EXPECT_EQ(j[2]["taken_at"], "\"ban\\xff\\n\"");
 }
+
+namespace {
+
+// The tool as one of two users of a shared folder (root runs the test):
+// "owner" (daemon) and "reader" (nobody), through setpriv.
+clitest::CliResult CliAs(const std::string& user, const std::string& args) {
+    const std::string who = user == "owner" ? "--reuid daemon --regid daemon" : "--reuid nobody --regid nogroup";
+    const clitest::Outcome o = clitest::Finish(
+        clitest::Start("setpriv " + who + " --clear-groups " + clitest::CliForOtherUsers() + " " + args),
+        std::chrono::seconds(30));
+    EXPECT_FALSE(o.hung) << args;
+    return {o.code, o.out};
+}
+
+}  // namespace
+
+// In a sticky folder every user may write (mode 1777), another user's read
+// of a history leaves no -wal or -shm of its own there (it could not be
+// used nor removed by the owner): it reads the file as it stands and lists
+// exactly what the owner lists, and the owner records on afterwards; while
+// the owner records, the reader reads through the owner's log.
+TEST_F(HistoryPathsCliTest, AnotherUsersReadLeavesNothingInASharedFolder) {
+    if (geteuid() != 0 || system("setpriv --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs root and setpriv to act as two users";
+    Write("in.mrv1", EasySquareState(0.001L));
+    fs::permissions(P("in.mrv1"), fs::perms(0644));
+    fs::create_directories(P("shared"));
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(P("shared"), fs::perms(01777));
+    const std::string h = P("shared/h.mrvh");
+    const clitest::CliResult made = CliAs("owner", "run " + P("in.mrv1") + " " + P("shared/out.mrv1") +
+                                                       " --steps 6 --history " + h);
+    ASSERT_EQ(made.code, 0) << made.out;
+    const clitest::CliResult own = CliAs("owner", "history list --json " + h);
+    ASSERT_EQ(own.code, 0) << own.out;
+    for (const char* command : {"history list --json ", "history list ", "history export --format xyz "}) {
+        SCOPED_TRACE(command);
+        const bool exporting = std::string(command).find("export") != std::string::npos;
+        const clitest::CliResult read = CliAs("reader", command + h + (exporting ? " " + P("shared/r.xyz") : ""));
+        EXPECT_EQ(read.code, 0) << read.out;
+        if (std::string(command) == "history list --json ") {
+            EXPECT_EQ(read.out, own.out);
+        }
+        std::set<std::string> expected{"h.mrvh", "out.mrv1"};
+        if (exporting) expected.insert("r.xyz");
+        EXPECT_EQ(Names("shared"), expected);
+        fs::remove(P("shared/r.xyz"));
+    }
+    const clitest::CliResult more = CliAs("owner", "history continue " + h + " --steps 4");
+    EXPECT_EQ(more.code, 0) << more.out;
+    EXPECT_EQ(Steps(h), (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Names("shared"), (std::set<std::string>{"h.mrvh", "out.mrv1"}));
+}
+
+// A history whose own file (links followed) is named as SQLite's companion
+// of another database (its -wal, -shm or -journal) is refused, for
+// recording and for reading, and that database stays as it was.
+TEST_F(HistoryPathsCliTest, AHistoryInAnotherDatabasesCompanionIsRefused) {
+    Write("in.mrv1", EasySquareState(0.001L));
+    ASSERT_EQ(Cli("run " + P("in.mrv1") + " " + P("out.mrv1") + " --steps 3 --history " + P("real.mrvh")).code, 0);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        fs::remove(P("evil.mrvh"));
+        fs::create_symlink(std::string("real.mrvh") + suffix, P("evil.mrvh"));
+        const clitest::CliResult r =
+            Cli("run " + P("in.mrv1") + " " + P("out2.mrv1") + " --steps 3 --history " + P("evil.mrvh"));
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_TRUE(Has(r.out, std::string("a name ending in ") + suffix + " is SQLite's companion file of real.mrvh"))
+            << r.out;
+        EXPECT_FALSE(fs::exists(P(std::string("real.mrvh") + suffix)));
+        for (const std::string& args : {"history list " + P("evil.mrvh"), "history continue " + P("evil.mrvh") + " --steps 1",
+                                        "history list " + P(std::string("real.mrvh") + suffix)}) {
+            const clitest::CliResult other = Cli(args);
+            EXPECT_NE(other.code, 0) << args;
+        }
+        EXPECT_EQ(Steps(P("real.mrvh")), (std::vector<std::int64_t>{0, 1, 2, 3}));
+    }
+}

@@ -91,6 +91,20 @@ TEST_F(HistoryRunCliTest, ARunIntoAHistoryOfAnotherRunIsRefusedUnlessTruncated) 
     EXPECT_TRUE(Snapshots(P("h.mrvh")) == Snapshots(P("b.mrvh"))) << "not the history of run b alone";
 }
 
+// --truncate-history records a repeated run afresh: the snapshots the first
+// recording made and the repeat does not are gone.
+TEST_F(HistoryRunCliTest, TruncateHistoryRecordsARepeatedRunAfresh) {
+    Write("a.mrv1", Moving());
+    ASSERT_EQ(Cli(Run("a.mrv1", "a-out.mrv1", 9, "--history " + P("h.mrvh"))).code, 0);
+    ASSERT_EQ(Snapshots(P("h.mrvh")).size(), 10u);
+    const Result r = Cli(Run("a.mrv1", "a-out.mrv1", 6, "--every 3 --history " + P("h.mrvh") + " --truncate-history"));
+    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_EQ(Cli(Run("a.mrv1", "fresh.mrv1", 6, "--every 3 --history " + P("fresh.mrvh"))).code, 0);
+    const auto got = Snapshots(P("h.mrvh"));
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got == Snapshots(P("fresh.mrvh"))) << "not the history of the repeated run alone";
+}
+
 // A run recorded in two parts, the second by history continue, equals the
 // run made at once: the state written and every snapshot, byte for byte.
 TEST_F(HistoryRunCliTest, AContinuedRunEqualsTheUninterruptedRun) {
@@ -145,6 +159,12 @@ struct TinyDisk {
     ~TinyDisk() {
         if (mounted) umount(path.c_str());
     }
+    std::int64_t Free() const {
+        struct statvfs fs;
+        return statvfs(path.c_str(), &fs) == 0
+                   ? static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize)
+                   : -1;
+    }
     // Fills the disk with a file of its own until `room` bytes stay free.
     void LeaveFree(std::int64_t room) const {
         struct statvfs fs;
@@ -168,9 +188,16 @@ TEST_F(HistoryRunCliTest, OnAFullDiskTheRunsResultIsStillWritten) {
         const TinyDisk disk(P(std::string("tiny") + size), size);
         if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
         const std::string mnt = disk.path;
+        const std::int64_t before = disk.Free();
         const Result r =
             Cli("run " + P("in.mrv1") + " " + mnt + "/out.mrv1 --steps 400 --history " + mnt + "/h.mrvh");
         EXPECT_EQ(r.code, 1) << r.out;
+        // The recording went on until the next snapshot did not fit: what
+        // is left free is what one more commit would have needed (its log
+        // and the file's growth, a few pages) and the log index the run's
+        // connection gave back as it closed.
+        const std::int64_t after = disk.Free();
+        EXPECT_LT(after, 96 * 1024) << "of " << before;
         EXPECT_TRUE(Has(r.out, "recording stopped: " + mnt + "/h.mrvh: Disk full")) << r.out;
         EXPECT_FALSE(Has(r.out, "out.mrv1")) << r.out;
         EXPECT_EQ(ptest::ReadBytes(mnt + "/out.mrv1"), ptest::ReadBytes(P("alone.mrv1")));
@@ -184,13 +211,32 @@ TEST_F(HistoryRunCliTest, OnAFullDiskTheRunsResultIsStillWritten) {
     }
 }
 
+// A run on a disk that holds every snapshot, with little to spare: the
+// room check asks for what each commit needs, no more, and the run that
+// kept every snapshot succeeds.
+TEST_F(HistoryRunCliTest, ARunThatKeptEverySnapshotOnASmallDiskSucceeds) {
+    Write("in.mrv1", LatticeState(0.0001L));
+    const TinyDisk disk(P("tiny"), "500k");
+    if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    const std::int64_t before = disk.Free();
+    const Result r = Cli("run " + P("in.mrv1") + " " + disk.path + "/out.mrv1 --steps 300 --every 4 --cool --blockade"
+                         " --history " + disk.path + "/h.mrvh");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(Has(r.out, "recording stopped")) << r.out;
+    const auto kept = Snapshots(disk.path + "/h.mrvh");
+    ASSERT_EQ(kept.size(), 76u);
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].first, static_cast<std::int64_t>(4 * i));
+    // 76 snapshots of about 4 KB each and the output: most of the disk.
+    EXPECT_LT(disk.Free(), before - 76 * 3784 - 3784) << "of " << before;
+}
+
 // A disk too full for the history's first snapshot: the run is refused
 // before its first step, and nothing is left behind, neither the history
 // (nor its -wal and -shm) nor the output's temporary file. A history that
 // was there before keeps its snapshots.
 TEST_F(HistoryRunCliTest, ADiskFullAtTheStartRefusesTheRunAndLeavesNothing) {
     Write("in.mrv1", Moving());
-    for (const std::int64_t room : {40 * 1024, 72 * 1024, 96 * 1024}) {
+    for (const std::int64_t room : {40 * 1024, 56 * 1024, 72 * 1024}) {
         SCOPED_TRACE(room);
         const TinyDisk disk(P("tiny" + std::to_string(room)), "1536k");
         if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";

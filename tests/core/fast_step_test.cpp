@@ -1,8 +1,8 @@
 // The fast step against the literal reference: byte-identical states after
 // a few dozen steps for every group, both modes, each switch, 1 or 2
 // threads and every first tier of Ln and Exp, and the same fault messages
-// with nothing lost; and no scratch space left behind by threads that have
-// ended.
+// with nothing lost; no scratch space left behind by threads that have
+// ended; and a thread that throws between the step's phases.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -10,15 +10,23 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/fast_step.h"
 #include "core/ln_exp.h"
 #include "core/time_step.h"
 #include "support/sample_states.h"
 
 namespace {
+
+// The program's Ln and Exp for the step's constants.
+struct CrMathForTests {
+    static Ext80 Ln(Ext80 x) { return crmath::Ln(x); }
+    static Ext80 Exp(Ext80 x) { return crmath::Exp(x); }
+};
 
 std::string Bytes(const SimState& s) {
     std::string out;
@@ -92,7 +100,7 @@ TEST_P(SameBitsAsTheLiteralStep, AfterThirtySteps) {
         int threads;
     };
     std::vector<Variant> variants = {{crmath::WidestTier(), 1}, {crmath::WidestTier(), 2}};
-    for (crmath::Tier t : {crmath::Tier::Integer, crmath::Tier::Avx2, crmath::Tier::Avx512})
+    for (crmath::Tier t : {crmath::Tier::Integer, crmath::Tier::Sse2, crmath::Tier::Avx2, crmath::Tier::Avx512})
         if (t != crmath::WidestTier() && crmath::TierAvailable(t)) variants.push_back({t, 1});
     const crmath::Tier before = crmath::TierInUse();
     for (const Variant& v : variants) {
@@ -171,4 +179,30 @@ TEST(FastStep, ShortLivedSteppingThreadsLeaveNoMemoryBehind) {
     const std::size_t after = inUse();
     // 200 kept scratches would hold about 70 MB.
     EXPECT_LT(after, before + (8u << 20)) << "grew by " << (after - before) / 1024 << " KB";
+}
+
+// A thread of the step that throws while the others wait at the barrier
+// between the step's phases: the step ends with that exception, waits for
+// nobody for ever, and leaves the state untouched; the next step runs.
+TEST(FastStep, AThreadThatThrowsBeforeTheBarrierEndsTheStepWithItsException) {
+    auto throwingLate = [](const SimState& s, const fast_step::StepConst& c, const std::pair<int, int>* pairs,
+                           int count, const bool* needPe, fast_step::PairData* out) {
+        // Only the share of the later pairs (the second thread's) throws.
+        if (pairs[0].first > 30) throw std::runtime_error("radials failed");
+        (void)s, (void)c, (void)count, (void)needPe, (void)out;
+    };
+    for (int threads : {1, 2}) {
+        SimState s = LatticeState(0.002L);
+        const std::string before = Bytes(s);
+        std::string message = "no exception";
+        try {
+            fast_step::StepWith(s, {}, threads, fast_step::MakeConst<CrMathForTests>, throwingLate);
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, "radials failed") << threads << " thread(s)";
+        EXPECT_EQ(Bytes(s), before) << threads << " thread(s)";
+        TimeStep(s, {}, threads);
+        EXPECT_NE(Bytes(s), before) << threads << " thread(s): the next step";
+    }
 }

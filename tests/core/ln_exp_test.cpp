@@ -32,11 +32,11 @@ struct TierFor {
     bool ok;
 };
 
-// Every first tier this processor runs: the integer one, the four-lane and
-// the eight-lane double-double forms.
+// Every first tier this processor runs: the integer one, the two-lane,
+// four-lane and eight-lane double-double forms.
 std::vector<crmath::Tier> Tiers() {
     std::vector<crmath::Tier> out;
-    for (crmath::Tier t : {crmath::Tier::Integer, crmath::Tier::Avx2, crmath::Tier::Avx512})
+    for (crmath::Tier t : {crmath::Tier::Integer, crmath::Tier::Sse2, crmath::Tier::Avx2, crmath::Tier::Avx512})
         if (crmath::TierAvailable(t)) out.push_back(t);
     return out;
 }

@@ -5,10 +5,13 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <sys/time.h>
+
 #include <random>
 
 #include "history/crc32c.h"
 #include "history/history_file.h"
+#include "history/history_locks.h"
 #include "history/history_recorder.h"
 #include "history/history_switches.h"
 #include "history/history_test_util.h"
@@ -387,6 +390,62 @@ TEST_F(HistoryHostileTest, AFullDiskKeepsWhatFitsAndGivesTheLogsSpaceBack) {
     walExists = stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
     EXPECT_FALSE(walExists) << st.st_size;
     EXPECT_NO_THROW(WriteStateFile(mnt + "/out.mrv1", RecordOf(LatticeState())));
+}
+
+// What makers of new histories killed at work left in a folder (their
+// temporary ".mrvh-new-*" file and its -journal) goes when any history in
+// that folder is next opened, for reading too; the file of a maker at work
+// (holding its lock, or a zero-byte file it may be about to lock) stays.
+TEST_F(HistoryHostileTest, WhatKilledMakersLeftGoesWhenTheFolderIsNextOpened) {
+    MakeHistory(H("a.mrvh"));
+    const std::string history = ptest::ReadBytes(H("a.mrvh"));
+    const std::string dead = ".mrvh-new-0000dead", live = ".mrvh-new-0000beef";
+    ptest::WriteBytes(H(dead), history);
+    ptest::WriteBytes(H(dead + "-journal"), std::string(512, 'j'));
+    ptest::WriteBytes(H(".mrvh-new-L000dead"), "");       // locked before named: zero bytes and unlocked is dead
+    ptest::WriteBytes(H(".mrvh-new-00000bad-journal"), "j");  // a journal whose file is gone
+    ptest::WriteBytes(H(".mrvh-new-000001d0"), "");       // an old zero-byte file
+    const struct timeval old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimes(H(".mrvh-new-000001d0").c_str(), old), 0);
+    ptest::WriteBytes(H(live), history);
+    ptest::WriteBytes(H(live + "-journal"), "j");
+    ptest::WriteBytes(H(".mrvh-new-0000f00d"), "");  // just made, its maker about to lock it
+    auto locks = std::make_unique<HistoryLocks>();
+    ASSERT_TRUE(locks->TakeWriter(H(live)));
+    const std::set<std::string> atWork{"a.mrvh", live, live + "-journal", ".mrvh-new-0000f00d"};
+    for (const HistoryFile::Mode mode : {HistoryFile::Mode::Read, HistoryFile::Mode::Record}) {
+        { HistoryFile h(H("a.mrvh"), mode); }
+        EXPECT_EQ(ptest::Entries(dir.path()), atWork);
+    }
+    locks.reset();  // the maker is gone
+    { HistoryFile h(H("a.mrvh"), HistoryFile::Mode::Read); }
+    EXPECT_EQ(ptest::Entries(dir.path()), (std::set<std::string>{"a.mrvh", ".mrvh-new-0000f00d"}));
+    // A new history made in the folder leaves no file of its own.
+    MakeHistory(H("b.mrvh"));
+    EXPECT_EQ(ptest::Entries(dir.path()), (std::set<std::string>{"a.mrvh", "b.mrvh", ".mrvh-new-0000f00d"}));
+}
+
+// A history kept in a file named as SQLite's companion of another database
+// is refused before anything is made or read.
+TEST_F(HistoryHostileTest, ACompanionsNameIsNoHistorysName) {
+    MakeHistory(H("a.mrvh"));
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string name = std::string("a.mrvh") + suffix;
+        for (const HistoryFile::Mode mode : {HistoryFile::Mode::Read, HistoryFile::Mode::Record})
+            EXPECT_EQ(OpenMessage(H(name), mode), H(name) + ": a history cannot be kept in " + name +
+                                                      ": a name ending in " + suffix +
+                                                      " is SQLite's companion file of a.mrvh");
+    }
+    EXPECT_EQ(ptest::Entries(dir.path()), (std::set<std::string>{"a.mrvh"}));
+}
+
+// meta.format holding terminal control bytes is shown escaped.
+TEST_F(HistoryHostileTest, AFormatWithControlBytesIsShownEscaped) {
+    MakeHistory(H());
+    htest::Sql(H()).Exec("UPDATE meta SET value = 'morvane1-history 2' || char(27) || '[2J' WHERE key = 'format'");
+    for (const HistoryFile::Mode mode : {HistoryFile::Mode::Read, HistoryFile::Mode::Record})
+        EXPECT_EQ(OpenMessage(H(), mode), H() + ": a history of format \"morvane1-history 2\\x1b[2J\"; this program reads "
+                                                "'morvane1-history 1' and 'morvane1-history 2'");
 }
 
 }  // namespace

@@ -118,17 +118,20 @@ def test_arrays_in_any_memory_order():
 
 
 BAD_ARRAYS = [
-    # (property, value, error): a value of another type or dtype is a
-    # TypeError, an array of the right dtype and another shape a ValueError
-    ("pos", np.zeros((60, 3)), TypeError),
-    ("pos", np.zeros((60, 3), np.float32), TypeError),
-    ("pos", np.zeros((60, 3), np.dtype(np.longdouble).newbyteorder()), TypeError),
+    # (property, value, error): a value of another type, or of a dtype numpy
+    # does not cast to longdouble safely, is a TypeError, an array of the
+    # right dtype and another shape a ValueError
+    ("pos", np.zeros((60, 3), np.complex128), TypeError),
+    ("pos", np.zeros((60, 3), bool), TypeError),
+    ("pos", np.zeros((60, 3), object), TypeError),
+    ("pos", np.full((60, 3), "1"), TypeError),
+    ("pos", np.zeros((60, 4)), ValueError),
     ("pos", np.zeros((59, 3), LD), ValueError),
     ("pos", np.zeros((60, 4), LD), ValueError),
     ("pos", np.zeros((3, 60), LD), ValueError),
     ("pos", np.zeros(180, LD), ValueError),
     ("pos", [[0.0] * 3] * 60, TypeError),
-    ("vel", np.zeros((60, 3), np.int64), TypeError),
+    ("vel", np.zeros((60, 3), np.clongdouble), TypeError),
     ("vel", np.zeros((1, 60, 3), LD), ValueError),
     ("vel", None, TypeError),
     ("present", np.ones(60, np.int64), TypeError),
@@ -137,6 +140,22 @@ BAD_ARRAYS = [
     ("present", np.ones(61, np.uint8), ValueError),
     ("present", [1] * 60, TypeError),
 ]
+
+
+@pytest.mark.parametrize("dtype", [np.float64, np.float32, np.float16, np.int64, np.uint64, np.int8,
+                                   np.dtype(np.longdouble).newbyteorder()])
+def test_arrays_numpy_casts_safely_are_taken_exactly(dtype):
+    """As s.dt takes np.float32(0.5): an array numpy casts to longdouble
+    without loss is taken, each value exactly."""
+    values = np.arange(180).reshape(60, 3)
+    if np.dtype(dtype).kind == "f":
+        values = values / 8 - np.float16(3.125)  # exact in float16 too
+    a = values.astype(dtype)
+    s = lattice()
+    s.pos = a
+    s.vel = a
+    assert np.array_equal(s.pos, a.astype(LD)) and np.array_equal(s.vel, np.asarray(a, LD))
+    assert s.pos.dtype == LD
 
 
 @pytest.mark.parametrize("name,value,error", BAD_ARRAYS)

@@ -33,7 +33,7 @@ def test_a_fault_at_the_first_step(state, message, threads):
     before = s.to_bytes()
     with pytest.raises(morvane1.FloatFault) as caught:
         s.step(10, threads=threads)
-    assert str(caught.value) == message
+    assert caught.value.args == (message,) and str(caught.value) == f"{message} at step 1"
     assert caught.value.step == 1
     assert s.step_counter == 0 and s.to_bytes() == before
 
@@ -51,7 +51,7 @@ def test_a_fault_later_in_a_run_keeps_the_last_completed_step():
     with pytest.raises(ArithmeticError) as caught:
         s.step(100)
     assert isinstance(caught.value, morvane1.FloatFault)
-    assert str(caught.value) == "Floating point overflow"
+    assert str(caught.value) == "Floating point overflow at step 12"
     assert caught.value.step == 12
     assert s.step_counter == 11
 

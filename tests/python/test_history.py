@@ -262,6 +262,24 @@ def test_append_refuses_another_runs_state_at_a_recorded_step(tmp_path):
     assert [(step, record) for step, record, _ in rows(path)] == [(0, before[0][1]), (2, other.to_bytes())]
 
 
+def test_append_refuses_another_runs_state_between_snapshots(tmp_path):
+    """The rule of a run's start: another run's state at a step between two
+    snapshots would leave the later ones in a history of two runs."""
+    s = lattice()
+    with morvane1.History(tmp_path / "h.mrvh", "w") as h:
+        for _ in range(3):
+            h.append(s)
+            s.step(10)
+        other = lattice()
+        other.B2 = "0.5"
+        other.step(15)
+        with pytest.raises(morvane1.HistoryError, match="from step 20 on.*drop_later=True"):
+            h.append(other)
+        assert h.steps() == [0, 10, 20]
+        h.append(other, drop_later=True)
+        assert h.steps() == [0, 10, 15]
+
+
 def test_a_recording_history_keeps_its_lock_between_runs(tmp_path):
     # Another recorder trying to take the history all the while never gets
     # in, neither during a step(history=h) call nor between two; every call

@@ -5,6 +5,7 @@ in step units; the list of steps it keeps follows the file."""
 import collections.abc
 import sqlite3
 
+import numpy as np
 import pytest
 
 import morvane1
@@ -155,3 +156,50 @@ def test_the_kept_step_list_follows_the_file(tmp_path):
         w.append(s, drop_later=True)  # drops step 2
         w.flush()
         assert list(w) == [0, 1] and list(reader) == [0, 1] and reader.at_or_before(5).step == 1
+
+
+class CountingFile:
+    """The History's file, counting the reads of the whole step list."""
+
+    def __init__(self, f):
+        self._f, self.listings = f, 0
+
+    def steps(self):
+        self.listings += 1
+        return self._f.steps()
+
+    def __getattr__(self, name):
+        return getattr(self._f, name)
+
+
+@pytest.mark.parametrize("key", [36, 105, 10**6, -5, 2**63, 10**30, -10**30])
+def test_a_missing_step_is_looked_up_in_the_index_as_a_dict_would(every_five, key):
+    h = morvane1.History(every_five[0])
+    counting = CountingFile(h._file)
+    h._file = counting
+    d = dict.fromkeys(range(0, 101, 5), "x")
+    assert (key in h, h.get(key), h.get(key, "none"), key in h.keys()) == (key in d, d.get(key), d.get(key, "none"),
+                                                                          key in d.keys())
+    with pytest.raises(KeyError):
+        h[key]
+    assert key not in h[10:50] and h[::10].get(key) is None
+    assert counting.listings == 0, "a missing step read the whole step list"
+
+
+@pytest.mark.parametrize("key", ["5", 5.0, None, (5,), True, np.float64(5)])
+def test_a_key_that_is_no_step_number(every_five, key):
+    h = morvane1.History(every_five[0])
+    assert key not in h  # as a dict of int keys answers
+    for lookup in (lambda: h[key], lambda: h.get(key)):
+        with pytest.raises(TypeError, match="step number"):
+            lookup()
+    assert h[np.int64(5)].step == 5 == h.get(np.uint8(5)).step
+
+
+def test_a_negative_key_points_to_last(every_five):
+    h = morvane1.History(every_five[0])
+    with pytest.raises(KeyError, match=r"step numbers.*h\.last\(\)"):
+        h[-1]
+    with pytest.raises(KeyError) as missing:
+        h[7]
+    assert missing.value.args == (7,)

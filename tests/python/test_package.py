@@ -87,15 +87,16 @@ def test_signatures_and_stubs():
     assert (package / "py.typed").exists()
 
 
-@pytest.mark.parametrize("value", [3784, "x" * 3784, None, [0] * 3784])
+@pytest.mark.parametrize("value", [3784, "x" * 3784, None, [0] * 3784, np.zeros(3784, np.uint8),
+                                   np.frombuffer(lattice().to_bytes(), np.uint8), np.zeros(473, np.float64)])
 def test_from_bytes_takes_only_byte_objects(value):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="from_bytes takes bytes"):
         morvane1.from_bytes(value)
 
 
-def test_from_bytes_of_buffers():
+def test_from_bytes_of_byte_objects():
     record = lattice().to_bytes()
-    for b in (bytearray(record), memoryview(record), np.frombuffer(record, np.uint8)):
+    for b in (bytearray(record), memoryview(record), memoryview(np.frombuffer(record, np.uint8))):
         assert morvane1.from_bytes(b) == lattice()
 
 
@@ -138,3 +139,23 @@ def test_tracebacks_show_the_package_and_no_wrapper_frame():
                 morvane1.HistoryView, morvane1.Snapshot, morvane1.State):
         assert cls.__module__ == "morvane1", cls
         assert pickle.loads(pickle.dumps(cls)) is cls
+
+
+def test_public_names_in_qualnames_reprs_and_messages(tmp_path):
+    s = morvane1.square()
+    for f, qualname in [(morvane1.load, "load"), (morvane1.number_text, "number_text"), (morvane1.State.step, "State.step"),
+                        (s.step, "State.step"), (morvane1.State.copy, "State.copy"), (s.__eq__, "State.__eq__")]:
+        assert f.__qualname__ == qualname
+    with morvane1.History(tmp_path / "h.mrvh", mode="w") as h:
+        s.step(1, history=h)
+        shown = [repr(s.step), repr(morvane1.State.step), repr(morvane1.load), repr(type(s)), repr(s),
+                 repr(type(h._file)), str(type(s).__mro__)]
+    for misuse in (lambda: morvane1.State.copy(3), lambda: morvane1.State.kinetic_measure("s"),
+                   lambda: morvane1.State.pos.__get__(3), lambda: morvane1.State.step(None, 1),
+                   lambda: type(h._file)(1), lambda: s.__deepcopy__()):
+        with pytest.raises(TypeError) as caught:
+            misuse()
+        shown.append(str(caught.value))
+    assert "morvane1.State" in shown[1] and "descriptor 'copy' for 'morvane1.State'" in shown[7]
+    for text in shown:
+        assert "_morvane1" not in text and "PyCapsule" not in text, text

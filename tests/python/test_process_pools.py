@@ -69,7 +69,7 @@ def test_exceptions_survive_pickling(tmp_path):
         assert str(back) == str(e) and back.args == e.args
         for name in ("step", "errno", "strerror", "filename"):
             assert getattr(back, name, None) == getattr(e, name, None), name
-    assert caught[0].step == 7 and str(caught[0]) == "Floating point division by zero"
+    assert caught[0].step == 7 and str(caught[0]) == "Floating point division by zero at step 7"
 
 
 @pytest.mark.parametrize("method", ["fork", "spawn"])
@@ -80,7 +80,8 @@ def test_a_fault_in_a_pool_worker_reaches_the_parent(method, tmp_path):
         history = pool.submit(pool_tasks.missing_history, str(tmp_path)).exception(timeout=120)
         good = pool.submit(pool_tasks.lattice_after, 2, 1).result(timeout=120)  # the pool still works
     assert type(fault) is morvane1.FloatFault
-    assert (str(fault), fault.step) == ("Floating point division by zero", 7)
+    assert (str(fault), fault.args, fault.step) == ("Floating point division by zero at step 7",
+                                                    ("Floating point division by zero",), 7)
     assert type(missing) is FileNotFoundError and missing.strerror == "File not found"
     assert missing.filename == str(tmp_path / "none.mrv1")
     assert type(history) is morvane1.HistoryError and "Not a regular file" in str(history)

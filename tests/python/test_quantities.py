@@ -147,3 +147,39 @@ def test_arrays_of_quantities_are_the_same_bytes_each_time():
         assert {q().tobytes() for _ in range(20)} == {q().tobytes()}
         raw = np.ascontiguousarray(q()).view(np.uint8).reshape(-1, 16)
         assert not raw[:, 10:].any()
+
+
+TEXT_CHILD = """
+import ctypes, sys, morvane1
+libm = ctypes.CDLL("libm.so.6")
+s = morvane1.square()
+with morvane1.History(sys.argv[1], mode="w") as h:
+    s.step(2, history=h)
+h = morvane1.History(sys.argv[1])
+before = s.to_bytes()
+texts = {"square": lambda: morvane1.square("0.001"),
+         "dt": lambda: setattr(s, "dt", "0.002"),
+         "A1": lambda: setattr(s, "A1", "1.5"),
+         "number_text": lambda: morvane1.number_text(0.1),
+         "to_extxyz": lambda: h.to_extxyz(sys.argv[1] + ".xyz")}
+libm.fesetround(0x800)  # upward
+for name, make in texts.items():
+    try:
+        make()
+        print("made", name)
+    except RuntimeError as e:
+        print("refused" if "x87 control word" in str(e) else "other message", name)
+shown = repr(s)
+libm.fesetround(0)
+print("unchanged" if s.to_bytes() == before else "changed", "repr" if "step 2" in shown else "no repr")
+"""
+
+
+def test_numbers_from_and_to_text_refuse_a_changed_x87_mode(tmp_path):
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    done = subprocess.run([sys.executable, "-c", TEXT_CHILD, str(tmp_path / "h.mrvh")], capture_output=True,
+                          text=True, env=env, timeout=60)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines == [f"refused {name}" for name in ("square", "dt", "A1", "number_text", "to_extxyz")] + [
+        "unchanged repr"], lines

@@ -1,5 +1,7 @@
 """The README's "Analysing a run" block runs as it stands: the scan gives a
-DataFrame and a heat map, the recorded run an xarray Dataset and a plot."""
+DataFrame and a heat map, the recorded run float64 and exact xarray
+Datasets, a pandas table grouped by taon group, a netCDF file and a plot
+over the elapsed time."""
 import os
 import re
 import subprocess
@@ -12,6 +14,7 @@ from sample_states import ROOT
 pytest.importorskip("xarray")
 pytest.importorskip("pandas")
 pytest.importorskip("matplotlib")
+pytest.importorskip("netCDF4")
 
 
 def test_the_readme_analysis_runs(tmp_path):
@@ -27,3 +30,4 @@ def test_the_readme_analysis_runs(tmp_path):
     for picture in ("scan.png", "largest.png"):
         assert (tmp_path / picture).read_bytes().startswith(b"\x89PNG")
     assert (tmp_path / "run.mrvh").stat().st_size > 0
+    assert (tmp_path / "run.nc").read_bytes()[:4] == b"\x89HDF"  # netCDF-4

@@ -100,6 +100,6 @@ def test_a_changed_x87_mode_is_refused():
     done = subprocess.run([sys.executable, "-c", FPU_CHILD], capture_output=True, text=True, env=env, timeout=60)
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
-    assert lines[0].startswith("refused the x87 control word of this thread is 0x077f")
-    assert lines[1].startswith("refused the x87 control word of this thread is 0x037b")
+    assert lines[0].startswith("refused State.step(): the x87 control word of this thread is 0x077f")
+    assert lines[1].startswith("refused State.step(): the x87 control word of this thread is 0x037b")
     assert lines[2] == "10 True"

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/document.h"
+#include "app/run_session.h"
+#include "history/history_recorder.h"
 
 struct DocumentTestAccess {
     Document& d;
@@ -14,7 +16,7 @@ struct DocumentTestAccess {
     std::string& StartFile() { return d.startFile_; }
     // The recorder the next step records into; between two steps only.
     HistoryRecorder* Recorder() {
-        return d.thread_ ? d.thread_->Engine().Recorder() : d.recorder_.get();
+        return d.session_->Alive() ? d.session_->Recorder() : d.recorder_.get();
     }
 };
 

@@ -823,7 +823,10 @@ void AnalysisTest::stackedPanelsShareTheSteps() {
         QCOMPARE(p.chart->axes(Qt::Vertical), QList<QAbstractAxis*>{g->AxisOf(p.group)});
     }
 
-    // Hovering the lower panel reads out the step under the pointer.
+    // Hovering the lower panel reads out the step under the pointer (the
+    // window large enough that its charts need no scrolling).
+    g->resize(900, 800);
+    QTest::qWait(50);
     g->Readout->clear();
     auto* chartView = g->Chart()->scene()->views().value(0);
     QVERIFY(chartView);
@@ -943,10 +946,12 @@ void AnalysisTest::exportsFillTheSizeAsked() {
     QVERIFY(g->SaveImage(pdf));
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
-                                          .match(QString::fromLatin1(f.readAll()));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("/MediaBox \\[([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\\]"))
+            .match(QString::fromLatin1(f.readAll()));
     QVERIFY(m.hasMatch());
-    QVERIFY2(std::abs(m.captured(1).toDouble() - 453.5) < 1 && std::abs(m.captured(2).toDouble() - 283.5) < 1,
+    QVERIFY2(std::abs(m.captured(3).toDouble() - m.captured(1).toDouble() - 453.543) < 0.01 &&
+                 std::abs(m.captured(4).toDouble() - m.captured(2).toDouble() - 283.465) < 0.01,
              qPrintable(m.captured(0)));
 }
 

@@ -89,6 +89,7 @@ private slots:
     void theFirstSnapshotCanBeChosenAtOnce();
     void playbackShowsEachSnapshotInTurn();
     void dropsDuringAPreviewOpenNothing();
+    void theRecordingFollowsTheStateFile();
 };
 
 void HistoryWindowTest::recordingDuringARun() {
@@ -527,7 +528,7 @@ void HistoryWindowTest::playbackShowsEachSnapshotInTurn() {
     const struct {
         double speed;
         int stride;
-    } strides[] = {{2, 1}, {50, 1}, {51, 2}, {150, 3}, {6000, 120}};
+    } strides[] = {{2, 1}, {60, 1}, {61, 2}, {150, 3}, {6000, 100}};
     for (const auto& c : strides) {
         p.Speed->setValue(c.speed);
         QCOMPARE(p.Stride(), c.stride);
@@ -588,6 +589,75 @@ void HistoryWindowTest::dropsDuringAPreviewOpenNothing() {
         QCOMPARE(f.FName->text(), s.state);
     }
     QVERIFY(w.dialogs.errors.isEmpty());
+}
+
+// Open during a recorded run ends the recording into the history of the
+// file before, with its last snapshot the state the run was held at, and
+// says so; the opened state's run goes into no history until Record History
+// is checked again. A drop does the same between runs, and the label never
+// names a history that is not being written.
+void HistoryWindowTest::theRecordingFollowsTheStateFile() {
+    Setup s;
+    Window w;
+    w.show();
+    TMainForm& f = *w.form;
+    const QString square = s.home.path(QStringLiteral("square.mrv1"));
+    WriteState(square, EasySquareState());
+    w.dialogs.intAnswers << 1;
+    f.RecordHistory1->trigger();
+    QVERIFY(f.Recording());
+    std::int64_t openedAt = -1;
+    AtStep(f, 3, [&] {
+        openedAt = w.g.Sim().StepCounter;
+        w.dialogs.openAnswers << square;
+        f.Open1->trigger();
+    });
+    f.StartRun(300);
+    QVERIFY(WaitForRunEnd(f));
+    QVERIFY(openedAt >= 3);
+    QVERIFY(!f.Recording());
+    QVERIFY(!f.RecordHistory1->isChecked());
+    QVERIFY(!f.HistoryStatus || !f.HistoryStatus->isVisible());
+    QCOMPARE(w.dialogs.infos.size(), 1);
+    QVERIFY2(w.dialogs.infos[0].contains(s.history) && w.dialogs.infos[0].contains(QStringLiteral("square.mrvh")),
+             qPrintable(w.dialogs.infos[0]));
+    QVERIFY(w.dialogs.errors.isEmpty());
+    {
+        // The cube's run alone, every step up to the one it was held at.
+        HistoryFile h(s.history.toStdString(), HistoryFile::Mode::Read);
+        const std::vector<std::int64_t> steps = h.Steps();
+        QVERIFY(!steps.empty() && steps.back() >= openedAt);
+        std::vector<std::int64_t> want;
+        for (std::int64_t k = 0; k <= steps.back(); ++k) want.push_back(k);
+        QCOMPARE(steps, want);
+        for (std::int64_t k : {std::int64_t{1}, steps.back()})
+            QVERIFY2(h.Read(k).record.bytes == After(static_cast<int>(k), StepSwitches{}).bytes,
+                     std::to_string(k).c_str());
+    }
+
+    // Recording the square's runs, then a drop of the cube: the recording
+    // ends before anything of the cube is recorded into square.mrvh.
+    w.dialogs.intAnswers << 1;
+    f.RecordHistory1->trigger();
+    QVERIFY(f.Recording());
+    QCOMPARE(QString::fromStdString(f.Recording()->path), s.home.path(QStringLiteral("square.mrvh")));
+    QVERIFY(f.HistoryStatus->isVisible());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(s.state)});
+    const QPoint at = f.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &drop);
+    Window::settle();
+    QCOMPARE(f.FName->text(), s.state);
+    QVERIFY(!f.Recording());
+    QVERIFY(!f.RecordHistory1->isChecked());
+    QVERIFY(!f.HistoryStatus->isVisible());
+    QCOMPARE(w.dialogs.infos.size(), 2);
+    RunTo(f, 4);
+    HistoryFile h(s.home.path(QStringLiteral("square.mrvh")).toStdString(), HistoryFile::Mode::Read);
+    QCOMPARE(h.Count(), 0);
 }
 
 QTEST_MAIN(HistoryWindowTest)

@@ -17,6 +17,7 @@
 #include "history/history_recorder.h"
 #include "support/sample_states.h"
 #include "ui/analysis/history_window.h"
+#include "ui/analysis/frames_folder.h"
 #include "ui/analysis/movie_export.h"
 #include "ui/canvas/qt_canvas.h"
 #include "view/scene_drawing.h"
@@ -87,6 +88,7 @@ private slots:
     void theCameraFitsEverySnapshot();
     void theMovieGoesIntoPlaceSafely();
     void settingsAreRememberedAndFramesGoToAFolder();
+    void oldFramesAreClearedOnlyWhenAsked();
 };
 
 void MovieTest::moviesHoldEveryFrameAtTheirSize() {
@@ -358,6 +360,77 @@ void MovieTest::settingsAreRememberedAndFramesGoToAFolder() {
     s.w.dialogs.openAnswers << s.history;
     f.ExportMovie1->trigger();
     QCOMPARE(seen, (QList<int>{2, 2, 1, 1}));
+}
+
+namespace {
+
+// Answers the Export Movie dialog: frames, as the last export had it.
+void AcceptFramesDialog() {
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        QComboBox* kind = d->findChild<QComboBox*>(QStringLiteral("Kind"));
+        kind->setCurrentIndex(kind->count() - 1);
+        d->accept();
+    });
+}
+
+void Touch(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+}
+
+}  // namespace
+
+void MovieTest::oldFramesAreClearedOnlyWhenAsked() {
+    Setup s;
+    TMainForm& f = *s.w.form;
+    const QString folder = s.home.path(QStringLiteral("frames"));
+    QVERIFY(QDir().mkpath(folder));
+    // Frames of an earlier, longer export: 40 of them.
+    for (int i = 1; i <= 40; ++i) Touch(QDir(folder).filePath(QStringLiteral("frame_%1.png").arg(i, 5, 10, QLatin1Char('0'))));
+    // Asked, and cancelled: nothing touched.
+    AcceptFramesDialog();
+    s.w.dialogs.openAnswers << s.history;
+    s.w.dialogs.folderAnswers << folder;
+    f.ExportMovie1->trigger();
+    QCOMPARE(s.w.dialogs.choices.size(), 1);
+    QVERIFY2(s.w.dialogs.choices.last().contains(QStringLiteral("40 frames")), qPrintable(s.w.dialogs.choices.last()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 40);
+    QVERIFY(s.w.dialogs.infos.isEmpty());
+    // Asked, and cleared: only the new frames, and the message counts the
+    // files the folder holds.
+    AcceptFramesDialog();
+    s.w.dialogs.openAnswers << s.history;
+    s.w.dialogs.folderAnswers << folder;
+    s.w.dialogs.choiceAnswers << 0;
+    f.ExportMovie1->trigger();
+    QCOMPARE(s.w.dialogs.errors, QStringList());
+    const int written = static_cast<int>(QDir(folder).entryList(QDir::Files).size());
+    QVERIFY(written > 0 && written < 40);
+    QCOMPARE(s.w.dialogs.infos.size(), 1);
+    QVERIFY2(s.w.dialogs.infos.last().contains(QStringLiteral("%1 frames").arg(written)) &&
+                 s.w.dialogs.infos.last().contains(QStringLiteral("holds %1 files").arg(written)),
+             qPrintable(s.w.dialogs.infos.last()));
+    QImage first(QDir(folder).filePath(QStringLiteral("frame_00001.png")));
+    QVERIFY(!first.isNull());
+    // A folder with anything else in it is refused, its files untouched.
+    Touch(QDir(folder).filePath(QStringLiteral("notes.txt")));
+    AcceptFramesDialog();
+    s.w.dialogs.openAnswers << s.history;
+    s.w.dialogs.folderAnswers << folder;
+    f.ExportMovie1->trigger();
+    QCOMPARE(s.w.dialogs.errors.size(), 1);
+    QVERIFY2(s.w.dialogs.errors.last().contains(folder) && s.w.dialogs.errors.last().contains(QStringLiteral("empty folder")),
+             qPrintable(s.w.dialogs.errors.last()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), written + 1);
+    // A frame that cannot be written: its path and the reason.
+    QString error;
+    const QString nowhere = s.home.path(QStringLiteral("no such folder/frame_00001.png"));
+    QVERIFY(!WriteFrame(first, nowhere, &error));
+    QVERIFY2(error.contains(nowhere) && error.contains(QStringLiteral(": ")) && error.size() > nowhere.size() + 30,
+             qPrintable(error));
 }
 
 QTEST_MAIN(MovieTest)

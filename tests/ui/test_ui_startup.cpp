@@ -151,7 +151,8 @@ void StartupTest::brokenStateFileIsReportedAndTheWindowStillWorks() {
     }
     home.writeStartFile(shortFile.toLocal8Bit());
     Window w;
-    QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Read beyond end of file")});
+    // The box names the state file the StartFile named.
+    QCOMPARE(w.dialogs.errors, QStringList{shortFile + QStringLiteral(": Read beyond end of file")});
     QVERIFY(w.form->Go->isEnabled());
     QCOMPARE(w.form->FName->text(), shortFile);
     for (int k = 1; k <= 60; ++k) QVERIFY(!w.g.Sim().Present[k]);  // nothing copied
@@ -226,7 +227,8 @@ void StartupTest::controlsAndMenuAsCreated() {
     ConfigHome home;
     Window w;
     TMainForm& f = *w.form;
-    QCOMPARE(f.windowTitle(), QStringLiteral(" << Morvane1 >>"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("[*] << Morvane1 >>"));  // shown without "[*]" ...
+    QVERIFY(!f.isWindowModified());  // ... while nothing changed
     QVERIFY(!f.windowIcon().isNull());  // its own icon
     QCOMPARE(f.size(), QSize(703, 431));
     QCOMPARE(w.view.CentreX, 352);
@@ -272,7 +274,7 @@ void StartupTest::controlsAndMenuAsCreated() {
     // The menu: captions, order and shortcuts.
     QStringList tops;
     for (QAction* a : f.menuBar()->actions()) tops << a->text();
-    QCOMPARE(tops, (QStringList{"File", "View", "Manager", "Analysis", "Help"}));
+    QCOMPARE(tops, (QStringList{"File", "Edit", "View", "Manager", "Analysis", "Help"}));  // Edit: Undo and Redo
     QVERIFY(!f.Manager1->menuAction()->isVisible());
     struct Item {
         QAction* a;

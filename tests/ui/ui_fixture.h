@@ -60,6 +60,16 @@ public:
     QString getFolder(QWidget*, const QString&, const QString&) override {
         return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
     }
+    // Answers of the axis limits dialog; none left means cancelled. The
+    // axes asked about are kept in limitsAsked.
+    QList<AxisLimits> limitsAnswers;
+    QStringList limitsAsked;
+    bool getAxisLimits(QWidget*, const QString& axis, bool, const AxisLimits&, AxisLimits& limits) override {
+        limitsAsked << axis;
+        if (limitsAnswers.isEmpty()) return false;
+        limits = limitsAnswers.takeFirst();
+        return true;
+    }
     // Answers of the whole-number dialog; none left means cancelled.
     QList<int> intAnswers;
     bool getInteger(QWidget*, const QString&, const QString&, int, int, int, int& result) override {

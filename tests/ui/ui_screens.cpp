@@ -5,7 +5,10 @@
 // the History window, as they open), OUT/stacked.png (a graphs window of
 // stacked panels; OUT/stacked_16x10cm.png, the same saved at 16 x 10 cm,
 // 300 dpi) and OUT/frame.png (a movie frame of 1280 x 720 with its
-// label), and OUT/movie.mp4 (every 5th snapshot at 1280 x 720).
+// label), and OUT/movie.mp4 (every 5th snapshot at 1280 x 720); also the
+// stacked figure as PDF (OUT/stacked_16x10cm.pdf) and the graphs window
+// after a deep zoom and after Reset Zoom (OUT/deep_zoom.png,
+// OUT/zoom_reset.png).
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -14,6 +17,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QWheelEvent>
+#include <QPushButton>
 
 #include "history/history_recorder.h"
 #include "core/time_step.h"
@@ -68,6 +74,22 @@ int main(int argc, char** argv) {
     g->ImageHeight->setValue(10);
     g->ImageDpi->setValue(300);
     g->SaveImage(out + QStringLiteral("/stacked_16x10cm.png"));
+    g->SaveImage(out + QStringLiteral("/stacked_16x10cm.pdf"));
+    // A deep zoom (sixty turns of the wheel in over the top panel), then
+    // Reset Zoom.
+    if (auto* view = g->findChild<QChartView*>()) {
+        QChart* top = g->Chart();
+        for (int k = 0; k < 60; ++k) {
+            const QPoint at = view->mapFromScene(top->mapToScene(top->plotArea().center()));
+            QWheelEvent e(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &e);
+            QCoreApplication::processEvents();
+        }
+        Grab(out + QStringLiteral("/deep_zoom.png"), g);
+        g->ResetZoom->click();
+        Grab(out + QStringLiteral("/zoom_reset.png"), g);
+    }
 
     MovieOptions o;
     o.historyPath = history;
@@ -93,5 +115,12 @@ int main(int argc, char** argv) {
     m.output = out + QStringLiteral("/movie.mp4");
     const MovieResult mr = ExportMovie(m, MovieViewOf(f, *f.viewArea(), f.viewState()), nullptr);
     std::printf("movie: %s, %d frames\n", mr.ok ? "written" : qPrintable(mr.error), mr.frames);
+    // The windows as they stand, for a picture of the whole screen taken
+    // from outside (import -window root) when MORVANE1_SCREENS_WAIT is set.
+    if (qEnvironmentVariableIsSet("MORVANE1_SCREENS_WAIT")) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        QTest::qWait(qEnvironmentVariableIntValue("MORVANE1_SCREENS_WAIT") * 1000);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Rendering a figure into PNG, SVG and PDF, laid out at the size asked for.
 #include "ui/analysis/chart_export.h"
+#include "ui/analysis/pdf_page_box.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -48,6 +49,16 @@ QSize ImagePixels(const ChartImageOptions& o, QSize shown) {
         case ImageSize::AsShown: break;
     }
     return shown;
+}
+
+QSizeF FigureLayoutSize(const FigureSource& figure, const QString& suffix, const ChartImageOptions& o) {
+    const QSize px = ImagePixels(o, figure.shown);
+    if (suffix.toLower() != QLatin1String("pdf") || o.size == ImageSize::Centimetres)
+        return LayoutOf(px, ScaleOf(o, figure));
+    const QPageLayout page(QPageSize(o.page), o.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const QRectF inches = page.paintRect(QPageLayout::Inch);
+    return QSizeF(inches.width() * figure.screenDpi, inches.height() * figure.screenDpi);
 }
 
 QByteArray FigureFileBytes(const FigureSource& figure, const QString& suffix, const ChartImageOptions& o,
@@ -108,11 +119,16 @@ QByteArray FigureFileBytes(const FigureSource& figure, const QString& suffix, co
         pdf.setResolution(figure.screenDpi);
         pdf.setTitle(figure.title);
         pdf.setCreator(QStringLiteral("Morvane1"));
-        QPainter p(&pdf);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const QSizeF page(pdf.width(), pdf.height());
-        p.fillRect(QRectF(QPointF(0, 0), page), Qt::white);
-        figure.paint(p, page, false);
+        {
+            QPainter p(&pdf);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            // At a size in centimetres the figure is that size exactly, the
+            // page made so below.
+            const QSizeF page = cm ? layout : QSizeF(pdf.width(), pdf.height());
+            p.fillRect(QRectF(QPointF(0, 0), page), Qt::white);
+            figure.paint(p, page, false);
+        }
+        if (cm) return SetPdfPageSize(buf.data(), o.width / 2.54 * 72, o.height / 2.54 * 72);
     } else {
         if (error) *error = QStringLiteral("Pictures are written as PNG, SVG or PDF, not \"%1\".").arg(suffix);
         return {};

@@ -47,6 +47,11 @@ struct FigureSource {
 // The size in pixels a PNG gets (and the size an SVG states).
 QSize ImagePixels(const ChartImageOptions& o, QSize shown);
 
+// The size (in pixels of the screen the figure is made for) a figure is
+// laid out at for a file of that suffix: the PNG's or SVG's pixels over the
+// scale, or a PDF page's printable part.
+QSizeF FigureLayoutSize(const FigureSource& figure, const QString& suffix, const ChartImageOptions& o);
+
 // The file's bytes for its suffix (png, svg or pdf, in any case); empty
 // with *error set for another suffix.
 QByteArray FigureFileBytes(const FigureSource& figure, const QString& suffix, const ChartImageOptions& o,

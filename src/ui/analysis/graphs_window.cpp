@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRubberBand>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <QtCharts/QChart>
@@ -40,43 +42,81 @@
 #include "persist/atomic_write.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/analysis/chart_legend.h"
+#include "ui/analysis/chart_zoom.h"
+#include "ui/common/same_file.h"
+#include "ui/help/help_window.h"
 #include "ui/analysis/graph_series.h"
 
-// The chart's view: rubber-band zoom, wheel zoom about the pointer, the
-// step under the pointer for the readout, and the legend laid over its
-// bottom margin.
+// The chart's view: rubber-band zoom (left button; the right one zooms
+// out), wheel zoom about the pointer, the step under the pointer for the
+// readout, and the legend laid over its bottom margin. Zooms are handed to
+// the window (zoomed), which sets the axes itself: the chart's own zoom
+// lays the ticks out at the old interval over the new range.
 class GraphChartView : public QChartView {
 public:
     explicit GraphChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {
-        setRubberBand(QChartView::RectangleRubberBand);
+        setRubberBand(QChartView::NoRubberBand);
         setRenderHint(QPainter::Antialiasing, true);
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
+        band_ = new QRubberBand(QRubberBand::Rectangle, viewport());
+        band_->hide();
     }
     // The chart takes the room first; the curve list beside it yields.
     QSize sizeHint() const override { return QSize(640, 420); }
     std::function<void(double step)> hovered;
     std::function<void(double step)> chosen;  // a double click on a plot
     std::function<void()> resized;
+    // A part of the scene to show (a rubber band), or the scene point to
+    // zoom about by a factor (the wheel: below 1 in, above 1 out).
+    std::function<void(QRectF scene)> zoomedTo;
+    std::function<void(QPointF scene, double factor)> zoomedAbout;
 
 protected:
     void wheelEvent(QWheelEvent* e) override {
         const int d = e->angleDelta().y();
         if (d == 0) return;
-        const qreal f = d > 0 ? 0.8 : 1.25;
-        const QRectF r = chart()->plotArea();
-        const QPointF c = chart()->mapFromScene(mapToScene(e->position().toPoint()));
-        chart()->zoomIn(QRectF(c.x() - (c.x() - r.left()) * f, c.y() - (c.y() - r.top()) * f, r.width() * f,
-                               r.height() * f));
+        if (zoomedAbout) zoomedAbout(mapToScene(e->position().toPoint()), d > 0 ? 0.8 : 1.25);
         e->accept();
     }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            origin_ = e->position().toPoint();
+            banding_ = true;
+            band_->setGeometry(QRect(origin_, QSize()));
+            band_->show();
+            e->accept();
+            return;
+        }
+        if (e->button() == Qt::RightButton && zoomedAbout) {
+            zoomedAbout(mapToScene(e->position().toPoint()), 2);
+            e->accept();
+            return;
+        }
+        QChartView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (banding_ && e->button() == Qt::LeftButton) {
+            banding_ = false;
+            band_->hide();
+            const QRect r = QRect(origin_, e->position().toPoint()).normalized();
+            // A click, not a drag, zooms nowhere.
+            if (r.width() > 2 && r.height() > 2 && zoomedTo) zoomedTo(mapToScene(r).boundingRect());
+            e->accept();
+            return;
+        }
+        QChartView::mouseReleaseEvent(e);
+    }
     void mouseMoveEvent(QMouseEvent* e) override {
+        if (banding_) band_->setGeometry(QRect(origin_, e->position().toPoint()).normalized());
         QChartView::mouseMoveEvent(e);
         bool overChart = false;
         const std::optional<qreal> step = StepAt(e->position().toPoint(), overChart);
         if (hovered && step) hovered(*step);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
+        banding_ = false;
+        band_->hide();
         bool overChart = false;
         const std::optional<qreal> step = StepAt(e->position().toPoint(), overChart);
         if (chosen && step) chosen(*step);
@@ -86,6 +126,13 @@ protected:
         }
         QChartView::mouseDoubleClickEvent(e);
     }
+
+private:
+    QRubberBand* band_;
+    QPoint origin_;
+    bool banding_ = false;
+
+protected:
     // The step under a point of the view, over the plot of any panel (they
     // share the steps); overChart tells whether the point is on a chart.
     std::optional<qreal> StepAt(const QPoint& p, bool& overChart) {
@@ -112,6 +159,8 @@ namespace {
 const QColor kCurveColours[] = {QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),
                                 QColor(255, 127, 14), QColor(148, 103, 189), QColor(140, 86, 75),
                                 QColor(227, 119, 194), QColor(127, 127, 127)};
+// The preview's marker: black, unlike every curve.
+const QColor kMarkerColour(0, 0, 0);
 
 const struct {
     const char* label;
@@ -129,16 +178,6 @@ const struct {
 // The charts' margins, left, right and top (narrow: the axes' labels and
 // titles go near the edges).
 constexpr int kChartMargin = 6;
-
-// Ticks 1, 2 or 5 times a power of ten apart, on multiples of that.
-void SetRoundTicks(QValueAxis* y, double span) {
-    const double every = RoundTickInterval(span, 6);
-    if (y->tickType() == QValueAxis::TicksDynamic && y->tickInterval() == every && y->tickAnchor() == 0) return;
-    const QSignalBlocker b(y);
-    y->setTickType(QValueAxis::TicksDynamic);
-    y->setTickAnchor(0);
-    y->setTickInterval(every);
-}
 
 QString Name(const CurveSpec& c) { return QString::fromStdString(CurveName(c)); }
 
@@ -198,6 +237,8 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     Panels->addItems({QStringLiteral("Axes left and right"), QStringLiteral("Stacked panels")});
     Panels->setToolTip(QStringLiteral("One y axis per kind of quantity, or one panel per kind over the same steps"));
     ResetZoom = new QPushButton(QStringLiteral("Reset Zoom"), this);
+    AxisLimitsButton = new QPushButton(QStringLiteral("Axis Limits..."), this);
+    AxisLimitsButton->setToolTip(QStringLiteral("The minimum, maximum and scale of an axis, kept until set back to automatic"));
     SaveImageButton = new QPushButton(QStringLiteral("Save Image..."), this);
     SaveDataButton = new QPushButton(QStringLiteral("Save Data..."), this);
     ReloadButton = new QPushButton(QStringLiteral("Reload"), this);
@@ -243,10 +284,12 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     chart_->addAxis(x, Qt::AlignBottom);
     xAxis_ = x;
     connect(x, &QValueAxis::rangeChanged, this, [this] {
-        SetStepTicks();
+        if (!SettingAxisRange()) SetStepTicks();
         FollowSteps();
     });
     SetStepTicks();
+    view_->zoomedTo = [this](QRectF r) { ZoomToScene(r); };
+    view_->zoomedAbout = [this](QPointF at, double f) { ZoomAboutScene(at, f); };
 
     // Four rows of controls, each short enough that the window, at its
     // least width, shows every control whole.
@@ -257,7 +300,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     auto* sampling = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{ByTime, BySteps, EverySteps}) sampling->addWidget(w);
     sampling->addStretch(1);
-    for (QWidget* w : std::initializer_list<QWidget*>{LogY, Panels, ResetZoom}) sampling->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{LogY, Panels, AxisLimitsButton, ResetZoom}) sampling->addWidget(w);
     auto* image = new QHBoxLayout;
     image->addWidget(new QLabel(QStringLiteral("Image size:"), this));
     for (QWidget* w : std::initializer_list<QWidget*>{ImageSizeMode, ImageWidth, ImageHeight, ImageDpi})
@@ -270,6 +313,8 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
         files->addWidget(w);
     files->addStretch(1);
     files->addWidget(FullDigits);
+    HelpButton = AddAnalysisHelp(this, QStringLiteral("graphs"));
+    files->addWidget(HelpButton);
     auto* middle = new QHBoxLayout;
     middle->addWidget(CurveList);
     // Charts taller than the window (stacked panels on a low screen) scroll.
@@ -306,6 +351,7 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     connect(LogY, &QCheckBox::toggled, this, [this] { LogYChanged(); });
     connect(Panels, &QComboBox::currentIndexChanged, this, [this](int i) { SetStacked(i == 1); });
     connect(ResetZoom, &QPushButton::clicked, this, [this] { ResetZoomClick(); });
+    connect(AxisLimitsButton, &QPushButton::clicked, this, [this] { AxisLimitsClick(); });
     connect(SaveImageButton, &QPushButton::clicked, this, [this] { SaveImageClick(); });
     connect(SaveDataButton, &QPushButton::clicked, this, [this] { SaveDataClick(); });
     connect(ReloadButton, &QPushButton::clicked, this, [this] { LoadHistory(); });
@@ -471,6 +517,7 @@ void GraphsWindow::RuleChanged() {
 // panel of its own (the first kind in the top chart). The series go with
 // the axes and are made again by Refresh.
 void GraphsWindow::MakeYAxes() {
+    deepest_.clear();
     for (auto& segs : series_)
         for (QLineSeries* s : segs) {
             if (s->chart()) s->chart()->removeSeries(s);
@@ -510,23 +557,23 @@ void GraphsWindow::MakeYAxes() {
             x = px;
         }
         QAbstractAxis* axis;
-        if (LogY && LogY->isChecked()) {
+        if (LogOf(static_cast<AxisGroup>(g))) {
             auto* y = new QLogValueAxis(chart);
-            y->setLabelFormat(QStringLiteral("%g"));
             y->setBase(10);
             y->setMinorTickCount(8);
+            SetYRange(y, 0.1, 1);
             // Whole decades at any zoom, so that powers of ten label it.
             connect(y, &QLogValueAxis::rangeChanged, this, [y](qreal lo, qreal hi) {
-                const DecadeRange d = DecadesAround(lo, hi);
-                if (d.lo != lo || d.hi != hi) y->setRange(d.lo, d.hi);
+                if (!SettingAxisRange()) SetYRange(y, lo, hi);
             });
             axis = y;
         } else {
             auto* y = new QValueAxis(chart);
-            y->setLabelFormat(QStringLiteral("%.6g"));
+            SetRoundRange(y, 0, 1);
             // Round ticks at any zoom: 1, 2 or 5 times a power of ten apart.
-            connect(y, &QValueAxis::rangeChanged, this, [y] { SetRoundTicks(y, y->max() - y->min()); });
-            SetRoundTicks(y, y->max() - y->min());
+            connect(y, &QValueAxis::rangeChanged, this, [y] {
+                if (!SettingAxisRange()) RoundTicksOf(y);
+            });
             axis = y;
         }
         axis->setTitleText(GroupTitle(static_cast<AxisGroup>(g)));
@@ -575,13 +622,93 @@ void GraphsWindow::FollowSteps() {
     auto* top = static_cast<QValueAxis*>(xAxis_);
     for (QChart* p : panels_) {
         auto* px = static_cast<QValueAxis*>(p->axes(Qt::Horizontal).value(0));
-        px->setTickType(QValueAxis::TicksDynamic);
-        px->setTickAnchor(top->tickAnchor());
-        px->setTickInterval(top->tickInterval());
-        px->setRange(top->min(), top->max());
+        if (px->min() != top->min() || px->max() != top->max()) SetStepRange(px, top->min(), top->max());
     }
     PlaceMarkers();
 }
+
+// The chart whose plot holds a point of the scene, if any.
+QChart* GraphsWindow::ChartAt(QPointF scene) const {
+    for (QChart* c : AllCharts())
+        if (c->mapRectToScene(c->plotArea()).contains(scene)) return c;
+    return nullptr;
+}
+
+// The steps of every panel and the y axes of chart c to the parts given
+// (fractions of the plot, x from the left, y from the bottom).
+// A zoom that would leave a label cut (longer numbers than the axes have
+// room for) is not made: the zoom stops at the depth its labels fit.
+void GraphsWindow::ZoomChart(QChart* c, double x0, double x1, double y0, double y1) {
+    struct Range {
+        QAbstractAxis* axis;
+        double lo, hi;
+    };
+    std::vector<Range> before;
+    auto keep = [&before](QAbstractAxis* a) {
+        if (auto* v = qobject_cast<QValueAxis*>(a)) before.push_back({a, v->min(), v->max()});
+        else if (auto* l = qobject_cast<QLogValueAxis*>(a)) before.push_back({a, l->min(), l->max()});
+    };
+    // Zooming in, the axes at their depth already stay; zooming out, all
+    // move and may go deeper again afterwards.
+    const bool in = std::abs(x1 - x0) < 1;
+    if (!in) deepest_.clear();
+    std::vector<QAbstractAxis*> axes;
+    for (QAbstractAxis* a : std::vector<QAbstractAxis*>{xAxis_})
+        if (!in || std::find(deepest_.begin(), deepest_.end(), a) == deepest_.end()) axes.push_back(a);
+    for (QAbstractAxis* a : c->axes(Qt::Vertical))
+        if (!in || std::find(deepest_.begin(), deepest_.end(), a) == deepest_.end()) axes.push_back(a);
+    for (QAbstractAxis* a : axes) keep(a);
+    const bool wasCut = !CutTexts().isEmpty();
+    auto zoom = [&](QAbstractAxis* a) {
+        return a == xAxis_ ? ZoomAxis(a, x0, x1, true) : ZoomAxis(a, y0, y1, false);
+    };
+    auto restore = [&](const Range& r) {
+        if (r.axis == xAxis_) SetStepRange(static_cast<QValueAxis*>(r.axis), r.lo, r.hi);
+        else SetYRange(r.axis, r.lo, r.hi);
+    };
+    bool any = false;
+    for (QAbstractAxis* a : axes) any = zoom(a) || any;
+    if (!any) return;
+    FollowSteps();
+    AlignPanels();
+    if (!wasCut && !CutTexts().isEmpty()) {
+        // Some axis went too deep: each in turn, the step axis first; one
+        // that would cut a label keeps its range.
+        for (const Range& r : before) restore(r);
+        for (const Range& r : before) {
+            if (!zoom(r.axis)) continue;
+            FollowSteps();
+            AlignPanels();
+            if (CutTexts().isEmpty()) continue;
+            restore(r);
+            deepest_.push_back(r.axis);
+            FollowSteps();
+            AlignPanels();
+        }
+    }
+    zoomed_ = true;
+    PlaceMarkers();
+}
+
+void GraphsWindow::ZoomToScene(QRectF r) {
+    QChart* c = ChartAt(r.center());
+    if (!c) return;
+    const QRectF plot = c->mapRectToScene(c->plotArea());
+    r = r.intersected(plot);
+    if (r.isEmpty()) return;
+    ZoomChart(c, (r.left() - plot.left()) / plot.width(), (r.right() - plot.left()) / plot.width(),
+              (plot.bottom() - r.bottom()) / plot.height(), (plot.bottom() - r.top()) / plot.height());
+}
+
+void GraphsWindow::ZoomAboutScene(QPointF at, double f) {
+    QChart* c = ChartAt(at);
+    if (!c) return;
+    const QRectF plot = c->mapRectToScene(c->plotArea());
+    const double px = (at.x() - plot.left()) / plot.width(), py = (plot.bottom() - at.y()) / plot.height();
+    ZoomChart(c, px * (1 - f), px * (1 - f) + f, py * (1 - f), py * (1 - f) + f);
+}
+
+bool GraphsWindow::LogOf(AxisGroup g) const { return limits_[static_cast<int>(g)].log; }
 
 void GraphsWindow::SetStacked(bool stacked) {
     if (Panels->currentIndex() != (stacked ? 1 : 0)) {
@@ -589,22 +716,82 @@ void GraphsWindow::SetStacked(bool stacked) {
         return;
     }
     MakeYAxes();
-    chart_->zoomReset();
+    zoomed_ = false;
     dirty_ = true;
     Refresh();
 }
 
 void GraphsWindow::LogYChanged() {
+    for (AxisLimits& l : limits_) {
+        l.log = LogY->isChecked();
+        // Hand limits that a log axis cannot take go back to automatic.
+        if (l.log && l.manual && !(l.min > 0)) l.manual = false;
+    }
     // Points of the old scale (zero or negative ones) must not meet the log axis.
     MakeYAxes();
-    chart_->zoomReset();
+    zoomed_ = false;
+    dirty_ = true;
+    Refresh();
+}
+
+void GraphsWindow::AxisLimitsClick() {
+    std::vector<int> axes{-1};
+    QStringList names{QStringLiteral("step")};
+    for (const CurveSpec& c : sampler_.curves) {
+        const int g = static_cast<int>(GroupOf(c.kind));
+        if (!yAxes_[g] || std::find(axes.begin(), axes.end(), g) != axes.end()) continue;
+        axes.push_back(g);
+        names << GroupTitle(static_cast<AxisGroup>(g));
+    }
+    names << QStringLiteral("Cancel");
+    const int i = dialogs_.askChoice(this, QStringLiteral("The limits of which axis?"), names);
+    if (i < 0 || i >= static_cast<int>(axes.size())) return;
+    SetAxisLimits(axes[static_cast<std::size_t>(i)]);
+}
+
+void GraphsWindow::SetAxisLimits(int group) {
+    AxisLimits& now = group < 0 ? stepLimits_ : limits_[group];
+    QAbstractAxis* a = group < 0 ? xAxis_ : yAxes_[group];
+    if (!a) return;
+    const QString title = group < 0 ? QStringLiteral("step") : GroupTitle(static_cast<AxisGroup>(group));
+    AxisLimits shown = now;
+    if (auto* v = qobject_cast<QValueAxis*>(a)) {
+        shown.min = v->min();
+        shown.max = v->max();
+    } else if (auto* l = qobject_cast<QLogValueAxis*>(a)) {
+        const DecadeRange d = DecadesAround(l->min(), l->max());
+        shown.min = d.lo;
+        shown.max = d.hi;
+    }
+    AxisLimits next = now;
+    if (!dialogs_.getAxisLimits(this, title, group >= 0, shown, next)) return;
+    if (next.manual && !(std::isfinite(next.min) && std::isfinite(next.max) && next.min < next.max)) {
+        dialogs_.showError(this, QStringLiteral("The limits of the axis \"%1\" were not changed: the minimum must be a "
+                                                "number below the maximum.").arg(title));
+        return;
+    }
+    if (next.manual && next.log && !(next.min > 0)) {
+        dialogs_.showError(this, QStringLiteral("The limits of the axis \"%1\" were not changed: a log scale needs a "
+                                                "minimum above zero.").arg(title));
+        return;
+    }
+    const bool logChanged = next.log != now.log;
+    now = next;
+    if (logChanged) {
+        bool all = true;
+        for (int g = 0; g < kAxisGroups; ++g) all = all && (!yAxes_[g] || limits_[g].log);
+        const QSignalBlocker b(LogY);
+        LogY->setChecked(all);
+        MakeYAxes();
+    }
+    zoomed_ = false;
     dirty_ = true;
     Refresh();
 }
 
 void GraphsWindow::ResetZoomClick() {
-    chart_->zoomReset();
-    for (QChart* p : panels_) p->zoomReset();
+    zoomed_ = false;
+    deepest_.clear();
     dirty_ = true;
     Refresh();
 }
@@ -624,7 +811,6 @@ void GraphsWindow::Refresh() {
     if (!dirty_ && shownSamples_ == sampler_.samples.size()) return;
     dirty_ = false;
     shownSamples_ = sampler_.samples.size();
-    const bool log = LogY->isChecked();
     const std::size_t nc = sampler_.curves.size();
     // Series of curves that are gone.
     while (series_.size() > nc) {
@@ -649,7 +835,7 @@ void GraphsWindow::Refresh() {
         const CurveSpec& curve = sampler_.curves[i];
         const int group = static_cast<int>(GroupOf(curve.kind));
         QAbstractAxis* yAxis = yAxes_[group];
-        const CurvePoints pts = PointsOfCurve(sampler_.samples, i, log);
+        const CurvePoints pts = PointsOfCurve(sampler_.samples, i, LogOf(static_cast<AxisGroup>(group)));
         QString name = Name(curve);
         if (pts.hasGaps) name += QStringLiteral(" (gaps: not computable)");
         else if (pts.hasNonPositive) name += QStringLiteral(" (gaps: not positive)");
@@ -694,46 +880,23 @@ void GraphsWindow::Refresh() {
             segs[k]->setName(name);
         }
     }
-    if (!chart_->isZoomed()) {
-        const StepRange r = sampler_.samples.empty() ? StepRange{0, 1}
-                                                     : StepRangeOf(sampler_.samples.front().step, sampler_.samples.back().step);
-        {
-            // The interval of the new range first (see the y axes below).
-            auto* x = static_cast<QValueAxis*>(xAxis_);
-            const QSignalBlocker b(x);
-            x->setTickInterval(static_cast<double>(StepTickInterval(r.hi - r.lo)));
-        }
-        xAxis_->setRange(r.lo, r.hi);
+    if (!zoomed_) {
+        StepRange r = sampler_.samples.empty()
+                           ? StepRange{0, 1}
+                           : StepRangeOf(sampler_.samples.front().step, sampler_.samples.back().step);
+        if (stepLimits_.manual) r = {stepLimits_.min, stepLimits_.max};
+        SetStepRange(static_cast<QValueAxis*>(xAxis_), r.lo, r.hi);
         FollowSteps();
         for (int g = 0; g < kAxisGroups; ++g) {
-            QAbstractAxis* yAxis = yAxes_[g];
-            if (!yAxis) continue;
-            double lo = spans[g].lo, hi = spans[g].hi;
-            if (!spans[g].any) {
-                lo = log ? 0.1 : 0;
-                hi = 1;
-            } else if (hi <= lo) {
-                const double pad = lo != 0 ? std::abs(lo) * 0.05 : 1;
-                lo -= pad;
-                hi += pad;
-                if (log && lo <= 0) lo = hi / 10;
-            } else if (!log) {
-                const double pad = (hi - lo) * 0.05;
-                lo -= pad;
-                hi += pad;
+            if (!yAxes_[g]) continue;
+            const AxisLimits& m = limits_[g];
+            if (m.manual) {
+                SetYRange(yAxes_[g], m.min, m.max);
+                continue;
             }
-            if (auto* linear = qobject_cast<QValueAxis*>(yAxis)) {
-                // The interval first: the chart lays the ticks out at once,
-                // and an interval of the old range over a far larger one
-                // would be millions of ticks.
-                SetRoundTicks(linear, hi - lo);
-                linear->setRange(lo, hi);
-                linear->applyNiceNumbers();
-                SetRoundTicks(linear, linear->max() - linear->min());
-            } else {
-                const DecadeRange d = DecadesAround(lo, hi);
-                yAxis->setRange(d.lo, d.hi);
-            }
+            const StepRange a = AutomaticLimits(spans[g].lo, spans[g].hi, spans[g].any,
+                                                NonNegative(static_cast<AxisGroup>(g)), m.log);
+            SetYRange(yAxes_[g], a.lo, a.hi, true);
         }
     }
     for (std::size_t i = 0; i < entries.size(); ++i) legends_[i]->SetEntries(std::move(entries[i]));
@@ -750,11 +913,7 @@ void GraphsWindow::Refresh() {
 // Whole steps at any zoom: ticks on multiples of a whole interval.
 void GraphsWindow::SetStepTicks() {
     auto* x = static_cast<QValueAxis*>(xAxis_);
-    const std::int64_t every = StepTickInterval(x->max() - x->min());
-    const QSignalBlocker b(x);
-    x->setTickType(QValueAxis::TicksDynamic);
-    x->setTickAnchor(0);
-    x->setTickInterval(static_cast<double>(every));
+    SetStepRange(x, x->min(), x->max());
 }
 
 std::vector<QChart*> GraphsWindow::AllCharts() const {
@@ -799,6 +958,7 @@ std::vector<QRect> GraphsWindow::ArrangeCharts(QSizeF size) {
 void GraphsWindow::AlignPanels() {
     const std::vector<QChart*> charts = AllCharts();
     aligning_ = true;
+    FitTicks();
     for (QChart* c : charts) {
         QMargins m = c->margins();
         m.setLeft(kChartMargin);
@@ -899,10 +1059,12 @@ const Sample* GraphsWindow::NearestSample(double step) const {
 // A dashed line across every plot at the previewed snapshot's step.
 void GraphsWindow::PlaceMarkers() {
     const Preview* shown = doc_.Previewed();
+    if (shown && !historyPath_.isEmpty() && PreviewSource && !SameFile(PreviewSource(), historyPath_))
+        shown = nullptr;
     const std::vector<QChart*> charts = AllCharts();
     while (markers_.size() < charts.size()) {
         auto* line = new QGraphicsLineItem;
-        line->setPen(QPen(QColor(200, 0, 0), 1.5, Qt::DashLine));
+        line->setPen(QPen(kMarkerColour, 1.5, Qt::DashLine));
         line->setZValue(1000);
         view_->scene()->addItem(line);
         markers_.push_back(line);
@@ -983,7 +1145,19 @@ bool GraphsWindow::SaveImage(const QString& path) {
     figure.shown = view_->size();
     figure.screenDpi = view_->logicalDpiY();
     figure.title = windowTitle();
-    const QByteArray bytes = FigureFileBytes(figure, QFileInfo(path).suffix(), ImageOptions(), &error);
+    const QString suffix = QFileInfo(path).suffix();
+    const ChartImageOptions options = ImageOptions();
+    // Laid out in the first style that leaves every label whole.
+    const QSizeF layout = FigureLayoutSize(figure, suffix, options);
+    QByteArray bytes;
+    if (FitFigure(layout) < 0) {
+        const bool cm = options.size == ImageSize::Centimetres;
+        error = FigureTooSmall(layout, cm ? options.height / layout.height() : 0);
+    } else {
+        bytes = FigureFileBytes(figure, suffix, options, &error);
+    }
+    ApplyFigureStyle(0);
+    PlaceLegend();
     try {
         if (bytes.isEmpty()) throw std::runtime_error(error.toLocal8Bit().toStdString());
         WriteFileReplacing(path.toLocal8Bit().toStdString(), std::string_view(bytes.constData(), bytes.size()));

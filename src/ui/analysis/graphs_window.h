@@ -1,6 +1,8 @@
 // The graphs window (Analysis > Graphs...): curves of chosen quantities
 // against the step count, sampled during the main window's runs, with zoom
-// by wheel and rubber band, a log scale for y, and export of the picture
+// by wheel and rubber band (never deeper than the axes' labels stay whole),
+// a log scale for y, limits set by hand per axis (kept with the graph until
+// set back to automatic), and export of the picture
 // (PNG, SVG or PDF, laid out afresh at the size asked for; see
 // chart_export.h) and of the samples (CSV). Quantities of one kind share a
 // y axis, the kinds alternate left and right, or, as the user chooses, each
@@ -19,6 +21,9 @@
 // history file.
 #pragma once
 
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
 #include <QWidget>
 #include <chrono>
 
@@ -26,6 +31,7 @@
 #include "app/document.h"
 #include "ui/analysis/chart_axes.h"
 #include "ui/analysis/chart_export.h"
+#include "ui/common/dialog_seam.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -69,6 +75,9 @@ public:
     int SegmentCount(int curve) const;
     QString LegendText(int curve) const;
     QChart* Chart() const;
+    // The texts of the charts shortened to fit ("12…", "kinetic measur…"):
+    // none, normally.
+    QStringList CutTexts() const;
 
     // Exports; false (after an error box) when the file could not be written.
     // The picture is the chart as drawn with its legend, at the size the
@@ -88,9 +97,18 @@ public:
     // Stacked panels, one per kind of quantity, instead of axes left and right.
     void SetStacked(bool stacked);
     bool SaveData(const QString& path);
+    // Asks for the limits of the step axis (group -1) or of a group's y
+    // axis, and keeps them with the graph (Reset Zoom returns to them).
+    void SetAxisLimits(int group);
     // Told the step of the sample nearest to a double click on a plot (the
     // main window previews that snapshot).
     std::function<void(std::int64_t step)> StepChosen;
+    // The history file the previewed snapshot comes from (empty when
+    // unknown); a graph of a history shows the preview's marker only for a
+    // snapshot of its own file.
+    std::function<QString()> PreviewSource;
+    // The history file shown, empty for a graph of the runs.
+    const QString& HistoryPath() const { return historyPath_; }
     // The preview's marker in the chart of a group, for tests (null or
     // hidden when there is no preview).
     QGraphicsLineItem* MarkerOf(AxisGroup g) const;
@@ -99,7 +117,7 @@ public:
     QComboBox *Quantity, *Axis;
     QComboBox* Panels;  // y axes left and right, or stacked panels
     QSpinBox *SlotA, *SlotB, *EverySteps;
-    QPushButton *AddCurve, *RemoveCurve, *ResetZoom, *SaveImageButton, *SaveDataButton, *ReloadButton;
+    QPushButton *AddCurve, *RemoveCurve, *ResetZoom, *AxisLimitsButton, *SaveImageButton, *SaveDataButton, *ReloadButton;
     QListWidget* CurveList;
     QRadioButton *ByTime, *BySteps;
     QCheckBox* LogY;
@@ -110,6 +128,7 @@ public:
     QDoubleSpinBox *ImageWidth, *ImageHeight;
     QSpinBox* ImageDpi;
     QCheckBox* Transparent;  // PNG and SVG without a background
+    QPushButton* HelpButton;  // and F1: the help on graphs
 
 private:
     void PreviewChanged() override { PlaceMarkers(); }
@@ -128,12 +147,24 @@ private:
     void RuleChanged();
     void LogYChanged();
     void ResetZoomClick();
+    void AxisLimitsClick();
     void SaveImageClick();
     void SaveDataClick();
     void FillCurveList();
     void MakeYAxes();
     void SetStepTicks();
     void FollowSteps();
+    QChart* ChartAt(QPointF scene) const;
+    // The figure's styles (graphs_figure.cpp): the first in which nothing
+    // is cut at a layout size, or -1; the message when none fits.
+    void ApplyFigureStyle(int level);
+    void FitTicks();
+    int FitFigure(QSizeF layout);
+    QString FigureTooSmall(QSizeF layout, double cmPerPixel);
+    void ZoomChart(QChart* c, double x0, double x1, double y0, double y1);
+    void ZoomToScene(QRectF r);
+    void ZoomAboutScene(QPointF at, double factor);
+    bool LogOf(AxisGroup g) const;
     void RemovePanels();
     void PlaceLegend();
     void PlaceMarkers();
@@ -173,4 +204,13 @@ private:
     std::vector<QGraphicsLineItem*> markers_;  // the preview's, one per chart
     bool markersShown_ = true;
     bool aligning_ = false, alignQueued_ = false;
+    bool zoomed_ = false;
+    std::vector<QAbstractAxis*> deepest_;  // axes zoomed as deep as their labels fit
+    AxisLimits limits_[kAxisGroups];  // per y axis: by hand or automatic, log or linear
+    AxisLimits stepLimits_;
+    int styleLevel_ = 0;
+    bool windowFonts_ = false;
+    QFont labelsFont_, titleFont_;  // the axes' own, for the window's style
+    bool legendFontKept_ = false;
+    QFont legendFont_;
 };

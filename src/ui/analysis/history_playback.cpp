@@ -44,7 +44,11 @@ HistoryPlayback::HistoryPlayback(THistoryWindow& window) : QWidget(&window), win
     row->addStretch(1);
 
     timer_ = new QTimer(this);
-    auto interval = [this] { timer_->setInterval(Interval()); };
+    timer_->setTimerType(Qt::PreciseTimer);
+    auto interval = [this] {
+        timer_->setInterval(Interval());
+        Rebase();
+    };
     interval();
     connect(Speed, &QDoubleSpinBox::valueChanged, this, interval);
     connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
@@ -64,6 +68,7 @@ void HistoryPlayback::Play() {
     const int n = static_cast<int>(window_.Steps().size());
     if (n == 0) return;
     if (Current() < 0 || Current() >= n - 1) window_.SelectIndex(0);
+    Rebase();
     timer_->start();
     ShowPlayText();
 }
@@ -102,8 +107,12 @@ void HistoryPlayback::Tick() {
         Pause();
         return;
     }
-    const int next = std::min(Current() + Stride(), n - 1);
+    // Moved by the user meanwhile: the time counts from there.
+    if (Current() != lastShown_) Rebase();
+    const double due = baseIndex_ + std::floor(clock_.elapsed() / 1000.0 * Speed->value() + 1e-9);
+    const int next = static_cast<int>(std::min<double>(std::max<double>(Current() + Stride(), due), n - 1));
     window_.SelectIndex(next);
+    lastShown_ = Current();
     const bool shown = window_.Selected() && window_.Selected()->info.step == window_.Steps()[static_cast<std::size_t>(next)];
     if (next == n - 1 || !shown) Pause();  // the end, or a snapshot that could not be read
 }
@@ -114,4 +123,10 @@ void HistoryPlayback::Update() {
     const bool any = !window_.Steps().empty();
     for (QPushButton* b : {HomeButton, BackOneButton, PlayButton, ForwardOneButton, EndButton}) b->setEnabled(any);
     if (!any) Pause();
+}
+
+void HistoryPlayback::Rebase() {
+    baseIndex_ = std::max(0, Current());
+    lastShown_ = Current();
+    clock_.start();
 }

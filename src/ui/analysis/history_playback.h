@@ -2,11 +2,13 @@
 // snapshots per second, one snapshot back or forward, the first and the
 // last. Each shown snapshot is chosen through the window as if by the
 // slider, so the main window previews it. Playing stops at the last
-// snapshot; Play there starts again from the first. Faster than 50
+// snapshot; Play there starts again from the first. Faster than 60
 // snapshots per second, each tick moves on by several (the stride), the
-// last one always shown.
+// last one always shown. Playing keeps to the speed asked: a tick that
+// comes late (a slow drawing) moves on as far as the time since Play says.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QDoubleSpinBox;
@@ -21,7 +23,7 @@ public:
 
     QPushButton *PlayButton, *HomeButton, *BackOneButton, *ForwardOneButton, *EndButton;
     QDoubleSpinBox* Speed;  // snapshots per second
-    static constexpr int kTicksPerSecond = 50;  // at most
+    static constexpr int kTicksPerSecond = 60;  // at most
     // Snapshots moved on per tick, and the milliseconds between ticks.
     int Stride() const;
     int Interval() const;
@@ -43,6 +45,11 @@ private:
     int Current() const;
     void ShowPlayText();
 
+    // Where the time since Play counts from: the snapshot and the clock.
+    void Rebase();
+
     THistoryWindow& window_;
     QTimer* timer_;
+    QElapsedTimer clock_;
+    int baseIndex_ = 0, lastShown_ = -1;
 };

@@ -1,6 +1,7 @@
 // The History window: choosing, previewing, restoring and saving the
-// snapshots of a history file. The list of snapshots is read again every
-// second while the window is shown, so a recording under way shows up.
+// snapshots of a history file. The list of snapshots is read once; every
+// second while the window is shown, a changed file adds its new steps, so a
+// recording under way shows up.
 #include "ui/analysis/history_window.h"
 
 #include <QCloseEvent>
@@ -14,13 +15,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 #include "ui/analysis/window_beside.h"
-#include "history/history_switches.h"
 #include "ui/analysis/history_playback.h"
+#include "persist/io_error.h"
 #include "persist/state_file.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/common/file_dialog_folder.h"
+#include "ui/help/help_window.h"
 #include "app/document.h"
 
 namespace {
@@ -63,6 +66,8 @@ THistoryWindow::THistoryWindow(Document& doc, DialogSeam& dialogs, QWidget* pare
     SaveAsButton->setObjectName(QStringLiteral("SaveAsButton"));
     BackButton = new QPushButton(QStringLiteral("Back"));
     BackButton->setObjectName(QStringLiteral("BackButton"));
+    HelpButton = AddAnalysisHelp(this, QStringLiteral("history"));
+    buttons->addWidget(HelpButton);
     buttons->addStretch(1);
     for (QPushButton* b : {RestoreButton, SaveAsButton, BackButton}) {
         b->setAutoDefault(false);
@@ -129,12 +134,14 @@ void THistoryWindow::OpenClick() {
 
 void THistoryWindow::OpenFile(const QString& path) {
     try {
-        auto file = Document::OpenHistory(Local8(path));
+        auto file = std::make_unique<HistoryReader>(Local8(path));
+        const auto mark = file->ChangeMark();
         auto steps = file->Steps();
         Playback->Pause();
         doc_.EndPreview();
         file_ = std::move(file);
         steps_ = std::move(steps);
+        mark_ = mark;
         selected_.reset();
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
@@ -143,12 +150,23 @@ void THistoryWindow::OpenFile(const QString& path) {
     ShowList();
 }
 
+// The list is read whole once; later only the steps after the last one
+// known are added (a recording appends), unless that step has gone (a
+// recording that dropped the snapshots from a step on).
 void THistoryWindow::Reload() {
     if (!file_) return;
     try {
-        auto steps = file_->Steps();
-        if (steps == steps_) return;
-        steps_ = std::move(steps);
+        const auto mark = file_->ChangeMark();
+        if (mark == mark_) return;
+        if (!steps_.empty() && !file_->Has(steps_.back())) {
+            steps_ = file_->Steps();
+        } else {
+            const auto more = file_->StepsAfter(steps_.empty() ? std::numeric_limits<std::int64_t>::min() : steps_.back());
+            mark_ = mark;
+            if (more.empty()) return;
+            steps_.insert(steps_.end(), more.begin(), more.end());
+        }
+        mark_ = mark;
     } catch (const std::exception& e) {
         refresh_->stop();  // one report, not one a second
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
@@ -168,6 +186,13 @@ void THistoryWindow::ShowList() {
     if (selected_) {
         const auto it = std::lower_bound(steps_.begin(), steps_.end(), selected_->info.step);
         Slider->setValue(static_cast<int>(it - steps_.begin()));
+    } else {
+        // Nothing chosen (another history opened): the slider at the first
+        // snapshot and the step box at its step, nothing of the old file.
+        Slider->setValue(0);
+        StepBox->setValue(steps_.empty() || steps_.front() < INT_MIN || steps_.front() > INT_MAX
+                              ? 0
+                              : static_cast<int>(steps_.front()));
     }
     Playback->Update();
     ShowSelected();
@@ -181,7 +206,7 @@ void THistoryWindow::ShowSelected() {
         Info->setText(steps_.empty() ? QStringLiteral("No snapshots") : QStringLiteral("Choose a snapshot"));
         return;
     }
-    const HistorySnapshotInfo& i = selected_->info;
+    const ReadSnapshotInfo& i = selected_->info;
     Info->setText(QStringLiteral("Step %1    %2    %3")
                       .arg(i.step)
                       .arg(QString::fromStdString(i.switches), QString::fromStdString(i.takenAt)));
@@ -207,8 +232,8 @@ void THistoryWindow::SelectIndex(int i) {
         Slider->value() == i)
         return;
     try {
-        HistorySnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
-        const StepSwitches sw = SwitchesFromText(snap.info.switches);
+        ReadSnapshot snap = file_->Read(steps_[static_cast<std::size_t>(i)]);
+        const StepSwitches sw = snap.Switches();
         const SimState s = StateFromRecord(snap.record);
         selected_ = std::move(snap);
         doc_.BeginPreview(s, sw, selected_->info.step);
@@ -235,8 +260,8 @@ void THistoryWindow::RestoreClick() {
     try {
         const std::int64_t step = selected_->info.step;
         if (step < INT_MIN || step > INT_MAX)
-            throw HistoryError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
-        doc_.Restore(selected_->record, static_cast<std::int32_t>(step), SwitchesFromText(selected_->info.switches));
+            throw AppError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
+        doc_.Restore(selected_->record, static_cast<std::int32_t>(step), selected_->Switches());
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }
@@ -253,7 +278,7 @@ void THistoryWindow::SaveAsClick() {
     const QString path = dialogs_.getSaveFileName(this, r);
     if (path.isEmpty()) return;
     try {
-        Document::SaveSnapshot(Local8(path), selected_->record);
+        SaveSnapshotAs(Local8(path), selected_->record);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
     }

@@ -10,9 +10,10 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "history/history_file.h"
+#include "app/history_reader.h"
 
 class QLabel;
 class QPushButton;
@@ -36,13 +37,14 @@ public:
     QSpinBox* StepBox;
     QLabel* Info;
     QPushButton *RestoreButton, *SaveAsButton, *BackButton;
+    QPushButton* HelpButton;  // and F1: the help on histories
     HistoryPlayback* Playback;  // Play/Pause, one back or forward, first, last
 
     bool HasFile() const { return file_ != nullptr; }
     QString FilePath() const;
     const std::vector<std::int64_t>& Steps() const { return steps_; }
     // The snapshot shown, if any.
-    const HistorySnapshot* Selected() const { return selected_ ? &*selected_ : nullptr; }
+    const ReadSnapshot* Selected() const { return selected_ ? &*selected_ : nullptr; }
 
     void OpenClick();
     // Opens a history file; on failure keeps the one shown and reports.
@@ -69,9 +71,10 @@ private:
 
     Document& doc_;
     DialogSeam& dialogs_;
-    std::unique_ptr<HistoryFile> file_;
+    std::unique_ptr<HistoryReader> file_;
     std::vector<std::int64_t> steps_;
-    std::optional<HistorySnapshot> selected_;
+    std::pair<std::int64_t, std::int64_t> mark_{-1, -1};  // the file's change mark when steps_ was read
+    std::optional<ReadSnapshot> selected_;
     QTimer* refresh_;
     bool placed_ = false;
 };

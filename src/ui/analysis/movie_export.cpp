@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QDoubleSpinBox>
@@ -23,16 +24,17 @@
 
 #include "app/document.h"
 #include "core/number_text.h"
-#include "history/history_switches.h"
 #include "persist/atomic_write.h"
 #include "persist/io_error.h"
 #include "persist/state_file.h"
+#include "ui/analysis/frames_folder.h"
 #include "ui/analysis/history_playback.h"
 #include "ui/analysis/history_window.h"
 #include "ui/canvas/qt_canvas.h"
 #include "ui/canvas/scaled_canvas.h"
 #include "ui/canvas/view_widget.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/help/help_window.h"
 #include "view/projection.h"
 #include "view/scene_drawing.h"
 
@@ -92,12 +94,6 @@ MovieView MovieViewOf(const QWidget& window, const ViewWidget& area, const ViewS
     return mv;
 }
 
-QImage MovieFrame(const HistorySnapshot& snap, const MovieView& mv, int scale, Trails* trails) {
-    MovieOptions o;
-    o.scale = scale;
-    return DrawFrame(snap, PlanFrames(o, mv, {}, nullptr), trails);
-}
-
 QString FindFfmpeg() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
 
 std::vector<std::int64_t> MovieSteps(const std::vector<std::int64_t>& steps, std::int64_t first, std::int64_t last,
@@ -111,7 +107,7 @@ std::vector<std::int64_t> MovieSteps(const std::vector<std::int64_t>& steps, std
 }
 
 FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vector<std::int64_t>& steps,
-                     const std::function<HistorySnapshot(std::int64_t step)>& snapshot) {
+                     const std::function<ReadSnapshot(std::int64_t step)>& snapshot) {
     FramePlan plan;
     plan.font = mv.font;
     plan.label = o.label;
@@ -149,7 +145,7 @@ FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vect
     bool any = false;
     std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (std::int64_t step : steps) {
-        const HistorySnapshot snap = snapshot(step);
+        const ReadSnapshot snap = snapshot(step);
         SimState s;
         s.TaonCount = kMaxTaons;
         UnpackTaonRecord(s, snap.record);
@@ -182,7 +178,7 @@ FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vect
     return plan;
 }
 
-QString FrameLabel(const HistorySnapshot& snap, MovieLabel label) {
+QString FrameLabel(const ReadSnapshot& snap, MovieLabel label) {
     if (label == MovieLabel::None) return {};
     QString text = QStringLiteral("step %1").arg(snap.info.step);
     if (label == MovieLabel::StepAndTime) {
@@ -197,11 +193,11 @@ QString FrameLabel(const HistorySnapshot& snap, MovieLabel label) {
     return text;
 }
 
-QImage DrawFrame(const HistorySnapshot& snap, const FramePlan& plan, Trails* trails) {
+QImage DrawFrame(const ReadSnapshot& snap, const FramePlan& plan, Trails* trails) {
     SimState s;
     s.TaonCount = kMaxTaons;
     UnpackTaonRecord(s, snap.record);
-    const bool rovozivu = SwitchesFromText(snap.info.switches).Rovozivu;
+    const bool rovozivu = snap.Switches().Rovozivu;
     ViewState view = plan.view;
     QImage out(plan.size, QImage::Format_RGB32);
     out.fill(Qt::black);
@@ -236,10 +232,10 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
                         const std::function<bool(int done, int total)>& progress) {
     MovieResult r;
     std::vector<std::int64_t> steps;
-    std::unique_ptr<HistoryFile> file;
+    std::unique_ptr<HistoryReader> file;
     FramePlan plan;
     try {
-        file = Document::OpenHistory(Local8(o.historyPath));
+        file = std::make_unique<HistoryReader>(Local8(o.historyPath));
         steps = MovieSteps(file->Steps(), o.firstStep, o.lastStep, o.stride);
         if (!steps.empty())
             plan = PlanFrames(o, mv, steps, [&file](std::int64_t step) { return file->Read(step); });
@@ -272,10 +268,7 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
                 const QImage frame = DrawFrame(file->Read(steps[static_cast<std::size_t>(i)]), plan, t);
                 const QString name = QDir(o.output).filePath(
                     QStringLiteral("frame_%1.png").arg(i + 1, digits, 10, QLatin1Char('0')));
-                if (!frame.save(name, "PNG")) {
-                    r.error = QStringLiteral("The frame %1 could not be written.").arg(name);
-                    return r;
-                }
+                if (!WriteFrame(frame, name, &r.error)) return r;
             } catch (const std::exception& e) {
                 r.error = QString::fromLocal8Bit(e.what());
                 return r;
@@ -370,7 +363,7 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     }
     std::vector<std::int64_t> steps;
     try {
-        steps = Document::OpenHistory(Local8(path))->Steps();
+        steps = std::make_unique<HistoryReader>(Local8(path))->Steps();
     } catch (const std::exception& e) {
         dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
         return;
@@ -472,6 +465,9 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     layout->addRow(QStringLiteral("Speed:"), fps);
     layout->addRow(QStringLiteral("Write:"), kind);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    // Help (and F1) over the dialog, which blocks only the main window.
+    buttons->addButton(AddAnalysisHelp(&dlg, QStringLiteral("movies")), QDialogButtonBox::HelpRole);
+    dlg.setWindowModality(Qt::WindowModal);
     layout->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
@@ -514,6 +510,32 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
         o.output = dialogs.getSaveFileName(parent, r);
     }
     if (o.output.isEmpty()) return;
+    // Frames go into an empty folder: older frames are cleared when the
+    // user agrees, anything else is left alone and the export not made.
+    if (o.kind == MovieKind::Frames) {
+        const FolderContents in = LookInFolder(o.output);
+        const QString shown = QDir::toNativeSeparators(o.output);
+        if (in.others > 0) {
+            dialogs.showError(parent, QStringLiteral("The folder %1 holds %2 other than movie frames. The frames go "
+                                                     "into an empty folder: choose or make another one.")
+                                          .arg(shown, in.others == 1 ? QStringLiteral("1 entry")
+                                                                     : QStringLiteral("%1 entries").arg(in.others)));
+            return;
+        }
+        if (in.frames > 0) {
+            const QString text = QStringLiteral("The folder %1 holds %2 of an earlier export. Remove them and write the "
+                                                "new frames?")
+                                     .arg(shown, in.frames == 1 ? QStringLiteral("1 frame")
+                                                                : QStringLiteral("%1 frames").arg(in.frames));
+            if (dialogs.askChoice(parent, text, {QStringLiteral("Remove Old Frames"), QStringLiteral("Cancel")}) != 0)
+                return;
+            QString error;
+            if (!ClearFrames(o.output, &error)) {
+                dialogs.showError(parent, error);
+                return;
+            }
+        }
+    }
     settings.setValue(QStringLiteral("folder"),
                       o.kind == MovieKind::Frames ? o.output : QFileInfo(o.output).absolutePath());
 
@@ -528,9 +550,10 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     progress.reset();
     if (!res.ok && !res.cancelled) dialogs.showError(parent, res.error);
     else if (res.ok && o.kind == MovieKind::Frames)
-        dialogs.showInfo(parent, QStringLiteral("%1 frames of %2 x %3 pixels written to %4.")
+        dialogs.showInfo(parent, QStringLiteral("%1 frames of %2 x %3 pixels written to %4; the folder holds %5 files.")
                                      .arg(res.frames)
                                      .arg(res.frameSize.width())
                                      .arg(res.frameSize.height())
-                                     .arg(QDir::toNativeSeparators(o.output)));
+                                     .arg(QDir::toNativeSeparators(o.output))
+                                     .arg(LookInFolder(o.output).Total()));
 }

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "history/history_file.h"
+#include "app/history_reader.h"
 #include "view/trails.h"
 #include "view/view_area.h"
 #include "view/view_state.h"
@@ -83,13 +83,13 @@ std::vector<std::int64_t> MovieSteps(const std::vector<std::int64_t>& steps, std
 // each of them is read through `snapshot` (its steps given) to find the
 // extent of the points.
 FramePlan PlanFrames(const MovieOptions& o, const MovieView& mv, const std::vector<std::int64_t>& steps,
-                     const std::function<HistorySnapshot(std::int64_t step)>& snapshot);
+                     const std::function<ReadSnapshot(std::int64_t step)>& snapshot);
 
 // One frame by a plan; trails (when given) take its positions first.
-QImage DrawFrame(const HistorySnapshot& snap, const FramePlan& plan, Trails* trails);
+QImage DrawFrame(const ReadSnapshot& snap, const FramePlan& plan, Trails* trails);
 
 // The label of a snapshot's frame: "step 120", or "step 120   t = 0.12".
-QString FrameLabel(const HistorySnapshot& snap, MovieLabel label);
+QString FrameLabel(const ReadSnapshot& snap, MovieLabel label);
 
 struct MovieResult {
     bool ok = false;
@@ -98,9 +98,6 @@ struct MovieResult {
     QString error;  // for the user, when neither ok nor cancelled
     QSize frameSize;
 };
-
-// The frame of one snapshot; trails (when given) take its positions first.
-QImage MovieFrame(const HistorySnapshot& snap, const MovieView& mv, int scale, Trails* trails);
 
 // Writes the movie. progress(done, total) is called before each frame and
 // at the end; it returns false to cancel.

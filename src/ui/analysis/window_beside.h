@@ -9,15 +9,33 @@
 #pragma once
 
 #include <QRect>
+#include <vector>
 
 class QWidget;
 
 // least: the smallest the window can be made (frame included).
 QRect PlaceBeside(QSize frame, QSize least, const QRect& mainFrame, const QRect& keepClear, const QRect& screen);
 
-// Moves (and if need be shrinks) a shown window by PlaceBeside, beside
-// main and clear of keepClear (a widget of main), and raises it; placed
-// again once the window manager has given it its frame.
+// Where a new window goes among the windows open: the main window (whose
+// view area, mainView, holds no controls and may be covered) and the
+// others (covered nowhere, so that their title bars and controls stay
+// reachable). Beside them all, at its size or made smaller (not below
+// least), where the screen has room; else over the main window's view
+// (a small screen); else where it covers least of the others' controls,
+// never the rectangle to keep clear (the Go button) when there is a
+// choice. Pure geometry, frames included.
+struct Surroundings {
+    QRect screen;
+    QRect main, mainView, keepClear;
+    std::vector<QRect> others;
+};
+QRect PlaceAmong(QSize frame, QSize least, const Surroundings& s);
+
+// Moves (and if need be shrinks) a shown window by PlaceAmong, among main
+// (its view area the widget named "ViewArea" or else none) and the other
+// shown windows of the program, clear of keepClear (a widget of main),
+// and raises it; placed again once the window manager has given it its
+// frame.
 void OpenBeside(QWidget* window, QWidget* main, QWidget* keepClear);
 
 // The same beside the main window a window belongs to, clear of its Go

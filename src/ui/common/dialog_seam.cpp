@@ -3,6 +3,11 @@
 #include "ui/common/dialog_seam.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
+#include <algorithm>
 #include <QFileDialog>
 #include <QMimeDatabase>
 #include <QScreen>
@@ -56,6 +61,33 @@ public:
     }
 };
 
+}  // namespace
+
+void FitFileDialogColumns(QFileDialog& dlg) {
+    auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree) return;
+    QHeaderView* header = tree->header();
+    const QFontMetrics fm(tree->font());
+    // Columns: name, size, type, date modified; each as wide as its widest
+    // usual text (the header's own included) and a margin.
+    const QString widest[] = {QString(), QStringLiteral("1023.9 KiB"), QStringLiteral("Morvane1 run history"),
+                              QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 59)),
+                                                 QLocale::ShortFormat)};
+    int sum = 0;
+    for (int i = 1; i < 4 && i < header->count(); ++i) {
+        const QString title = tree->model() ? tree->model()->headerData(i, Qt::Horizontal).toString() : QString();
+        const int w = std::max(fm.horizontalAdvance(widest[i]), fm.horizontalAdvance(title) + 16) + 24;
+        header->resizeSection(i, w);
+        sum += w;
+    }
+    // Room left for the names and the places beside them.
+    const int least = sum + 260 + 200;
+    if (dlg.width() < least) dlg.resize(least, std::max(dlg.height(), 420));
+    if (header->count() > 0) header->resizeSection(0, std::max(header->sectionSize(0), 220));
+}
+
+namespace {
+
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
     NameOnlyIcons icons;
     QFileDialog dlg(parent, r.title);
@@ -71,6 +103,7 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& r, QFileDialog::
     if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
     if (QFileInfo(r.initialPath).isDir()) dlg.setDirectory(r.initialPath);
     else if (!r.initialPath.isEmpty()) dlg.selectFile(r.initialPath);
+    FitFileDialogColumns(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     return dlg.selectedFiles().first();
 }
@@ -117,6 +150,7 @@ QString DialogSeam::getFolder(QWidget* parent, const QString& title, const QStri
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     if (!start.isEmpty()) dlg.setDirectory(start);
+    FitFileDialogColumns(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     return dlg.selectedFiles().first();
 }

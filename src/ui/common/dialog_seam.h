@@ -14,6 +14,14 @@ struct FileDialogRequest {
     QString initialPath;    // a file to propose, or the folder to start in
 };
 
+// The limits of a graph's axis: automatic, or from min to max as set by
+// hand; a log scale or a linear one (not for a step axis).
+struct AxisLimits {
+    bool manual = false;
+    double min = 0, max = 1;
+    bool log = false;
+};
+
 class DialogSeam {
 public:
     virtual ~DialogSeam() = default;
@@ -37,11 +45,22 @@ public:
     // A folder (existing, or made in the dialog), starting at `start`; an
     // empty text when cancelled. By default a folder dialog.
     virtual QString getFolder(QWidget* parent, const QString& title, const QString& start);
+    // The limits of the axis titled `axis`, starting from `limits` (shown
+    // is its range as drawn, the hand limits' first values); withLog
+    // offers the log scale. False when cancelled. By default a dialog of
+    // its own (axis_limits_dialog.cpp).
+    virtual bool getAxisLimits(QWidget* parent, const QString& axis, bool withLog, const AxisLimits& shown,
+                               AxisLimits& limits);
 };
 
 // The type of a file by its name alone (the file is never opened): the
 // registered name of its type ("Morvane1 run history"), else "EXT File".
 QString FileTypeByName(const QString& fileName);
+
+// Qt's own file dialog with its columns wide enough for their texts (size,
+// type, date) and room left for the names.
+class QFileDialog;
+void FitFileDialogColumns(QFileDialog& dlg);
 
 // The real dialogs: QFileDialog and QMessageBox, all modal.
 class QtDialogs : public DialogSeam {

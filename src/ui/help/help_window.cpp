@@ -2,6 +2,8 @@
 #include "ui/help/help_window.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
@@ -10,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "ui/common/event_hook.h"
 
 namespace {
 
@@ -92,4 +96,36 @@ void THelpWindow::ShowContents(const QString& fileName) {
     show();
     raise();
     activateWindow();
+}
+
+void THelpWindow::ShowSection(const QString& fileName, const QString& anchor) {
+    ShowContents(fileName);
+    if (shown_ && !anchor.isEmpty()) Browser->scrollToAnchor(anchor);
+}
+
+void ShowAnalysisHelp(QWidget* from, const QString& section) {
+    QWidget* top = from ? from->window() : nullptr;
+    // The main window: the window the Analysis window belongs to.
+    QWidget* owner = top && top->parentWidget() ? top->parentWidget()->window() : top;
+    THelpWindow* help = owner ? owner->findChild<THelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!help) help = new THelpWindow(owner);
+    help->ShowSection(QStringLiteral("Analysis.hlp"), section);
+}
+
+QPushButton* AddAnalysisHelp(QWidget* window, const QString& section) {
+    auto* button = new QPushButton(QStringLiteral("Help"), window);
+    button->setObjectName(QStringLiteral("HelpButton"));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, window, [window, section] { ShowAnalysisHelp(window, section); });
+    // F1 in the window: taken before the main window's Help menu can claim
+    // it as a shortcut (the key then comes to the window as a key press).
+    new EventHook(window, [window, section](QEvent* e) {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_F1 || k->modifiers() != Qt::NoModifier) return false;
+        e->accept();
+        if (e->type() == QEvent::KeyPress) ShowAnalysisHelp(window, section);
+        return true;
+    });
+    return button;
 }

@@ -28,6 +28,9 @@ public:
     // message when the file cannot be read; then brings the window up.
     void ShowContents(const QString& fileName);
 
+    // Shows a section (an anchor) of the named file, else its contents page.
+    void ShowSection(const QString& fileName, const QString& anchor);
+
     // The file last asked for, and whether it could be shown.
     QString HelpFile() const { return helpFile_; }
     bool FileShown() const { return shown_; }
@@ -41,3 +44,11 @@ private:
     bool shown_ = false;
     bool placed_ = false;
 };
+
+// The Analysis menu's help (Analysis.hlp) at a section ("history",
+// "graphs", "figures", "movies"), in the help window of the main window
+// that `from` belongs to (made when there is none).
+void ShowAnalysisHelp(QWidget* from, const QString& section);
+// A Help button and the F1 key of an Analysis window: both show its section.
+class QPushButton;
+QPushButton* AddAnalysisHelp(QWidget* window, const QString& section);

@@ -41,6 +41,7 @@
 #include "ui/main_window/listing_delegate.h"
 #include "ui/main_window/listing_model.h"
 #include "ui/main_window/open_files.h"
+#include "ui/main_window/program_settings.h"
 #include "ui/main_window/main_form_document.h"
 #include "ui/main_window/small_widgets.h"
 #include "ui/canvas/view_widget.h"
@@ -108,7 +109,8 @@ QAction* Item(QMenu* menu, const char* name, const QString& caption, const QKeyS
 TMainForm::TMainForm(Document& doc, ViewState& view, DialogSeam& dialogs, QWidget* parent)
     : QMainWindow(parent), MainFormParts(doc, view, dialogs) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral(" << Morvane1 >>"));
+    // "*" in front while the state is not the one last opened or saved.
+    setWindowTitle(QStringLiteral("[*] << Morvane1 >>"));
     setWindowIcon(ProgramIcon());
     QFont f = font();  // the nearest default to an 8-point sans serif, 11 pixels high
     f.setPixelSize(11);
@@ -142,6 +144,12 @@ TMainForm::TMainForm(Document& doc, ViewState& view, DialogSeam& dialogs, QWidge
     setMinimumSize(MinimumOuterSize());
     resize(703, 431);
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    // The size and place of the last session, when there was one; the first
+    // start has the original size in the middle of the screen.
+    if (const QByteArray g = SavedWindowGeometry(); !g.isEmpty() && restoreGeometry(g)) {
+        geometryRestored_ = true;
+        outerSized_ = true;
+    }
     // Lay the window out now, so that start-up sees the real top of Pan.
     if (layout()) layout()->activate();
     LayoutClient();
@@ -163,6 +171,8 @@ void TMainForm::BuildMenu() {
     N1 = File1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     Exit1 = Item(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::ALT | Qt::Key_X));
+    BuildOpenRecent();
+    BuildEditMenu();
 
     View1 = menuBar()->addMenu(QStringLiteral("View"));
     View1->setObjectName(QStringLiteral("View1"));
@@ -514,6 +524,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
         const QKeySequence key(k->keyCombination());
         for (QAction* a : {Left1, Right1, Up1, Down1})
             if (a->isEnabled() && a->shortcut() == key) return true;  // not taken by the control
+        // Undo and Redo are the document's, except in the memo, which keeps
+        // its own text undo.
+        if (watched != Comment && IsEditMenuKey(key)) return true;
     }
     // A modal window holds the run: the listing shows the step it holds at.
     if (watched == this && e->type() == QEvent::WindowBlocked) CatchUpListing();
@@ -592,6 +605,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     // A run must not outlive the window: it ends after the step under way,
     // and the window waits for that.
     closing_ = true;
+    SaveWindowGeometry(saveGeometry());
     g_.Stop();
     g_.WaitForRunEnd();
     Timer->stop();

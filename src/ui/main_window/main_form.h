@@ -4,7 +4,9 @@
 // and the controls (main_form_layout.h) keep the names of the layout:
 //
 //   File1 New1 Open1 Save1   "File": New (the editor), Open..., Save, Save As
-//   Saveas1 N1 Exit1         ... (Saveas1), a separator (N1), Exit
+//   Saveas1 N1 Exit1         ... (Saveas1), a separator (N1), Exit; beyond
+//   OpenRecent1              the original: Open Recent, after Open
+//   Edit0 Undo1 Redo1        "Edit" (beyond the original): Undo, Redo
 //   View1 Images             "View"; its submenu "Show Images" holds
 //   Daons1 Spiral1           "Taons" (the StartFile's state) and "Spiral"
 //   ShowSpin                 "Spin": the timer keeps turning the view
@@ -60,6 +62,10 @@ public:
     const RecordingInfo* Recording() const { return g_.Recording(); }
     THelpWindow* HelpWindow() const { return helpWindow_; }
     THistoryWindow* HistoryWindow() const { return historyWindow_; }
+    // A graph's double click: the History window shows the graph's history
+    // (opened, or switched to it, when it shows another) and previews the
+    // snapshot nearest to step; a graph of runs previews in the history shown.
+    void PreviewGraphStep(const QString& history, std::int64_t step);
     Trails* ShownTrails();  // the trails to draw, or none when they are off
 
     bool ShowTime = false;        // the run shows StepCounter in LTime after each step
@@ -88,6 +94,15 @@ public:
     // The view area as shown (scale 1), or drawn afresh at scale 2 or 4 with
     // the same projection (pixels as squares, lines as wide).
     QImage PictureAtScale(int scale);
+    // Open Recent filled from the settings (as when the menu opens), and a
+    // file put first in the list.
+    void FillOpenRecent();
+    void RememberRecentFile(const QString& path);
+    // The note at the bottom left of the view, for `ms` milliseconds.
+    void ShowStatusNote(const QString& text, int ms = 4000);
+    // After New or Open: when they replaced a modified state, the note
+    // says that Ctrl+Z brings it back.
+    void ShowReplacedNote(bool wasModified, bool replaced);
 
 signals:
     // After the steps of a run the window was told of, once it has drawn
@@ -115,6 +130,11 @@ private:
     void ConnectHelpHandlers();
     void ConnectSwitches();
     void BuildAnalysisMenu();
+    void BuildEditMenu();    // main_form_edit.cpp
+    void BuildOpenRecent();  // main_form_recent.cpp
+    // Undo's or Redo's key, which goes to the menu rather than to the
+    // focused control (the memo aside).
+    bool IsEditMenuKey(const QKeySequence& key) const;
     void BuildGraphsItems();
 
     // Handlers named after their controls (main_form_*.cpp by concern).
@@ -146,6 +166,9 @@ private:
     void Draw(const std::function<void(Scene&)>& what);  // through the view's picture, shown once
     void UpdateCentre();  // CentreX, CentreY from the outer width and the top of Pan
     void Guard(const std::function<void()>& body);  // an error raised goes to the error box
+
+    QTimer* statusNoteTimer_ = nullptr;
+    bool geometryRestored_ = false;  // the size and place of the last session
 
     friend class DocumentView;  // the document's news shown (main_form_document.cpp)
     std::unique_ptr<DocumentView> documentView_;

@@ -26,12 +26,19 @@ template <class F>
 void DrawInto(TMainForm& f, Document& g, ViewState& v, ViewWidget& view, F&& what) {
     QtCanvas canvas = view.DrawingCanvas(f.font());
     const Preview* preview = g.Previewed();
-    g.DrawShown([&](SimState& shown, const FigureState& figure) {
-        Scene sc{shown, v, figure, canvas, ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
+    // The drawing works on a copy: the spiral's turned points go back to
+    // the document, nothing else.
+    SimState drawn;
+    bool spiral = false;
+    g.DrawShown([&](const SimState& shown, const FigureState& figure) {
+        drawn = shown;
+        spiral = figure.SpiralMode;
+        Scene sc{drawn, v, figure, canvas, ViewArea{f.frameGeometry().width(), f.viewArea()->height()},
                  preview ? preview->switches.Rovozivu : f.Rovozivu->isChecked()};
         sc.trails = preview ? nullptr : f.ShownTrails();
         what(sc);
     });
+    if (spiral) g.KeepTurnedFigure(drawn);
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ void MainFormParts::ApplyCommands() {
     Open1->setEnabled(e.open);
     Save1->setEnabled(e.save);
     Saveas1->setEnabled(e.saveAs);
+    UpdateEditMenu();
     for (QWidget* w : std::initializer_list<QWidget*>{EditDT, Zazidovovi, Rovozivu, CheckBox1, CheckBox2, CheckBox3,
                                                       Cool, Blockade})
         w->setEnabled(e.editState);
@@ -101,12 +102,18 @@ void DocumentView::StateReplaced(const StateChange& c) {
     f_.ApplyCommands();
     if (c.stepReset) f_.LTime->setText(QString::number(f_.g_.Sim().StepCounter));
     if (c.switches) f_.ShowSwitches(f_.g_.Switches());
+    // A state put back by Undo or Redo: "Yes Null" no longer tells of it.
+    if (c.source == StateSource::Undo) f_.SetNull00Caption(QStringLiteral("0"), QColor(128, 0, 0));
     if (c.source == StateSource::StartUp) {
         // The first paint of the window draws it.
         f_.FillListingNow();
         f_.ShowParameters();
         return;
     }
+    // A state file opened (by the menu, a drop or the command line) or
+    // saved by the editor's OK goes first in Open Recent.
+    if (c.source == StateSource::Open || c.source == StateSource::New)
+        f_.RememberRecentFile(Local8(f_.g_.CurrentFileName()));
     ClearTrails(f_.ViewTrails);
     if (c.spiral) {
         DrawSpiralNow();
@@ -127,6 +134,12 @@ void DocumentView::CommentLoaded(const std::vector<std::string>& lines) {
 }
 
 void DocumentView::CommandsChanged() { f_.ApplyCommands(); }
+
+void DocumentView::UndoChanged() {
+    f_.UpdateEditMenu();
+    // The title's "*": the state is not the one last opened or saved.
+    f_.setWindowModified(f_.g_.Modified());
+}
 
 void DocumentView::RunningChanged(bool running) {
     f_.SetRunLook(running);
@@ -163,6 +176,13 @@ void DocumentView::RecordingChanged(bool now) {
     // A recording that a dialog at its start cancelled ends unchecked.
     if (!f_.g_.Recording()) f_.RecordHistory1->setChecked(false);
     f_.UpdateRecordingStatus(now);
+}
+
+void DocumentView::RecordingEnded(const std::string& note) {
+    // The label names no history now; the note says where the next run records.
+    f_.RecordHistory1->setChecked(false);
+    f_.UpdateRecordingStatus(true);
+    f_.dialogs_.showInfo(&f_, Local8(note));
 }
 
 void DocumentView::RecordingStopped(const std::string& why) {

@@ -19,10 +19,12 @@ public:
     void RunEnded() override;
     void RecordingChanged(bool now) override;
     void RecordingStopped(const std::string& why) override;
+    void RecordingEnded(const std::string& note) override;
     void CommentLoaded(const std::vector<std::string>& lines) override;
     void CommandsChanged() override;
     void PreviewChanged() override;
     void VelocitiesNulled() override;
+    void UndoChanged() override;
 
 private:
     void DrawTaonsNow();

@@ -51,7 +51,10 @@ void TMainForm::Open1Click() {
 }
 
 void TMainForm::OpenStateFile(const QString& path) {
-    Guard([&] { g_.Open(Local8(path)); });
+    const bool wasModified = g_.Modified();
+    bool opened = false;
+    Guard([&] { opened = g_.Open(Local8(path)); });
+    ShowReplacedNote(wasModified, opened);
 }
 
 void TMainForm::Saveas1Click() {
@@ -66,7 +69,10 @@ QString TMainForm::AskSaveAsName() {
 }
 
 void TMainForm::SaveUnderNewName(const QString& path) {
-    Guard([&] { g_.SaveAs(Local8(path)); });
+    Guard([&] {
+        g_.SaveAs(Local8(path));
+        RememberRecentFile(path);
+    });
 }
 
 void TMainForm::CommentChange() {

@@ -1,6 +1,6 @@
 // The graph, picture and trail items of the Analysis menu: Graphs... (a new
-// graphs window), Save Picture As... (the view area as PNG at 1x, 2x or 4x)
-// and Trails with their length. All off or idle by default; the program's
+// graphs window), Save Picture As... (the view area as PNG at 1x, 2x or 4x),
+// Export Movie..., Export Web Page... and Trails with their length. All off or idle by default; the program's
 // own menus and pictures stay as they are.
 #include <QAction>
 #include <QActionGroup>
@@ -14,7 +14,9 @@
 #include "ui/analysis/graphs_window.h"
 #include "ui/analysis/history_window.h"
 #include "ui/analysis/movie_export.h"
+#include "ui/analysis/web_page_export.h"
 #include "ui/analysis/window_beside.h"
+#include "ui/common/same_file.h"
 #include "ui/main_window/main_form.h"
 #include "ui/canvas/scaled_canvas.h"
 #include "ui/canvas/view_widget.h"
@@ -42,6 +44,12 @@ void TMainForm::BuildGraphsItems() {
         c.trailLength = ViewTrails.length;
         ExportMovieClick(c, HistoryWindow());
     });
+    QAction* webPage = m->addAction(QStringLiteral("Export Web Page..."));
+    webPage->setObjectName(QStringLiteral("ExportWebPage1"));
+    connect(webPage, &QAction::triggered, this, [this] {
+        ExportWebPageClick({this, &dialogs_, [this] { return View_; }, Trails1 && Trails1->isChecked(), ViewTrails.length},
+                           HistoryWindow());
+    });
     PictureScale1 = m->addMenu(QStringLiteral("Picture Scale"));
     PictureScale1->setObjectName(QStringLiteral("PictureScale1"));
     auto* scales = new QActionGroup(this);
@@ -65,11 +73,25 @@ void TMainForm::BuildGraphsItems() {
 }
 
 // A double click on a graph previews the snapshot of that step in the
-// History window, when it shows a history.
+// History window: of the graph's own history, else of the history shown.
+// The graph's marker shows only a preview of its own history.
 static void PreviewOnDoubleClick(GraphsWindow* w, TMainForm* f) {
-    w->StepChosen = [f](std::int64_t step) {
-        if (f->HistoryWindow() && f->HistoryWindow()->HasFile()) f->HistoryWindow()->SelectStep(step);
+    w->StepChosen = [f, w](std::int64_t step) { f->PreviewGraphStep(w->HistoryPath(), step); };
+    w->PreviewSource = [f] {
+        THistoryWindow* h = f->HistoryWindow();
+        return h && h->HasFile() && h->Selected() ? h->FilePath() : QString();
     };
+}
+
+void TMainForm::PreviewGraphStep(const QString& history, std::int64_t step) {
+    if (!history.isEmpty()) {
+        if (!historyWindow_) historyWindow_ = new THistoryWindow(g_, dialogs_, this);
+        if (!SameFile(historyWindow_->FilePath(), history)) historyWindow_->OpenFile(history);
+        historyWindow_->show();
+        historyWindow_->raise();
+        if (!SameFile(historyWindow_->FilePath(), history)) return;  // it could not be opened (reported)
+    }
+    if (historyWindow_ && historyWindow_->HasFile()) historyWindow_->SelectStep(step);
 }
 
 void TMainForm::Graphs1Click() {

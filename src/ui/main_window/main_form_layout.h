@@ -2,7 +2,7 @@
 // that the handlers and the tests reach them. What each name stands for is
 // the table at the top of main_form.h. Built in main_form.cpp (the original
 // menus and controls), main_form_analysis.cpp and main_form_graphs.cpp (the
-// Analysis menu).
+// Analysis menu), main_form_edit.cpp and main_form_recent.cpp.
 #pragma once
 
 class QAction;
@@ -66,4 +66,13 @@ struct MainFormLayout {
     QAction* ExportMovie1 = nullptr;
     QAction* TrailLength1 = nullptr;  // "Trail Length...": asks for the length
     QMenu* PictureScale1 = nullptr;
+
+    // Beyond the original menus as well: "Edit" between "File" and "View"
+    // with Undo and Redo (main_form_edit.cpp), "Open Recent" in "File"
+    // (main_form_recent.cpp), and a note at the bottom left of the view
+    // that goes after a few seconds.
+    QMenu* Edit0 = nullptr;  // Edit1 is the range box of PE
+    QAction *Undo1 = nullptr, *Redo1 = nullptr;
+    QMenu* OpenRecent1 = nullptr;
+    QLabel* StatusNote = nullptr;
 };

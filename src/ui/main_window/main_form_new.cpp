@@ -17,5 +17,7 @@ void TMainForm::SetEditDlg(TEditDlg* dlg) {
 
 void TMainForm::New1Click() {
     // The editor's OK has the document save and show the state.
-    if (editDlg_) editDlg_->exec();
+    if (!editDlg_) return;
+    const bool wasModified = g_.Modified();
+    ShowReplacedNote(wasModified, editDlg_->exec() == QDialog::Accepted);
 }

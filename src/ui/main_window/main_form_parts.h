@@ -33,6 +33,7 @@ protected:
     void SetNull00Caption(const QString& caption, std::optional<QColor> colour = std::nullopt);
     void SetRunLook(bool running);
     void ApplyCommands();  // the one place that turns commands on and off, from Enabled()
+    void UpdateEditMenu();  // Undo and Redo named and on or off (main_form_edit.cpp)
     void ShowSwitches(const StepSwitches& sw);  // the mode buttons and switches show sw
     void UpdateRecordingStatus(bool now);       // main_form_analysis.cpp
     // The listing grid (main_form_listing.cpp).

@@ -58,6 +58,7 @@ void TMainForm::ShowHistoryFile(const QString& path) {
     else historyWindow_->Reload();
     // A failed open leaves the window as it was: hidden, or over its file.
     if (historyWindow_->FilePath() != path && !wasShown) return;
+    if (historyWindow_->FilePath() == path) RememberRecentFile(path);
     historyWindow_->show();
     historyWindow_->raise();
 }
