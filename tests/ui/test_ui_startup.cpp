@@ -151,7 +151,8 @@ void StartupTest::brokenStateFileIsReportedAndTheWindowStillWorks() {
     }
     home.writeStartFile(shortFile.toLocal8Bit());
     Window w;
-    QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Read beyond end of file")});
+    // The box names the state file the StartFile named.
+    QCOMPARE(w.dialogs.errors, QStringList{shortFile + QStringLiteral(": Read beyond end of file")});
     QVERIFY(w.form->Go->isEnabled());
     QCOMPARE(w.form->FName->text(), shortFile);
     for (int k = 1; k <= 60; ++k) QVERIFY(!w.g.Sim().Present[k]);  // nothing copied
