@@ -71,6 +71,19 @@ protected:
         for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
         return names;
     }
+    // A tool writes its output into an unnamed file of the folder until it
+    // renames it into place: among its open files it is "<folder>/#<inode>
+    // (deleted)".
+    bool WritesUnnamedFile(pid_t pid) const {
+        std::error_code ec;
+        const std::string prefix = (fs::path(dir) / "#").string();
+        for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+            std::error_code linkError;
+            const std::string target = fs::read_symlink(e.path(), linkError).string();
+            if (!linkError && target.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    }
     clitest::Child StartRun(const std::string& extra = "") const {
         return clitest::Start(std::string(MORVANE1_CLI) + " run " + P("in.mrv1") + " " + P("out.mrv1") +
                               " --steps 2000000000" + extra);
@@ -301,7 +314,7 @@ TEST_F(CliSignalTest, OtherCommandsStopAtOnce) {
             clitest::Start(std::string(MORVANE1_CLI) + " history export " + P("h.mrvh") + " " + P("o.csv")), 20s,
             [&](pid_t pid, std::chrono::microseconds) {
                 if (sent) return;
-                bool begun = fs::file_size(P("o.csv")) != 8;  // written in place
+                bool begun = fs::file_size(P("o.csv")) != 8 || WritesUnnamedFile(pid);
                 for (const std::string& name : Entries()) begun = begun || name.rfind(".o.csv.", 0) == 0;
                 if (begun) sent = kill(pid, sig) == 0;
             });

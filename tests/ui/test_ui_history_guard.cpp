@@ -98,6 +98,12 @@ void HistoryGuardWindowTest::aRunThatWouldMixTwoRunsAsksFirst() {
 
         w.dialogs.openAnswers << s.state;
         f.Open1->trigger();
+        // Opening a state ends the recording; it is switched on again into
+        // the same history.
+        QVERIFY(!f.Recording());
+        w.dialogs.intAnswers << 1;
+        f.RecordHistory1->trigger();
+        QVERIFY(f.Recording());
         f.Cool->setChecked(true);
         const QString other = s.home.path(QStringLiteral("other.mrvh"));
         w.dialogs.choiceAnswers << answer;
