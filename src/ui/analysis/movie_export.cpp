@@ -29,6 +29,7 @@
 #include "persist/state_file.h"
 #include "ui/analysis/frames_folder.h"
 #include "ui/analysis/history_playback.h"
+#include "ui/analysis/export_history.h"
 #include "ui/analysis/history_window.h"
 #include "ui/canvas/qt_canvas.h"
 #include "ui/canvas/scaled_canvas.h"
@@ -354,24 +355,11 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
 void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     DialogSeam& dialogs = *c.dialogs;
     QWidget* const parent = c.parent;
-    QString path = window && window->HasFile() ? window->FilePath() : QString();
-    if (path.isEmpty()) {
-        FileDialogRequest r{QStringLiteral("Export Movie of History"), QStringLiteral("Morvane1 history (*.mrvh)"),
-                            QStringLiteral("mrvh"), QString()};
-        path = dialogs.getOpenFileName(parent, r);
-        if (path.isEmpty()) return;
-    }
-    std::vector<std::int64_t> steps;
-    try {
-        steps = std::make_unique<HistoryReader>(Local8(path))->Steps();
-    } catch (const std::exception& e) {
-        dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
-        return;
-    }
-    if (steps.empty()) {
-        dialogs.showError(parent, QStringLiteral("The history %1 holds no snapshots.").arg(path));
-        return;
-    }
+    const std::optional<ExportHistory> source =
+        ChooseExportHistory(dialogs, parent, window, QStringLiteral("Export Movie of History"));
+    if (!source) return;
+    const QString path = source->path;
+    const std::vector<std::int64_t>& steps = source->steps;
     const QString ffmpeg = FindFfmpeg();
     // The choices of the last export, remembered.
     QSettings settings(QStringLiteral("Morvane1"), QStringLiteral("Analysis"));

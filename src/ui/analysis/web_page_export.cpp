@@ -17,6 +17,7 @@
 #include "app/document.h"
 #include "app/history_reader.h"
 #include "persist/io_error.h"
+#include "ui/analysis/export_history.h"
 #include "ui/analysis/history_window.h"
 #include "ui/common/dialog_seam.h"
 
@@ -41,24 +42,11 @@ WebCamera CameraOf(const ViewState& v) {
 void ExportWebPageClick(const WebPageExportContext& c, THistoryWindow* window) {
     DialogSeam& dialogs = *c.dialogs;
     QWidget* const parent = c.parent;
-    QString path = window && window->HasFile() ? window->FilePath() : QString();
-    if (path.isEmpty()) {
-        FileDialogRequest r{QStringLiteral("Export Web Page of History"), QStringLiteral("Morvane1 history (*.mrvh)"),
-                            QStringLiteral("mrvh"), QString()};
-        path = dialogs.getOpenFileName(parent, r);
-        if (path.isEmpty()) return;
-    }
-    std::vector<std::int64_t> steps;
-    try {
-        steps = HistoryReader(Local8(path)).Steps();
-    } catch (const std::exception& e) {
-        dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
-        return;
-    }
-    if (steps.empty()) {
-        dialogs.showError(parent, QStringLiteral("The history %1 holds no snapshots.").arg(path));
-        return;
-    }
+    const std::optional<ExportHistory> source =
+        ChooseExportHistory(dialogs, parent, window, QStringLiteral("Export Web Page of History"));
+    if (!source) return;
+    const QString path = source->path;
+    const std::vector<std::int64_t>& steps = source->steps;
     QSettings settings(QStringLiteral("Morvane1"), QStringLiteral("Analysis"));
     settings.beginGroup(QStringLiteral("WebPage"));
 
