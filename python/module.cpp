@@ -83,11 +83,12 @@ format the simulation computes in, so nothing is rounded on the way.)";
 
     m.def("load", &Load, py::arg("path"),
           R"(Reads a state file (its first 3784 bytes) and returns the State, with
-step_counter 0. Errors raise OSError subclasses whose strerror is the
-programs' text: FileNotFoundError ("File not found", "Path not found"),
-PermissionError ("File access denied"), morvane1.FileError ("Read beyond
-end of file" for a file shorter than the record, "Not a regular file" for a
-folder, device or pipe).)");
+step_counter 0. Errors raise morvane1.FileError (an OSError), str() "path:
+text", whose strerror is the programs' text and filename the path; it is
+also a FileNotFoundError ("File not found", "Path not found") or a
+PermissionError ("File access denied") where the system's error number says
+so ("Read beyond end of file" for a file shorter than the record, "Not a
+regular file" for a folder, device or pipe have none).)");
 
     m.def("square", &Square, py::arg_v("dt", LongDouble(0.001L), "'0.001'"),
           R"(The easy square: taons 1 to 4 at the corners of a square, at rest, with

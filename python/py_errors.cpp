@@ -4,12 +4,15 @@
 
 #include <cerrno>
 
+#include "py_values.h"
+
 namespace {
 
 py::handle floatFaultClass;
 py::handle fileErrorClass;
 py::handle historyErrorClass;
 py::handle historyErrorClassOf;  // _history_error_class(errno)
+py::handle fileErrorClassOf;     // _file_error_class(errno)
 
 // The error number behind an IoError, or 0 when it has none: the one the
 // system gave, else the one its classic code stands for.
@@ -39,6 +42,7 @@ void DefineErrors(py::module_&) {
     fileErrorClass = py::object(classes.attr("FileError")).release();
     historyErrorClass = py::object(classes.attr("HistoryError")).release();
     historyErrorClassOf = py::object(classes.attr("_history_error_class")).release();
+    fileErrorClassOf = py::object(classes.attr("_file_error_class")).release();
 }
 
 void RaiseFloatFault(const FloatFault& f, long long step) {
@@ -47,10 +51,7 @@ void RaiseFloatFault(const FloatFault& f, long long step) {
 
 void RaiseIoError(const IoError& e, const py::object& path) {
     const int err = ErrnoOf(e);
-    if (err != 0) {
-        // OSError picks the subclass of the error number itself.
-        Raise(py::module_::import("builtins").attr("OSError")(err, e.what(), path));
-    }
+    if (err != 0) Raise(fileErrorClassOf(err)(err, e.what(), path));
     Raise(fileErrorClass(py::none(), e.what(), path));
 }
 
@@ -67,4 +68,9 @@ py::str TextOfBytes(const std::string& bytes) {
     return py::reinterpret_steal<py::str>(s);
 }
 
-void RaiseHistoryError(const HistoryError& e, const py::object& path) { RaiseHistoryError(e.what(), path, e.sysErrno); }
+void RaiseHistoryError(const HistoryError& e, const py::object& path) {
+    // A companion of the history (its log, a folder on the way) is named as
+    // the library named it; the history itself as the caller gave it.
+    if (!e.path.empty() && e.path != FsPath(path)) RaiseHistoryError(e.what(), TextOfBytes(e.path), e.sysErrno);
+    RaiseHistoryError(e.what(), path, e.sysErrno);
+}

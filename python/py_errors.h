@@ -1,6 +1,7 @@
 // The module's exceptions: FloatFault for an arithmetic fault of a step, and
 // the file errors of loading and saving raised as OSError subclasses that
-// carry the programs' own texts.
+// carry the programs' own texts. Every file error keeps the message
+// (strerror) and the path (filename) apart; its str() is "path: message".
 #pragma once
 
 #include <pybind11/eval.h>
@@ -23,13 +24,12 @@ void DefineErrors(py::module_& m);
 [[noreturn]] void RaiseFloatFault(const FloatFault& f, long long step);
 
 // Sets the Python error for a failed read or write of path and throws
-// py::error_already_set: FileNotFoundError, PermissionError or another
-// OSError picked by its error number, with strerror the program's text and
-// filename the path; morvane1.FileError when there is no error number
-// ("Read beyond end of file"). The error number is the one the system gave
-// (kept in the IoError), so EEXIST gives FileExistsError, EISDIR
-// IsADirectoryError, EACCES and EPERM PermissionError, and EROFS and ENOSPC
-// an OSError with that errno.
+// py::error_already_set: a morvane1.FileError with strerror the program's
+// text, filename the path and errno the system's error number (None when
+// there is none: "Read beyond end of file"). With an error number that has
+// a builtin OSError subclass it is also one: EEXIST FileExistsError, EISDIR
+// IsADirectoryError, EACCES and EPERM PermissionError, ENOENT
+// FileNotFoundError; EROFS and ENOSPC stay a FileError with that errno.
 [[noreturn]] void RaiseIoError(const IoError& e, const py::object& path);
 
 // Sets morvane1.HistoryError with the message, the path as filename and

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 #include <thread>
 #include <memory>
@@ -89,7 +88,7 @@ auto Guarded(const PyHistoryFile& h, F f) {
     try {
         return f(h.Open());
     } catch (const HistoryError& e) {
-        RaiseHistoryError(e.what(), h.shown, e.sysErrno);
+        RaiseHistoryError(e, h.shown);
     }
 }
 
@@ -118,7 +117,7 @@ void DefineHistoryFile(py::module_& m) {
                      h.file = std::make_unique<HistoryFile>(p, record ? HistoryFile::Mode::Record
                                                                       : HistoryFile::Mode::Read);
                  } catch (const HistoryError& e) {
-                     RaiseHistoryError(e.what(), path, e.sysErrno);
+                     RaiseHistoryError(e, path);
                  }
                  return h;
              }),
@@ -235,9 +234,9 @@ void DefineHistoryFile(py::module_& m) {
             "append",
             // A history holds one run: the rule and the recorder of a run's
             // start (another run's state at a step recorded, before later
-            // snapshots, or the same state with other switches where later
-            // steps follow is refused) unless dropLater asks to drop the
-            // snapshots from that step on.
+            // snapshots, after the last one, or the same state with other
+            // switches where later steps follow is refused) unless dropLater
+            // asks to drop the snapshots from that step on.
             [](const PyHistoryFile& h, PyState& st, bool rovozivu, bool cool, bool blockade, bool peOut,
                bool pes1Out, bool pes2Out, bool dropLater) {
                 CheckIdle(st);
@@ -249,10 +248,12 @@ void DefineHistoryFile(py::module_& m) {
                                                     st.record);
                     } catch (const HistoryError& e) {
                         if (e.kind != HistoryError::Kind::Conflict) throw;
-                        throw HistoryError(HistoryError::Kind::Conflict, "",
-                                           std::string(e.what()) +
-                                               "; append(..., drop_later=True) drops the snapshots from step " +
-                                               std::to_string(step) + " on and records this state");
+                        const std::string what = f.FirstStepFrom(step)
+                                                     ? "drops the snapshots from step " + std::to_string(step) +
+                                                           " on and records this state"
+                                                     : "records this state after them all the same";
+                        throw HistoryError(HistoryError::Kind::Conflict, e.path,
+                                           std::string(e.what()) + "; append(..., drop_later=True) " + what);
                     }
                     return 0;
                 });
@@ -270,7 +271,7 @@ void DefineHistoryFile(py::module_& m) {
             try {
                 f->Flush();
             } catch (const HistoryError& e) {
-                RaiseHistoryError(e.what(), h.shown, e.sysErrno);
+                RaiseHistoryError(e, h.shown);
             }
         });
 }

@@ -307,10 +307,11 @@ within 2147483647 (ValueError before any step).)");
 
     cls.def("save", &Save, py::arg("path"),
             R"(Writes the state as a 3784-byte state file, through a temporary file
-that replaces the old one only when complete. Errors raise OSError
-subclasses (FileNotFoundError, PermissionError, ...) whose strerror is the
-programs' text ("Path not found", "File access denied", "Disk full";
-morvane1.FileError "Not a regular file" for a folder, device or pipe).)");
+that replaces the old one only when complete. Errors raise morvane1.FileError
+(an OSError; also a FileNotFoundError, PermissionError, ... by the system's
+error number), str() "path: text", whose strerror is the programs' text
+("Path not found", "File access denied", "Disk full", "Not a regular file"
+for a folder, device or pipe) and filename the path.)");
 
     cls.def(
         "to_bytes",

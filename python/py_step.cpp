@@ -14,16 +14,12 @@
 // either for the calling thread; such a call is refused, naming the
 // register, instead of giving other bits or a SIGFPE.
 #include <chrono>
-#include <optional>
-#include <stdexcept>
 
-#include "core/time_step.h"
 #include "app/run_engine.h"
 #include "history/history_recorder.h"
 #include "py_errors.h"
 #include "py_float_mode.h"
 #include "py_state.h"
-#include "py_values.h"
 
 namespace {
 

@@ -329,7 +329,7 @@ class History(_SnapshotMapping):
         except OSError:
             info = None
         if info is not None and not stat.S_ISREG(info.st_mode):
-            raise HistoryError(f"{os.fsdecode(shown)}: Not a regular file", shown)
+            raise HistoryError("Not a regular file", shown)
         deadline = time.monotonic() + _CREATION_WAIT
         while True:
             try:
@@ -392,8 +392,8 @@ class History(_SnapshotMapping):
         return Snapshot._make(f.read(step))
 
     def _damaged(self, step):
-        raise HistoryError(f"{os.fsdecode(self._shown)}: damaged: step {step} is in the snapshot table "
-                           "but its index does not find it", self._shown)
+        raise HistoryError(f"damaged: step {step} is in the snapshot table but its index does not find it",
+                           self._shown)
 
     def __len__(self):
         # The count made at opening holds while no other program has
@@ -449,10 +449,12 @@ class History(_SnapshotMapping):
         A history holds one run: the rule of a recorded run's start applies,
         as State.step(history=h) and "morvane1-cli run --history" apply it. A
         state that differs from the snapshot already recorded at its step, a
-        state before later snapshots it would overwrite, or the same state
-        with other switches where later steps follow is refused with
+        state before later snapshots it would overwrite, the same state with
+        other switches where later steps follow, or a state after the last
+        snapshot that its run cannot have reached (another dt, another
+        constant of the law, other taons present) is refused with
         HistoryError; drop_later=True drops the snapshots from that step on
-        and records the state."""
+        (none after the last) and records the state."""
         self._writable().append(state, drop_later=drop_later, **switches)
 
     def flush(self):

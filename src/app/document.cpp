@@ -11,7 +11,6 @@
 #include "app/run_session.h"
 #include "app/state_io.h"
 #include "app/undo_labels.h"
-#include "core/time_step.h"
 #include "history/history_recorder.h"
 #include "persist/comment_file.h"
 #include "persist/io_error.h"
@@ -28,10 +27,10 @@ const char* const kSquareName = "This is a stabil structur of taons";
 // (no regular file, too large); the message then names the file.
 bool IsRefusal(const IoError& e) { return e.code == kIoNotRegularFile || e.code == kIoFileTooLarge; }
 
-// The text names the file (PathMessage); code and errno are kept.
+// The error names the file; code, text and errno are kept.
 IoError Naming(const std::string& path, const IoError& e) {
-    IoError named(e.code, PathMessage(path, e.what()));
-    named.sysErrno = e.sysErrno;
+    IoError named = e;
+    named.path = path;
     return named;
 }
 

@@ -4,8 +4,9 @@
 #include "app/document.h"
 #include "app/document_between.h"
 
-#include "app/run_session.h"
+#include "app/file_errors.h"
 #include "app/run_engine.h"
+#include "app/run_session.h"
 #include "history/history_recorder.h"
 
 void Document::HoldRun() {
@@ -72,7 +73,7 @@ void Document::StartRecordedRun() {
     recorder_ = std::move(start.recorder);
     if (!start.refusal) return;
     if (start.refusal->kind == HistoryError::Kind::Conflict && askConflict_) return;
-    RecordingFailed(start.refusal->what());
+    RecordingFailed(ErrorText(*start.refusal));
 }
 
 std::string Document::StopRecording() {
@@ -83,7 +84,7 @@ std::string Document::StopRecording() {
         try {
             recorder_->Flush();
         } catch (const std::exception& e) {
-            failure = e.what();
+            failure = ErrorText(e);
         }
         recorder_.reset();
     }

@@ -2,6 +2,6 @@
 #include "app/file_errors.h"
 
 std::string ErrorText(const std::exception& e) {
-    if (const auto* io = dynamic_cast<const IoError*>(&e)) return PathMessage(*io);
+    if (const auto* io = dynamic_cast<const PathError*>(&e)) return PathMessage(*io);
     return e.what();
 }

@@ -1,7 +1,8 @@
 // The one error model of the front ends: an error about a file carries its
-// path and the system's errno (IoError, HistoryError) up to the front end,
-// which shows it as "path: message" through ErrorText (the command line) or
-// maps the errno to its own exception (Python). No layer re-wraps the text.
+// path apart from its message (PathError: IoError, HistoryError) and the
+// system's errno up to the front end, which puts "path: message" together
+// in one place: ErrorText here (the window and the command line), the
+// exception classes of the Python module. No layer re-wraps the text.
 #pragma once
 
 #include <exception>
@@ -22,6 +23,6 @@ auto AboutFile(const std::string& path, F f) -> decltype(f()) {
     }
 }
 
-// "path: message" for an IoError with a path, the message otherwise (a
-// HistoryError's message already names its file).
+// "path: message" for an error about a file with a path, the message
+// otherwise.
 std::string ErrorText(const std::exception& e);

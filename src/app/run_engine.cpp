@@ -1,6 +1,7 @@
 // The run engine: steps, the recording of a run and its failure policy.
 #include "app/run_engine.h"
 
+#include "app/file_errors.h"
 #include "core/time_step.h"
 
 RecordingStart StartRecording(std::unique_ptr<HistoryRecorder> rec, std::int64_t step, const SimState& s,
@@ -22,7 +23,7 @@ RecordingStart StartRecording(std::unique_ptr<HistoryRecorder> rec, std::int64_t
                     throw;
                 }
                 if (e.kind != HistoryError::Kind::Conflict || rule == StartRule::DropLater) throw;
-                const ConflictAnswer a = ask ? ask(e.what(), step) : ConflictAnswer{};
+                const ConflictAnswer a = ask ? ask(ErrorText(e), step) : ConflictAnswer{};
                 if (a.choice == ConflictChoice::DropLater) {
                     rule = StartRule::DropLater;
                     continue;

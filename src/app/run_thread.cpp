@@ -1,6 +1,8 @@
 // A run of the engine on a worker thread, with its mailbox and its hold.
 #include "app/run_thread.h"
 
+#include "app/file_errors.h"
+
 RunThread::RunThread(const SimState& s, const TaonFileRecord& record, const StepSwitches& sw,
                      std::unique_ptr<HistoryRecorder> rec, const RunSettings& settings, std::function<void()> wake)
     : work_(s),
@@ -13,7 +15,7 @@ RunThread::RunThread(const SimState& s, const TaonFileRecord& record, const Step
     // Told on the worker, after the step that failed to record.
     engine_.onRecordingFailure = [this](const HistoryError& e) {
         std::lock_guard<std::mutex> lk(m_);
-        mailbox_.recordingFailures.push_back(e.what());
+        mailbox_.recordingFailures.push_back(ErrorText(e));
     };
 }
 

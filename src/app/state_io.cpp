@@ -1,6 +1,8 @@
 // Loading and saving a state through the caller's record.
 #include "app/state_io.h"
 
+#include "persist/state_file.h"
+
 void LoadStateFile(const std::string& path, SimState& s, TaonFileRecord& record) {
     ReadStateFile(path, record);
     UnpackTaonRecord(s, record);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/sim_state.h"
-#include "persist/state_file.h"
+#include "persist/taon_record.h"
 
 // Reads the file into `record`, then the record into s.
 void LoadStateFile(const std::string& path, SimState& s, TaonFileRecord& record);

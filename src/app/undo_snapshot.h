@@ -26,7 +26,7 @@
 
 #include "core/sim_state.h"
 #include "figures/figures.h"
-#include "persist/state_file.h"
+#include "persist/taon_record.h"
 
 struct DocumentSnapshot {
     SimState sim;

@@ -4,7 +4,6 @@
 // a terminal; or one web page with a player, analysis/web_page.h).
 // An output that is the history itself (or one of its companion files) is
 // refused before anything is read or written.
-#include "app/file_errors.h"
 #include "cli/history_commands.h"
 
 #include <iostream>
@@ -12,7 +11,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "app/file_errors.h"
 #include "cli/cli_args.h"
+#include "cli/cli_errors.h"
 #include "cli/progress.h"
 #include "analysis/web_page.h"
 #include "cli/same_file.h"
@@ -116,7 +117,7 @@ int ExportHtml(const std::string& file, const std::string& out, long long from, 
             });
         });
     } catch (const std::invalid_argument& e) {
-        std::cerr << "morvane1-cli: " << file << ": " << e.what() << "\n";
+        SayError(PathError(e.what(), file));
         return 1;
     }
     if (progress) progress->Finish();

@@ -8,7 +8,6 @@
 
 #include <CLI/CLI.hpp>
 #include <array>
-#include <memory>
 #include <string>
 
 #include "cli/history_continue.h"

@@ -11,6 +11,7 @@
 #include "cli/same_file.h"
 #include "cli/state_io.h"
 #include "history/history_switches.h"
+#include "persist/state_file.h"
 
 namespace {
 
@@ -66,12 +67,12 @@ int RunContinue(const ContinueOptions& c) {
     if (!rec) return 1;  // in use by another program (said)
     const HistoryFile& h = rec->File();
     const std::optional<std::int64_t> last = h.Count() > 0 ? std::optional(h.Steps().back()) : std::nullopt;
-    if (!last) throw AppError(c.file + ": holds no snapshot to continue from");
+    if (!last) throw HistoryError(HistoryError::Kind::Other, c.file, "holds no snapshot to continue from");
     if (!*c.fromOpt) from = *last;
     if (from < *last && !c.truncate)
-        throw AppError(c.file + ": step " + std::to_string(from) + " is not the last snapshot (" +
-                       std::to_string(*last) +
-                       "); --truncate-history drops the snapshots after it and continues from there");
+        throw HistoryError(HistoryError::Kind::Other, c.file,
+                           "step " + std::to_string(from) + " is not the last snapshot (" + std::to_string(*last) +
+                               "); --truncate-history drops the snapshots after it and continues from there");
     if (from > kMaxSteps - o.steps)
         return Usage("--steps: step " + std::to_string(from) + " and " + std::to_string(o.steps) +
                      " more pass the 32-bit step counter's " + std::to_string(kMaxSteps));

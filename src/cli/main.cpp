@@ -11,9 +11,9 @@
 #include <iostream>
 #include <limits>
 
-#include "app/file_errors.h"
 #include "cli/cli_args.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_errors.h"
 #include "cli/history_commands.h"
 #include "cli/interrupt.h"
 #include "cli/run_command.h"
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         if (history.Chosen()) code = history.Run();
         return code;
     } catch (const std::exception& e) {
-        std::cerr << "morvane1-cli: " << ErrorText(e) << "\n";
+        SayError(e);
         return 1;
     }
 }

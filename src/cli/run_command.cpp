@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 
+#include "cli/cli_errors.h"
 #include "cli/interrupt.h"
 #include "cli/progress.h"
 #include "cli/run_history.h"
 #include "cli/state_io.h"
 #include "app/run_engine.h"
-#include "core/time_step.h"
 
 int CmdRun(const RunOptions& o) {
     // The record of the file read: its padding goes into every snapshot and
@@ -30,7 +29,8 @@ int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& histo
     s.StepCounter = static_cast<std::int32_t>(first);
     RunEngine engine(s, record, o.sw, o.threads, RecordingFailurePolicy::StopRecording);
     engine.onRecordingFailure = [](const HistoryError& e) {
-        std::cerr << "\nmorvane1-cli: recording stopped: " << e.what() << "\n";
+        std::cerr << "\n";
+        SayError(e, "recording stopped: ");
     };
     if (std::unique_ptr<HistoryRecorder> rec = history.Take()) {
         // --truncate-history records the run afresh from its first step on,
@@ -44,8 +44,9 @@ int RunFrom(SimState& s, long long first, const RunOptions& o, RunHistory& histo
             FixedAnswer(o.truncateHistory ? ConflictChoice::DropLater : ConflictChoice::Cancel));
         if (start.refusal) {
             if (start.refusal->kind != HistoryError::Kind::Conflict) throw *start.refusal;
-            throw AppError(std::string(start.refusal->what()) + "; --truncate-history drops its snapshots from step " +
-                           std::to_string(first) + " on and records this run afresh");
+            throw HistoryError(HistoryError::Kind::Conflict, start.refusal->path,
+                               std::string(start.refusal->what()) + "; --truncate-history drops its snapshots from step " +
+                                   std::to_string(first) + " on and records this run afresh");
         }
         rec = std::move(start.recorder);
         engine.Record(std::move(rec));

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/sim_state.h"
-#include "persist/state_file.h"
+#include "persist/taon_record.h"
 
 struct RunOptions {
     std::string in, out;

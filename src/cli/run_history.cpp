@@ -1,7 +1,7 @@
 // Opening the history of a command-line run.
 #include "cli/run_history.h"
 
-#include <iostream>
+#include "cli/cli_errors.h"
 
 RunHistory::RunHistory(const std::string& path, long long every) {
     if (path.empty()) return;
@@ -9,7 +9,7 @@ RunHistory::RunHistory(const std::string& path, long long every) {
         rec_ = std::make_unique<HistoryRecorder>(path, every);
     } catch (const HistoryError& e) {
         if (e.kind != HistoryError::Kind::InUse) throw;
-        std::cerr << "morvane1-cli: " << e.what() << "; nothing is recorded\n";
+        SayError(e, {}, "; nothing is recorded");
         failed_ = true;
     }
 }

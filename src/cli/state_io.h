@@ -9,7 +9,7 @@
 
 #include "core/sim_state.h"
 #include "persist/atomic_write.h"
-#include "persist/state_file.h"
+#include "persist/taon_record.h"
 
 // A state with all 60 slots and no run under way.
 SimState FreshState();

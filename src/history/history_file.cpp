@@ -21,6 +21,7 @@
 #include "history/history_create.h"
 #include "history/history_sql_error.h"
 #include "history/history_switches.h"
+#include "history/history_time.h"
 #include "persist/atomic_write.h"
 #include "persist/io_error.h"
 

@@ -51,9 +51,9 @@
 //
 // Appending a step that is already in the file replaces its snapshot (the
 // recorder first checks that this continues the same run, history_recorder.h).
-// Every failure throws HistoryError ("path: message"). One object is used by
-// one thread at a time; separate objects (also in separate processes) may
-// read a file while another records into it.
+// Every failure throws HistoryError (the path and the message apart). One
+// object is used by one thread at a time; separate objects (also in separate
+// processes) may read a file while another records into it.
 #pragma once
 
 #include <array>
@@ -65,11 +65,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/ext80.h"
 #include "history/history_error.h"
 #include "history/history_locks.h"
 #include "history/history_schema.h"
-#include "history/history_time.h"
 #include "persist/state_file.h"
 
 struct sqlite3;

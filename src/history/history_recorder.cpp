@@ -2,7 +2,36 @@
 // with the check that a history holds one run.
 #include "history/history_recorder.h"
 
+#include <cstring>
+
 #include "history/history_switches.h"
+#include "persist/state_file.h"
+
+namespace {
+
+// What makes a state unable to belong to the run of another: its dt, one of
+// the law's constants, or the taons present (their slots, and so their
+// groups). Positions and velocities change from step to step. Empty when the
+// two records could be the same run.
+std::string RunDifferences(const TaonFileRecord& a, const TaonFileRecord& b) {
+    static const char* const names[] = {"A1", "B1", "A2", "B2", "C2", "D2", "A3", "B3", "C3", "D3"};
+    constexpr std::size_t kReal = 10;  // the bytes of one value in the record
+    auto same = [&](std::size_t at, std::size_t n) { return std::memcmp(&a.bytes[at], &b.bytes[at], n) == 0; };
+    std::string out;
+    auto add = [&](const std::string& what) { out += (out.empty() ? "" : ", ") + what; };
+    if (!same(rec::kDt, kReal)) add("dt");
+    for (std::size_t i = 0; i < 10; ++i)
+        if (!same(rec::kParams + kReal * i, kReal)) add(names[i]);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kMaxTaons); ++k) {
+        if ((a.bytes[rec::kPresent + k] != 0) != (b.bytes[rec::kPresent + k] != 0)) {
+            add("the taons present");
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 HistoryRecorder::HistoryRecorder(const std::string& path, std::int64_t every)
     : own_(std::make_unique<HistoryFile>(path, HistoryFile::Mode::Record)), file_(*own_), every_(every < 1 ? 1 : every) {}
@@ -13,8 +42,17 @@ HistoryRecorder::HistoryRecorder(HistoryFile& borrowed, std::int64_t every)
 std::optional<std::string> StartConflict(const HistoryFile& h, std::int64_t step, const TaonFileRecord& record,
                                          const std::string& switches) {
     const std::optional<std::int64_t> first = h.FirstStepFrom(step);
-    if (!first) return std::nullopt;
     const std::string at = std::to_string(step);
+    if (!first) {
+        // After the last snapshot: the state must be one that the run
+        // recorded up to there can have reached.
+        const std::optional<std::int64_t> before = step > 0 ? h.LastStepUpTo(step - 1) : std::nullopt;
+        if (!before) return std::nullopt;
+        const std::string other = RunDifferences(h.Read(*before).record, record);
+        if (other.empty()) return std::nullopt;
+        return "holds a run up to step " + std::to_string(*before) + " that this state at step " + at +
+               " does not continue (other " + other + ")";
+    }
     if (*first == step) {
         const HistorySnapshot there = h.Read(step);
         if (there.record.bytes != record.bytes)

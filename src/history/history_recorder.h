@@ -6,9 +6,12 @@
 // to record a run into a history that already holds, from the run's first
 // step on, snapshots of another run: a different record at the first step,
 // or later snapshots that this run would overwrite without being their
-// continuation (the same record and switches at the first step). With
-// StartRule::DropLater it removes every snapshot from the first step on and
-// records afresh.
+// continuation (the same record and switches at the first step). After the
+// last snapshot it refuses a state that the recorded run cannot have
+// reached: another dt, another constant of the law or other taons present
+// than in the snapshot before it. With StartRule::DropLater it removes every
+// snapshot from the first step on (none after the last) and records afresh.
+// Start and Place (a run's start, Python's History.append) keep this one rule.
 #pragma once
 
 #include <cstdint>

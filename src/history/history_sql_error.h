@@ -1,4 +1,4 @@
-// SQLite result codes as history errors: "path: message" with the kind of
+// SQLite result codes as history errors: the path, the message, the kind of
 // failure and the system's errno where SQLite kept one.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The switches column of a history snapshot, written and read as words.
 #include "history/history_switches.h"
 
-#include "history/history_file.h"
+#include "history/history_error.h"
 
 std::string SwitchesText(const StepSwitches& sw) {
     std::string t = sw.Rovozivu ? "Rovozivu" : "Zazidovovi";

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-IoError::IoError(int c) : AppError(IoErrorText(c)), code(c) {}
-IoError::IoError(int c, const std::string& text) : AppError(text), code(c) {}
+IoError::IoError(int c) : PathError(IoErrorText(c)), code(c) {}
+IoError::IoError(int c, const std::string& text) : PathError(text), code(c) {}
 
 std::string IoErrorText(int code) {
     switch (code) {
@@ -32,7 +32,7 @@ std::string PathMessage(const std::string& path, const std::string& message) {
     return path.empty() ? message : path + ": " + message;
 }
 
-std::string PathMessage(const IoError& e) { return PathMessage(e.path, e.what()); }
+std::string PathMessage(const PathError& e) { return PathMessage(e.path, e.what()); }
 
 namespace {
 

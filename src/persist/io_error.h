@@ -11,14 +11,21 @@
 // pass for "File access denied") and reads "I/O error N (the system's words)"
 // with N the errno. The program's own refusals have codes from 1000 on.
 // An IoError keeps the system's errno (0 for the program's own refusals) and
-// the path concerned (empty when the caller names it); what() is the text
-// alone, PathMessage puts the path in front.
-struct IoError : AppError {
+// the path concerned (empty when the caller names it).
+
+// Every error about a file: what() is the message alone, never the path;
+// `path` is the file (empty when none is known). The front ends put the two
+// together, each in one place (PathMessage).
+struct PathError : AppError {
+    explicit PathError(const std::string& message, const std::string& file = {}) : AppError(message), path(file) {}
+    std::string path;
+};
+
+struct IoError : PathError {
     IoError(int code);
     IoError(int code, const std::string& text);
     int code;
     int sysErrno = 0;
-    std::string path;
 };
 
 inline constexpr int kIoFileNotFound = 2;
@@ -34,8 +41,8 @@ std::string IoErrorText(int code);
 // The one shape of every error about a file: "path: message" ("message"
 // alone when there is no path).
 std::string PathMessage(const std::string& path, const std::string& message);
-// The same for an IoError, with its own path.
-std::string PathMessage(const IoError& e);
+// The same for an error with its own path.
+std::string PathMessage(const PathError& e);
 
 // Maps an errno value of a failed open/read/write/close to an IoError.
 IoError IoErrorFromErrno(int err);

@@ -5,9 +5,7 @@
 // it to every call.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "core/sim_state.h"

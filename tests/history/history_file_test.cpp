@@ -312,8 +312,10 @@ TEST_F(HistoryTest, FilesThatAreNotHistoriesAreRefusedAndLeftAlone) {
             HistoryFile h(path, c.mode);
             ADD_FAILURE() << "opened";
         } catch (const HistoryError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            // "path: message" put together by the front end; the message
+            // alone never carries the path.
+            EXPECT_EQ(PathMessage(e).rfind(path + c.message, 0), 0u) << PathMessage(e);
+            EXPECT_EQ(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
         if (isFile) {
             EXPECT_EQ(ptest::ReadBytes(path), before);
@@ -346,7 +348,7 @@ TEST_F(HistoryTest, ARecordOfTheWrongLengthIsRefusedWhenRead) {
         h.Read(9);
         ADD_FAILURE();
     } catch (const HistoryError& e) {
-        EXPECT_NE(std::string(e.what()).find(": no snapshot at step 9"), std::string::npos) << e.what();
+        EXPECT_NE(PathMessage(e).find(": no snapshot at step 9"), std::string::npos) << PathMessage(e);
     }
 }
 
@@ -361,7 +363,7 @@ TEST_F(HistoryTest, ATruncatedFileIsReportedAsDamaged) {
         h.ForEach(0, 199, [](const HistorySnapshot&) {});
         ADD_FAILURE() << "read a truncated file";
     } catch (const HistoryError& e) {
-        EXPECT_NE(std::string(e.what()).find(": damaged"), std::string::npos) << e.what();
+        EXPECT_NE(PathMessage(e).find(": damaged"), std::string::npos) << PathMessage(e);
     }
 }
 
@@ -384,7 +386,7 @@ TEST_F(HistoryTest, ADiskFullFailureKeepsTheCommittedSnapshots) {
                 rec.AfterStep(step, s, StepSwitches{}, buf);
                 if (step % 10 == 9) rec.Flush();
             } catch (const HistoryError& e) {
-                return std::string(e.what());
+                return PathMessage(e);
             }
         }
         return std::string("no failure");
@@ -412,7 +414,8 @@ TEST_F(HistoryTest, AFileLockedByAnotherProgramIsReportedAsLocked) {
         h.Append(1, TaonFileRecord{}, "Zazidovovi");
         ADD_FAILURE() << "appended";
     } catch (const HistoryError& e) {
-        EXPECT_EQ(std::string(e.what()), H() + ": locked by another program");
+        EXPECT_EQ(std::string(e.what()), "locked by another program");
+        EXPECT_EQ(e.path, H());
     }
     other.Exec("ROLLBACK");
     h.Append(1, TaonFileRecord{}, "Zazidovovi");  // usable again once the lock is gone

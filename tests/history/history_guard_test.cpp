@@ -139,12 +139,16 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
     SimState a3 = a;
     TimeStep(a3, cool, 3);
     a3.StepCounter = 3;
+    // From the last snapshot (step 6) on: `steps` more steps of the run,
+    // then `change` (none: the run itself).
     struct Case {
         const char* name;
         std::int64_t first;
         SimState state;
         StepSwitches sw;
         bool refused;
+        int steps = 0;
+        void (*change)(SimState&) = nullptr;
     };
     const std::vector<Case> cases = {
         {"another state at the first step", 0, EasySquareState(0.002L), cool, true},
@@ -152,6 +156,10 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
         {"the same start and switches: the same run again", 0, a, cool, false},
         {"the last snapshot continued with other switches", 6, {}, StepSwitches{}, false},
         {"a step in between that the history does not hold", 2, a3, cool, true},
+        {"after the last snapshot: a later step of the same run", 9, {}, cool, false, 3},
+        {"after the last snapshot: another dt", 9, {}, cool, true, 3, [](SimState& s) { s.dt = 0.001L; }},
+        {"after the last snapshot: another B2", 7, {}, cool, true, 1, [](SimState& s) { s.B2 += 0.25L; }},
+        {"after the last snapshot: a taon less", 9, {}, cool, true, 3, [](SimState& s) { s.Present[5] = 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +176,9 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
             }
             last = s;
         }
-        const SimState state = c.first == 6 ? last : c.state;
+        SimState state = c.first >= 6 ? last : c.state;
+        for (int k = 0; k < c.steps; ++k) TimeStep(state, cool, 1);
+        if (c.change) c.change(state);
         const std::vector<std::int64_t> before = HistoryFile(path, HistoryFile::Mode::Read).Steps();
         HistoryRecorder rec(path, 1);
         try {
@@ -177,7 +187,11 @@ TEST_F(HistoryGuardTest, ARunThatWouldMixWithAnotherRunIsRefused) {
         } catch (const HistoryError& e) {
             EXPECT_TRUE(c.refused) << e.what();
             EXPECT_EQ(e.kind, HistoryError::Kind::Conflict);
-            EXPECT_EQ(std::string(e.what()).rfind(path + ": holds ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("holds ", 0), 0u) << e.what();
+            EXPECT_EQ(e.path, path);
+            if (c.first > 6) {
+                EXPECT_NE(std::string(e.what()).find("does not continue"), std::string::npos) << e.what();
+            }
             EXPECT_EQ(rec.File().Steps(), before);  // nothing written
             // Dropping the later steps records afresh.
             rec.Start(c.first, state, c.sw, StartRule::DropLater, scratch);

@@ -38,7 +38,7 @@ std::string ReadAll(const std::string& path, std::vector<HistorySnapshot>* out =
         });
         return "ok";
     } catch (const HistoryError& e) {
-        return e.what();
+        return PathMessage(e);
     }
 }
 
@@ -155,7 +155,9 @@ TEST_F(HistoryHostileTest, AChangedSnapshotFailsItsChecksum) {
             h.Read(std::stoll(step));
             ADD_FAILURE() << "read";
         } catch (const HistoryError& e) {
-            EXPECT_EQ(e.what(), damaged);
+            // The message alone, the path apart.
+            EXPECT_EQ(std::string(e.what()), damaged.substr(path.size() + 2));
+            EXPECT_EQ(e.path, path);
             EXPECT_EQ(e.kind, HistoryError::Kind::Damaged);
         }
     }
@@ -209,7 +211,9 @@ TEST_F(HistoryHostileTest, AFormat1HistoryIsReadAndRecordedIntoAsFormat1) {
     {
         HistoryRecorder rec(H(), 1);
         EXPECT_EQ(rec.File().Format(), 1);
-        rec.Start(1, LatticeState(), StepSwitches{}, StartRule::Refuse, scratch);
+        // The zero record at step 0 is no run the lattice continues: asked
+        // for all the same.
+        rec.Start(1, LatticeState(), StepSwitches{}, StartRule::DropLater, scratch);
         rec.AfterStep(2, EasySquareState(), StepSwitches{}, scratch);
     }
     htest::Sql sql(H());
@@ -371,7 +375,7 @@ TEST_F(HistoryHostileTest, AFullDiskKeepsWhatFitsAndGivesTheLogsSpaceBack) {
                 appended = step;
             }
         } catch (const HistoryError& e) {
-            message = e.what();
+            message = PathMessage(e);
             EXPECT_EQ(e.kind, HistoryError::Kind::DiskFull);
         }
     }

@@ -51,7 +51,7 @@ inline std::string OpenMessage(const std::string& path, HistoryFile::Mode mode) 
         HistoryFile h(path, mode);
         return "opened";
     } catch (const HistoryError& e) {
-        return e.what();
+        return PathMessage(e);
     }
 }
 

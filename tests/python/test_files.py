@@ -45,9 +45,10 @@ def test_load_errors(tmp_path):
         with pytest.raises(kind) as caught:
             morvane1.load(path)
         assert isinstance(caught.value, OSError)
+        assert isinstance(caught.value, morvane1.FileError)
         assert caught.value.strerror == text
         assert caught.value.filename == str(path)
-        assert text in str(caught.value)
+        assert str(caught.value) == f"{path}: {text}"
 
 
 def test_save_errors_leave_the_old_file(tmp_path):

@@ -104,6 +104,9 @@ def test_bad_histories(tmp_path):
         with pytest.raises(morvane1.HistoryError, match=text) as caught:
             morvane1.History(path)
         assert isinstance(caught.value, OSError)
+        # "path: message", the two also apart.
+        assert str(caught.value.filename) == str(path) and text in caught.value.strerror
+        assert str(caught.value) == f"{path}: {caught.value.strerror}"
 
 
 def rows(path):
@@ -278,6 +281,46 @@ def test_append_refuses_another_runs_state_between_snapshots(tmp_path):
         assert h.steps() == [0, 10, 20]
         h.append(other, drop_later=True)
         assert h.steps() == [0, 10, 15]
+
+
+def _other_dt(s):
+    s.dt = "0.002"
+
+
+def _other_b2(s):
+    s.B2 = "0.5"
+
+
+def _a_taon_less(s):
+    present = s.present.astype(np.uint8)
+    present[4] = 0
+    s.present = present
+
+
+@pytest.mark.parametrize("change, refused", [(None, False), (_other_dt, True), (_other_b2, True),
+                                             (_a_taon_less, True)],
+                         ids=["the same run", "another dt", "another B2", "a taon less"])
+def test_append_after_the_last_snapshot_keeps_one_run(tmp_path, change, refused):
+    """After the last snapshot only a state its run can have reached is
+    recorded; another run's is refused unless drop_later=True."""
+    s = lattice()
+    with morvane1.History(tmp_path / "h.mrvh", "w") as h:
+        h.append(s)
+        s.step(10)
+        h.append(s)
+        s.step(5)
+        if change:
+            change(s)
+        if refused:
+            with pytest.raises(morvane1.HistoryError,
+                               match=r"up to step 10 that this state at step 15 does not continue.*drop_later=True"):
+                h.append(s)
+            assert h.steps() == [0, 10]
+            h.append(s, drop_later=True)
+        else:
+            h.append(s)
+        assert h.steps() == [0, 10, 15]
+        assert h[15].state == s
 
 
 def test_a_recording_history_keeps_its_lock_between_runs(tmp_path):

@@ -82,7 +82,8 @@ def test_a_fault_in_a_pool_worker_reaches_the_parent(method, tmp_path):
     assert type(fault) is morvane1.FloatFault
     assert (str(fault), fault.args, fault.step) == ("Floating point division by zero at step 7",
                                                     ("Floating point division by zero",), 7)
-    assert type(missing) is FileNotFoundError and missing.strerror == "File not found"
+    assert isinstance(missing, FileNotFoundError) and isinstance(missing, morvane1.FileError)
+    assert missing.strerror == "File not found" and str(missing) == f"{missing.filename}: File not found"
     assert missing.filename == str(tmp_path / "none.mrv1")
     assert type(history) is morvane1.HistoryError and "Not a regular file" in str(history)
     assert history.filename == str(tmp_path)

@@ -96,7 +96,7 @@ try:
     exec(sys.argv[3], {"morvane1": morvane1, "h": h, "p": sys.argv[2]})
     print("written")
 except OSError as e:
-    print(type(e).__name__, e.strerror)
+    print("PermissionError" if isinstance(e, PermissionError) else type(e).__name__, e.strerror)
 """
 
 

@@ -346,10 +346,14 @@ void EditorTest::okFailureKeepsTheEditorOpen_data() {
     QTest::addColumn<QString>("badBox");     // object name of a box typed wrong, or empty
     QTest::addColumn<bool>("brokenStartFile");
     QTest::addColumn<QString>("error");
-    QTest::newRow("dialog cancelled") << QString() << QString() << false << QString();
-    QTest::newRow("box not a number") << "ok.mrv1" << "EditC3" << false << "'1x' is not a valid floating point value";
-    QTest::newRow("folder missing") << "missing/ok.mrv1" << QString() << false << "Path not found";
-    QTest::newRow("StartFile unwritable") << "ok.mrv1" << QString() << true << "Path not found";
+    QTest::addColumn<QString>("named");  // the file an error is about ("path: error"), or empty
+    QTest::newRow("dialog cancelled") << QString() << QString() << false << QString() << QString();
+    QTest::newRow("box not a number") << "ok.mrv1" << "EditC3" << false << "'1x' is not a valid floating point value"
+                                      << QString();
+    QTest::newRow("folder missing") << "missing/ok.mrv1" << QString() << false << "Path not found"
+                                    << "missing/ok.mrv1";
+    QTest::newRow("StartFile unwritable") << "ok.mrv1" << QString() << true << "Path not found"
+                                          << "plain/Start.mv1";
 }
 
 void EditorTest::okFailureKeepsTheEditorOpen() {
@@ -357,6 +361,7 @@ void EditorTest::okFailureKeepsTheEditorOpen() {
     QFETCH(QString, badBox);
     QFETCH(bool, brokenStartFile);
     QFETCH(QString, error);
+    QFETCH(QString, named);
     Editor e(SampleState());
     TMainForm& f = *e.w.form;
     Setup(e.w.g).CurrentFileName() = Setup(e.w.g).StartLine() = "before.mrv1";
@@ -382,6 +387,7 @@ void EditorTest::okFailureKeepsTheEditorOpen() {
         QCOMPARE(Texts(e.slotBoxes() + e.parameterBoxes()), typed);
         d.CancelBtn->click();
     });
+    if (!named.isEmpty()) error = e.home.path(named) + QStringLiteral(": ") + error;
     QCOMPARE(e.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(e.dlg.result(), int(QDialog::Rejected));
     QCOMPARE(e.w.g.CurrentFileName(), std::string("before.mrv1"));

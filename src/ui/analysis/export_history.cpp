@@ -6,6 +6,7 @@
 #include "app/history_reader.h"
 #include "ui/analysis/history_window.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/common/error_box_text.h"
 
 std::optional<ExportHistory> ChooseExportHistory(DialogSeam& dialogs, QWidget* parent, THistoryWindow* window,
                                                  const QString& pickTitle) {
@@ -19,7 +20,7 @@ std::optional<ExportHistory> ChooseExportHistory(DialogSeam& dialogs, QWidget* p
     try {
         h.steps = HistoryReader(h.path.toLocal8Bit().toStdString()).Steps();
     } catch (const std::exception& e) {
-        dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
+        dialogs.showError(parent, ErrorBoxText(e));
         return std::nullopt;
     }
     if (h.steps.empty()) {

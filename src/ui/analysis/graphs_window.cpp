@@ -41,6 +41,7 @@
 #include "analysis/samples_csv.h"
 #include "persist/atomic_write.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/common/error_box_text.h"
 #include "ui/analysis/chart_legend.h"
 #include "ui/analysis/chart_zoom.h"
 #include "ui/common/same_file.h"
@@ -441,7 +442,7 @@ bool GraphsWindow::LoadHistory() {
     try {
         sampler_.samples = SamplesOfHistory(historyPath_.toLocal8Bit().toStdString(), sampler_.curves);
     } catch (const std::exception& e) {
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, ErrorBoxText(e));
         ok = false;
     }
     dirty_ = true;
@@ -1162,7 +1163,7 @@ bool GraphsWindow::SaveImage(const QString& path) {
         if (bytes.isEmpty()) throw std::runtime_error(error.toLocal8Bit().toStdString());
         WriteFileReplacing(path.toLocal8Bit().toStdString(), std::string_view(bytes.constData(), bytes.size()));
     } catch (const std::exception& e) {
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, ErrorBoxText(e));
         return false;
     }
     return true;
@@ -1173,7 +1174,7 @@ bool GraphsWindow::SaveData(const QString& path) {
     try {
         WriteFileReplacing(path.toLocal8Bit().toStdString(), csv);
     } catch (const std::exception& e) {
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, ErrorBoxText(e));
         return false;
     }
     return true;

@@ -22,6 +22,7 @@
 #include "persist/io_error.h"
 #include "persist/state_file.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/common/error_box_text.h"
 #include "ui/common/file_dialog_folder.h"
 #include "ui/help/help_window.h"
 #include "app/document.h"
@@ -144,7 +145,7 @@ void THistoryWindow::OpenFile(const QString& path) {
         mark_ = mark;
         selected_.reset();
     } catch (const std::exception& e) {
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, ErrorBoxText(e));
         return;
     }
     ShowList();
@@ -169,7 +170,7 @@ void THistoryWindow::Reload() {
         mark_ = mark;
     } catch (const std::exception& e) {
         refresh_->stop();  // one report, not one a second
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, ErrorBoxText(e));
         return;
     }
     ShowList();
@@ -238,7 +239,7 @@ void THistoryWindow::SelectIndex(int i) {
         selected_ = std::move(snap);
         doc_.BeginPreview(s, sw, selected_->info.step);
     } catch (const std::exception& e) {
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, ErrorBoxText(e));
     }
     {
         const QSignalBlocker b(Slider);
@@ -263,7 +264,7 @@ void THistoryWindow::RestoreClick() {
             throw AppError("Step " + std::to_string(step) + " is beyond the window's 32-bit step counter");
         doc_.Restore(selected_->record, static_cast<std::int32_t>(step), selected_->Switches());
     } catch (const std::exception& e) {
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, ErrorBoxText(e));
     }
     ShowSelected();
 }
@@ -280,7 +281,7 @@ void THistoryWindow::SaveAsClick() {
     try {
         SaveSnapshotAs(Local8(path), selected_->record);
     } catch (const std::exception& e) {
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, ErrorBoxText(e));
     }
 }
 

@@ -35,6 +35,7 @@
 #include "ui/canvas/scaled_canvas.h"
 #include "ui/canvas/view_widget.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/common/error_box_text.h"
 #include "ui/help/help_window.h"
 #include "view/projection.h"
 #include "view/scene_drawing.h"
@@ -60,9 +61,8 @@ public:
 
 // An error for the user about the movie file: its name, then what failed.
 QString ErrorAbout(const QString& output, const std::exception& e) {
-    if (const auto* io = dynamic_cast<const IoError*>(&e); io && !io->path.empty())
-        return QString::fromLocal8Bit(PathMessage(*io).c_str());
-    return output + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+    if (const auto* named = dynamic_cast<const PathError*>(&e); named && !named->path.empty()) return ErrorBoxText(e);
+    return ErrorBoxText(PathError(e.what(), Local8(output)));
 }
 
 QStringList FfmpegArguments(const MovieOptions& o, QSize size, const QString& out) {
@@ -241,7 +241,7 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
         if (!steps.empty())
             plan = PlanFrames(o, mv, steps, [&file](std::int64_t step) { return file->Read(step); });
     } catch (const std::exception& e) {
-        r.error = QString::fromLocal8Bit(e.what());
+        r.error = ErrorBoxText(e);
         return r;
     }
     if (steps.empty()) {
@@ -271,7 +271,7 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
                     QStringLiteral("frame_%1.png").arg(i + 1, digits, 10, QLatin1Char('0')));
                 if (!WriteFrame(frame, name, &r.error)) return r;
             } catch (const std::exception& e) {
-                r.error = QString::fromLocal8Bit(e.what());
+                r.error = ErrorBoxText(e);
                 return r;
             }
             ++r.frames;
@@ -320,7 +320,7 @@ MovieResult ExportMovie(const MovieOptions& o, const MovieView& mv,
         try {
             frame = DrawFrame(file->Read(steps[static_cast<std::size_t>(i)]), plan, t);
         } catch (const std::exception& e) {
-            return fail(QString::fromLocal8Bit(e.what()));
+            return fail(ErrorBoxText(e));
         }
         for (int y = 0; y < frame.height(); ++y)
             ff.write(reinterpret_cast<const char*>(frame.constScanLine(y)), qsizetype{frame.width()} * 4);

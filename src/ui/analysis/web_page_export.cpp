@@ -20,6 +20,7 @@
 #include "ui/analysis/export_history.h"
 #include "ui/analysis/history_window.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/common/error_box_text.h"
 
 namespace {
 
@@ -126,15 +127,15 @@ void ExportWebPageClick(const WebPageExportContext& c, THistoryWindow* window) {
         progress.reset();
         IoError named = e;
         named.path = Local8(out);
-        dialogs.showError(parent, QString::fromLocal8Bit(PathMessage(named).c_str()));
+        dialogs.showError(parent, ErrorBoxText(named));
         return;
     } catch (const std::invalid_argument& e) {
         progress.reset();
-        dialogs.showError(parent, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(e.what())));
+        dialogs.showError(parent, ErrorBoxText(PathError(e.what(), Local8(path))));
         return;
     } catch (const std::exception& e) {
         progress.reset();
-        dialogs.showError(parent, QString::fromLocal8Bit(e.what()));
+        dialogs.showError(parent, ErrorBoxText(e));
         return;
     }
     progress.reset();

@@ -12,6 +12,7 @@
 #include "ui/common/widget_placing.h"
 #include "ui/common/decimal_separator.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/common/error_box_text.h"
 #include "ui/editor/edit_dlg.h"
 #include "ui/common/file_dialog_folder.h"
 #include "app/document.h"
@@ -154,7 +155,7 @@ void TEditDlg::OKBtnClick() {
             return;
         }
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        ShowError(ErrorText(e));
         return;
     }
     accept();
@@ -169,7 +170,7 @@ void TEditDlg::SaveasClick() {
     try {
         if (!g_.SaveCopy(Local8(chosen), p)) ShowError(failure.value_or(std::string()));
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        ShowError(ErrorText(e));
     }
 }
 

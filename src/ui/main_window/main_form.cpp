@@ -4,7 +4,7 @@
 #include "ui/common/widget_placing.h"
 #include "ui/main_window/main_form.h"
 #include "ui/common/event_hook.h"
-#include "app/file_errors.h"
+#include "ui/common/error_box_text.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -554,7 +554,7 @@ void TMainForm::Guard(const std::function<void()>& body) {
         body();
     } catch (const std::exception& e) {
         // An error about a file names it: "path: what went wrong".
-        dialogs_.showError(this, QString::fromLocal8Bit(ErrorText(e)));
+        dialogs_.showError(this, ErrorBoxText(e));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "history/history_recorder.h"
 #include "persist/state_file.h"
 #include "ui/common/dialog_seam.h"
+#include "ui/common/error_box_text.h"
 #include "ui/common/event_hook.h"
 #include "ui/common/file_dialog_folder.h"
 #include "ui/analysis/history_window.h"
@@ -91,7 +92,7 @@ void TMainForm::RecordHistoryClick() {
         g_.StartRecording(Local8(path), every);
     } catch (const std::exception& e) {
         RecordHistory1->setChecked(false);
-        dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(this, ErrorBoxText(e));
     }
 }
 
