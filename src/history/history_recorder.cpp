@@ -9,10 +9,10 @@
 
 namespace {
 
-// What makes a state unable to belong to the run of another: its dt, one of
-// the law's constants, or the taons present (their slots, and so their
-// groups). Positions and velocities change from step to step. Empty when the
-// two records could be the same run.
+// What keeps two records from being states of one run: dt, a constant of
+// the law, or the taons present (their slots, and so their groups), as
+// names. Positions and velocities change from step to step. Empty when the
+// two can be states of one run.
 std::string RunDifferences(const TaonFileRecord& a, const TaonFileRecord& b) {
     static const char* const names[] = {"A1", "B1", "A2", "B2", "C2", "D2", "A3", "B3", "C3", "D3"};
     constexpr std::size_t kReal = 10;  // the bytes of one value in the record
