@@ -32,7 +32,6 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <cstring>
 #include <memory>
 #include <vector>
 
