@@ -67,7 +67,8 @@ private:
     const std::function<void(int, int, int)>* task_ = nullptr;
     bool spin_ = false;  // whether idle threads spin before they sleep
     int count_ = 0, threads_ = 0;
-    // Written under mu_, read by spinning threads without it.
+    // Read by spinning threads without mu_: the run's number (raised under
+    // mu_), the workers' chunks still running (counted down without it).
     std::atomic<int> pending_{0};
     std::atomic<unsigned long> generation_{0};
     std::atomic<bool> stop_{false};
