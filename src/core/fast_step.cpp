@@ -10,10 +10,15 @@
 // (StepWith, core/fast_step.h) also serves the benchmarks' step with the C
 // library's functions.
 //
-// Threads: one run of the worker pool per step; each thread takes a
-// contiguous share of the pairs, then, after a spinning barrier, of the
-// advanced taons, whose three force components it sums in one pass over the
-// sources (each component in the law's order). Modes: the step runs under
+// Threads: one run of the worker pool per step. The pairs go in runs of 32
+// to whichever thread asks next, the first thread taking them from the
+// front of the list and the others from the back, so that a thread on a
+// slower or later core does less and each keeps to its own rows of the
+// table; then, after a spinning barrier, each thread takes a contiguous
+// share of the advanced taons, whose three force components it sums in one
+// pass over the sources (each component in the law's order). Which thread
+// computes what never changes a bit: every result is computed alone, in
+// the law's order. Modes: the step runs under
 // the x87 and SSE modes its bits were proven for (core/float_mode.h), set
 // in every thread of the step and the caller's given back after.
 //
@@ -25,8 +30,8 @@
 #include <cfenv>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -190,6 +195,32 @@ void CrRadials(const SimState& s, const StepConst& c, const std::pair<int, int>*
     RadialMany(s, c, pairs, count, needPe, out, *blockPtr);
 }
 
+// Runs of work [0, count) handed out one at a time: the first party takes
+// them from the front, the others from the back, so that two threads
+// rarely write to the same cache lines at the same time.
+class Claims {
+public:
+    explicit Claims(int count) : word_(static_cast<std::uint64_t>(count) << 32) {}
+    // The index taken, or -1 once all are taken.
+    int Take(bool front) {
+        std::uint64_t w = word_.load(std::memory_order_relaxed);
+        for (;;) {
+            const auto lo = static_cast<std::uint32_t>(w), hi = static_cast<std::uint32_t>(w >> 32);
+            if (lo >= hi) return -1;
+            const std::uint64_t next = front ? w + 1 : w - (std::uint64_t{1} << 32);
+            if (word_.compare_exchange_weak(w, next, std::memory_order_relaxed)) return static_cast<int>(front ? lo : hi - 1);
+        }
+    }
+
+private:
+    std::atomic<std::uint64_t> word_;  // next from the front, low half; end of the back, high half
+};
+
+// Per-thread state of one step, on a cache line of its own.
+struct alignas(64) Party {
+    bool faulted = false;
+};
+
 }  // namespace
 
 void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn makeConst, RadialsFn radials) {
@@ -221,45 +252,46 @@ void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn make
     // Waking a worker costs more than a handful of pairs.
     if (w.pairs.size() < 32) threads = 1;
     const int parties = std::clamp(threads, 1, std::min(pool.MaxThreads(), kMaxTaons));
-    bool faulted[kMaxTaons] = {};
+    Party party[kMaxTaons];
 
     std::feclearexcept(kFaultFlags);
     const StepConst c = makeConst(s, sw);
     const bool constFault = std::fetestexcept(kFaultFlags) != 0;
 
     const Ext80 cool = CoolFactor(sw);
-    const int sigmaSame = PairSignOf(0, 0, sw) * ModeSignOf(sw);
-    const int sigmaOdd = PairSignOf(0, 1, sw) * ModeSignOf(sw);
+    const Ext80 sigmaSame = PairSignOf(0, 0, sw) * ModeSignOf(sw);
+    const Ext80 sigmaOdd = PairSignOf(0, 1, sw) * ModeSignOf(sw);
     const SlotReals* pos[3] = {&s.PosX, &s.PosY, &s.PosZ};
     const SlotReals* newVel[3] = {&s.NewVelX, &s.NewVelY, &s.NewVelZ};
     const SlotReals* newPos[3] = {&s.NewPosX, &s.NewPosY, &s.NewPosZ};
     const bool out[3] = {sw.PeOut, sw.Pes1Out, sw.Pes2Out};
     const int pairCount = static_cast<int>(w.pairs.size()), targetCount = static_cast<int>(w.targets.size());
 
-    // The radial quantities of every pair, then the sums over the sources of
-    // every advanced taon: one run of the pool, each thread taking a
-    // contiguous share of each phase, with a barrier between the phases.
-    SpinBarrier barrier(parties);
-    std::atomic<bool> failed{false};
-    auto radialPhase = [&](int begin, int end) {
+    // Phase 1: the radial quantities of every pair, in runs that the
+    // threads take from a shared counter. Phase 2, after a barrier: the sums
+    // of the advanced taons, a contiguous share per thread.
+    constexpr int kTake = 32;
+    static_assert(kTake <= kRadialRun);
+    Claims pairRuns((pairCount + kTake - 1) / kTake);
+    auto radialPhase = [&](bool front) {
         auto needPe = [&](int i, int j) {
             return !sw.PeOut && (GroupOf(i, n) == SourceGroup::PE || GroupOf(j, n) == SourceGroup::PE);
         };
-        for (int k = begin; k < end; k += kRadialRun) {
-            const int count = std::min(kRadialRun, end - k);
+        for (;;) {
+            const int run = pairRuns.Take(front);
+            if (run < 0) break;
+            const int k = run * kTake;
+            const int count = std::min(kTake, pairCount - k);
             bool pe[kRadialRun];
-            PairData out[kRadialRun];
+            PairData data[kRadialRun];
             for (int p = 0; p < count; ++p) pe[p] = needPe(w.pairs[k + p].first, w.pairs[k + p].second);
-            radials(s, c, &w.pairs[k], count, pe, out);
-            for (int p = 0; p < count; ++p) w.table[w.pairs[k + p].first][w.pairs[k + p].second] = out[p];
+            radials(s, c, &w.pairs[k], count, pe, data);
+            for (int p = 0; p < count; ++p) w.table[w.pairs[k + p].first][w.pairs[k + p].second] = data[p];
         }
     };
-    auto forcePhase = [&](int begin, int end) {
+    auto forcePhase = [&](int begin, int end, bool& faulted) {
         for (int t = begin; t < end; ++t) {
             const int i = w.targets[t];
-            // The three axes in one pass over the sources: each axis's sum
-            // still takes its terms in ascending j, so it has the bits of
-            // three separate passes.
             Ext80 S[3] = {0, 0, 0};
             for (int j : w.present) {
                 if (j == i) continue;
@@ -286,36 +318,38 @@ void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn make
             for (int a = 0; a < 3; ++a) {
                 const Ext80 f = S[a] * s.dt;
                 const Ext80 v = cool * (*newVel[a])[i] + f;
+                const Ext80 x = (*newPos[a])[i] + v * s.dt;
                 w.vel[a][i] = v;
-                w.pos[a][i] = (*newPos[a])[i] + v * s.dt;
+                w.pos[a][i] = x;
+                if (!std::isfinite(v) || !std::isfinite(x)) faulted = true;
             }
         }
     };
+    SpinBarrier barrier(parties);
+    std::atomic<bool> failed{false};
     pool.Run(parties, parties, [&](int, int, int chunk) {
         const ProvenFloatMode chunkMode;
-        auto share = [&](int count, int k) { return static_cast<int>(static_cast<long long>(count) * k / parties); };
+        Party& me = party[chunk];
         std::exception_ptr error;
         try {
-            radialPhase(share(pairCount, chunk), share(pairCount, chunk + 1));
+            radialPhase(chunk == 0);
         } catch (...) {
             // Kept until every party has arrived, so that none waits for ever.
             error = std::current_exception();
             failed.store(true, std::memory_order_relaxed);
         }
-        if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
+        if (std::fetestexcept(kFaultFlags)) me.faulted = true;
         if (parties > 1) barrier.Arrive();
         if (error) std::rethrow_exception(error);
         if (failed.load(std::memory_order_relaxed)) return;
         std::feclearexcept(kFaultFlags);
-        forcePhase(share(targetCount, chunk), share(targetCount, chunk + 1));
-        if (std::fetestexcept(kFaultFlags)) faulted[chunk] = true;
+        auto share = [&](int count, int k) { return static_cast<int>(static_cast<long long>(count) * k / parties); };
+        forcePhase(share(targetCount, chunk), share(targetCount, chunk + 1), me.faulted);
+        if (std::fetestexcept(kFaultFlags)) me.faulted = true;
     });
 
     bool fault = constFault;
-    for (int k = 0; k < kMaxTaons; ++k) fault = fault || faulted[k];
-    for (int i : w.targets)
-        for (int a = 0; a < 3 && !fault; ++a)
-            if (!std::isfinite(w.vel[a][i]) || !std::isfinite(w.pos[a][i])) fault = true;
+    for (int k = 0; k < parties; ++k) fault = fault || party[k].faulted;
     if (fault) {
         // The reference step raises the first fault in the law's order, or,
         // should the flags have been raised without a fault, computes the

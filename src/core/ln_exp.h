@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "core/ext80.h"
 
@@ -59,9 +58,6 @@ Tier WidestTier();
 bool UseTier(Tier t);
 Tier TierInUse();
 const char* TierName(Tier t);
-
-// Number of results the exact slow path has given in this process.
-std::int64_t SlowPathCount();
 
 // The exact slow path alone (GNU MPFR at 64 bits and the Ext80 exponent
 // range), for finite arguments inside each function's domain.

@@ -5,8 +5,6 @@
 // for every argument.
 #include <mpfr.h>
 
-#include <atomic>
-
 #include "core/float_mode.h"
 #include "core/ln_exp.h"
 #include "core/ln_exp_tables.h"
@@ -125,11 +123,8 @@ Tables Build() {
     return t;
 }
 
-std::atomic<std::int64_t> slowCount{0};
-
 // f at 64 bits in the Ext80 exponent range, denormals included.
 Ext80 Exact(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), Ext80 x) {
-    slowCount.fetch_add(1, std::memory_order_relaxed);
     const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
     mpfr_set_emin(-16444);
     mpfr_set_emax(16384);
@@ -176,7 +171,3 @@ Ext80 SlowLn(Ext80 x) { return Exact(mpfr_log, x); }
 Ext80 SlowExp(Ext80 x) { return Exact(mpfr_exp, x); }
 
 }  // namespace crmath::detail
-
-namespace crmath {
-std::int64_t SlowPathCount() { return detail::slowCount.load(std::memory_order_relaxed); }
-}  // namespace crmath

@@ -5,7 +5,7 @@
 #include <locale.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

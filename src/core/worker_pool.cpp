@@ -25,13 +25,14 @@ void ForgetShared() {
 }  // namespace
 
 WorkerPool::WorkerPool(int workers) {
+    spin_ = workers + 1 <= static_cast<int>(std::thread::hardware_concurrency());
     for (int k = 0; k < workers; ++k) workers_.emplace_back([this, k] { Loop(k + 1); });
 }
 
 WorkerPool::~WorkerPool() {
     {
         std::lock_guard<std::mutex> lock(mu_);
-        stop_ = true;
+        stop_.store(true);
     }
     wake_.notify_all();
     for (auto& t : workers_) t.join();
@@ -57,6 +58,19 @@ WorkerPool& WorkerPool::Shared() {
     return *pool;
 }
 
+template <class Done>
+bool WorkerPool::SpinFor(Done done) const {
+    if (!spin_) return done();
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int k = 0; k < 64; ++k) {
+            if (done()) return true;
+            __builtin_ia32_pause();
+        }
+        if (std::chrono::steady_clock::now() > until) return done();
+    }
+}
+
 void WorkerPool::RunChunk(int begin, int end, int chunk) {
     try {
         (*task_)(begin, end, chunk);
@@ -77,17 +91,19 @@ void WorkerPool::Run(int count, int threads, const std::function<void(int, int, 
         task_ = &fn;
         count_ = count;
         threads_ = threads;
-        pending_ = threads - 1;
+        pending_.store(threads - 1, std::memory_order_relaxed);
         errors_.assign(threads, nullptr);
-        ++generation_;
+        // Publishes the fields above to the workers, spinning or asleep.
+        generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     RunChunk(0, static_cast<int>(static_cast<long long>(count) / threads), 0);
-    {
+    auto allDone = [this] { return pending_.load(std::memory_order_acquire) == 0; };
+    if (!SpinFor(allDone)) {
         std::unique_lock<std::mutex> lock(mu_);
-        done_.wait(lock, [this] { return pending_ == 0; });
-        task_ = nullptr;
+        done_.wait(lock, allDone);
     }
+    task_ = nullptr;
     for (const std::exception_ptr& e : errors_)
         if (e) std::rethrow_exception(e);
 }
@@ -96,20 +112,27 @@ void WorkerPool::Loop(int index) {
     unsigned long seen = 0;
     for (;;) {
         int count, threads;
+        auto woken = [&] {
+            return stop_.load(std::memory_order_relaxed) || generation_.load(std::memory_order_acquire) != seen;
+        };
+        SpinFor(woken);
         {
+            // The run's fields are written under mu_; a worker that spun
+            // still takes it (uncontended) to read them.
             std::unique_lock<std::mutex> lock(mu_);
-            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-            if (stop_) return;
-            seen = generation_;
+            wake_.wait(lock, woken);
+            if (stop_.load()) return;
+            seen = generation_.load(std::memory_order_relaxed);
             if (index >= threads_) continue;
             count = count_;
             threads = threads_;
         }
         RunChunk(static_cast<int>(static_cast<long long>(count) * index / threads),
                  static_cast<int>(static_cast<long long>(count) * (index + 1) / threads), index);
-        {
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // The caller may be asleep: it checks pending_ under mu_.
             std::lock_guard<std::mutex> lock(mu_);
-            if (--pending_ == 0) done_.notify_one();
+            done_.notify_one();
         }
     }
 }

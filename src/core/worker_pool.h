@@ -15,12 +15,19 @@
 //   chunk runs to its end, then Run rethrows, in the calling thread, the
 //   exception of the lowest-numbered chunk that threw.
 // - fn must not call Run of the same pool (it would wait for itself).
+// - Hand-over: where the pool has no more threads than the processor has
+//   cores, an idle worker spins for a short while (kSpin) before it sleeps,
+//   and so does the caller waiting for the workers' chunks, since waking a
+//   sleeping thread costs tens of microseconds, more than a step's serial
+//   part; a steady stream of runs then hands over without a system call.
 // - Fork: after fork() the child has none of the parent's worker threads.
 //   Shared() then builds a fresh pool in the child on first use (the old
 //   one is left untouched, never joined). A pool made with the constructor
 //   is not usable in a child.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -46,14 +53,24 @@ private:
     void Loop(int index);
     // Runs one chunk, keeping its exception for Run.
     void RunChunk(int begin, int end, int chunk);
+    // Spins until done() or kSpin has passed (at once where the pool does
+    // not spin); true when done() held.
+    template <class Done>
+    bool SpinFor(Done done) const;
+
+    static constexpr std::chrono::microseconds kSpin{50};
 
     std::vector<std::thread> workers_;
     std::mutex turn_;  // held by the caller whose Run is under way
     std::mutex mu_;
     std::condition_variable wake_, done_;
     const std::function<void(int, int, int)>* task_ = nullptr;
-    int count_ = 0, threads_ = 0, pending_ = 0;
-    unsigned long generation_ = 0;
-    bool stop_ = false;
+    bool spin_ = false;  // whether idle threads spin before they sleep
+    int count_ = 0, threads_ = 0;
+    // Read by spinning threads without mu_: the run's number (raised under
+    // mu_), the workers' chunks still running (counted down without it).
+    std::atomic<int> pending_{0};
+    std::atomic<unsigned long> generation_{0};
+    std::atomic<bool> stop_{false};
     std::vector<std::exception_ptr> errors_;  // per chunk, of the call under way
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -112,6 +113,36 @@ TEST(WorkerPool, AThrowingChunkIsReportedToTheCaller) {
     EXPECT_THROW(pool.Run(70, 7, [](int, int, int chunk) { if (chunk == 0) throw std::logic_error("0"); }),
                  std::logic_error);
     ExpectExactCover(pool, 70, 7);
+}
+
+// Runs that follow each other at once (the idle worker still spinning),
+// after gaps longer than its spin (the worker asleep), and with a worker
+// chunk that outlasts the caller's spin (the caller asleep): every run
+// completes with every index once. Run in a child, so that a lost wake-up
+// ends it with the alarm instead of hanging the tests.
+TEST(WorkerPool, HandsOverWhetherThreadsSpinOrSleep) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        alarm(60);
+        WorkerPool pool(1);
+        for (int run = 0; run < 600; ++run) {
+            std::vector<std::atomic<int>> visits(64);
+            const bool slowWorker = run % 50 == 7, gapAfter = run % 50 == 20;
+            pool.Run(64, 2, [&](int begin, int end, int chunk) {
+                if (chunk == 1 && slowWorker) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                for (int k = begin; k < end; ++k) ++visits[k];
+            });
+            for (auto& v : visits)
+                if (v.load() != 1) _exit(2);
+            if (gapAfter) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(WorkerPool, AForkedChildStartsAFreshSharedPool) {
