@@ -66,6 +66,18 @@ int main(int argc, char** argv) {
     g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance},
                   {QuantityKind::Speed, 1}, {QuantityKind::Centre, 0, 0, 2}});
     Grab(out + QStringLiteral("/main.png"));
+    // Where the windows stand (frames) and how small each may be made.
+    for (QWidget* t : std::initializer_list<QWidget*>{&f, f.HistoryWindow(), g}) {
+        const QRect r = t->frameGeometry();
+        const QSize least = t->minimumSizeHint().expandedTo(t->minimumSize()) + (r.size() - t->size());
+        std::printf("%s: %d,%d %dx%d, least %dx%d\n", t->metaObject()->className(), r.x(), r.y(), r.width(),
+                    r.height(), least.width(), least.height());
+    }
+    if (const QWidget* v = f.findChild<QWidget*>(QStringLiteral("ViewArea")))
+        std::printf("view: %d,%d %dx%d\n", v->mapToGlobal(QPoint(0, 0)).x(), v->mapToGlobal(QPoint(0, 0)).y(),
+                    v->width(), v->height());
+    std::printf("go: %d,%d %dx%d\n", f.Go->mapToGlobal(QPoint(0, 0)).x(), f.Go->mapToGlobal(QPoint(0, 0)).y(),
+                f.Go->width(), f.Go->height());
     g->Panels->setCurrentIndex(1);
     Grab(out + QStringLiteral("/stacked.png"), g);
     // The stacked figure saved at 16 x 10 cm, 300 dpi.

@@ -323,7 +323,10 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     charts->setWidgetResizable(true);
     charts->setFrameShape(QFrame::NoFrame);
     charts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    charts->setMinimumHeight(200);
+    // Low, so that the window fits beside the main window on a small
+    // screen; the placing of windows may cover it (its name says so).
+    charts->setMinimumHeight(120);
+    charts->setObjectName(QStringLiteral("ViewArea"));
     middle->addWidget(charts, 1);
     auto* all = new QVBoxLayout(this);
     for (QHBoxLayout* row : {choose, sampling, image, files}) all->addLayout(row);
