@@ -1,6 +1,8 @@
 // The windows' history reader over the history library's file.
 #include "app/history_reader.h"
 
+#include "analysis/history_samples.h"
+#include "analysis/web_page.h"
 #include "history/history_file.h"
 #include "history/history_switches.h"
 #include "persist/state_file.h"
@@ -25,6 +27,15 @@ std::pair<std::int64_t, std::int64_t> HistoryReader::ChangeMark() const { return
 ReadSnapshot HistoryReader::Read(std::int64_t step) const {
     HistorySnapshot s = file_->Read(step);
     return ReadSnapshot{{s.info.step, std::move(s.info.switches), std::move(s.info.takenAt)}, s.record};
+}
+
+std::vector<Sample> HistoryReader::Samples(const std::vector<CurveSpec>& curves) const {
+    return SamplesOfHistory(*file_, curves);
+}
+
+bool HistoryReader::WriteWebPage(const WebPageOptions& options, const std::string& out, WebPageResult* result,
+                                 const std::function<bool(std::size_t, std::size_t)>& progress) const {
+    return ::WriteWebPage(*file_, options, out, result, progress);
 }
 
 void SaveSnapshotAs(const std::string& path, const TaonFileRecord& record) { WriteStateFile(path, record); }

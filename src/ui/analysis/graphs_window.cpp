@@ -37,8 +37,8 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
-#include "analysis/history_samples.h"
 #include "analysis/samples_csv.h"
+#include "app/history_reader.h"
 #include "persist/atomic_write.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/analysis/chart_legend.h"
@@ -442,7 +442,7 @@ bool GraphsWindow::LoadHistory() {
     ClearSamples(sampler_);
     bool ok = true;
     try {
-        sampler_.samples = SamplesOfHistory(historyPath_.toLocal8Bit().toStdString(), sampler_.curves);
+        sampler_.samples = HistoryReader(historyPath_.toLocal8Bit().toStdString()).Samples(sampler_.curves);
     } catch (const std::exception& e) {
         dialogs_.showError(this, QString::fromLocal8Bit(e.what()));
         ok = false;
