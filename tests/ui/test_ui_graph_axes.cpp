@@ -32,6 +32,7 @@
 
 #include "support/sample_states.h"
 #include "ui/analysis/chart_axes.h"
+#include "ui/analysis/chart_zoom.h"
 #include "ui/analysis/graphs_window.h"
 #include "ui_fixture.h"
 
@@ -117,6 +118,7 @@ private slots:
     void zoomedLabelsStayWholeOnBothSides();
     void limitsFromZeroLogDecadesAndByHand();
     void stackedFiguresAtPaperSizes();
+    void figurePanelsKeepThreeLabels();
     void markerUnlikeEveryCurve();
     void cleanup() {
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
@@ -325,6 +327,52 @@ void GraphAxesTest::limitsFromZeroLogDecadesAndByHand() {
     auto* back = qobject_cast<QValueAxis*>(g->AxisOf(AxisGroup::Kinetic));
     QVERIFY2(back->min() >= 0 && back->min() != 100 && back->max() != 900,
              qPrintable(QStringLiteral("%1 to %2").arg(back->min()).arg(back->max())));
+}
+
+// A low panel of a figure: its y axis keeps three labels, no closer than
+// its plot holds them apart, its range widened as little as that takes;
+// the window's own axes are never widened.
+void GraphAxesTest::figurePanelsKeepThreeLabels() {
+    // Finer ticks where the asked number leaves fewer than three.
+    QCOMPARE(YTickInterval(0, 2.2, 2, 5), 1.0);
+    QCOMPARE(YTickInterval(0, 2.2, 2, 2), 2.0);  // 1 would crowd them
+    QCOMPARE(YTickInterval(0, 10, 4, 4), 5.0);    // three already
+    const struct {
+        double lo, hi;
+        int room;  // the intervals the plot holds apart
+        double wantLo, wantHi, every;
+    } cases[] = {
+        {0.5, 2.5, 2, 0.5, 2.5, 1},     // 0.5, 1.5, 2.5: not widened
+        {1.2, 2.3, 2, 1, 3, 1},         // 1, 2, 3
+        {-0.5, 2.5, 2, -1, 3, 2},       // -1, 1, 3 rather than -5, 0, 5
+        {0.98, 1.1, 2, 0.9, 1.1, 0.1},  // 0.9, 1, 1.1
+        {0, 10, 2, 0, 10, 5},           // three already
+        {1.2, 2.3, 1, 1.2, 2.3, 2},     // no room for three: as it was
+    };
+    SetTickDensity(3, 4);  // the tightest figure's
+    for (const auto& c : cases) {
+        const QString tag = QStringLiteral("%1..%2, room %3").arg(c.lo).arg(c.hi).arg(c.room);
+        QValueAxis y;
+        y.setProperty("maxTicks", std::max(1, c.room - 1));
+        y.setProperty("roomTicks", c.room);
+        y.setProperty("shownRange", QPointF(c.lo, c.hi));
+        SetFigureTicks(true);
+        SetRoundRange(&y, c.lo, c.hi);
+        SetFigureTicks(false);
+        QVERIFY2(std::abs(y.min() - c.wantLo) < 1e-12 && std::abs(y.max() - c.wantHi) < 1e-12,
+                 qPrintable(tag + QStringLiteral(": %1..%2").arg(y.min()).arg(y.max())));
+        QVERIFY2(std::abs(y.tickInterval() - c.every) < 1e-12, qPrintable(tag + QStringLiteral(": every ") + QString::number(y.tickInterval())));
+        const int ticks = TicksIn(y.min() - y.tickAnchor(), y.max() - y.tickAnchor(), y.tickInterval());
+        QVERIFY2(c.room < 2 || ticks >= 3, qPrintable(tag));
+        QVERIFY2((y.max() - y.min()) / y.tickInterval() <= c.room + 1e-9, qPrintable(tag));
+        // The window's axis over the same range: as it is.
+        QValueAxis shown;
+        shown.setProperty("maxTicks", std::max(1, c.room - 1));
+        shown.setProperty("roomTicks", c.room);
+        SetRoundRange(&shown, c.lo, c.hi);
+        QVERIFY2(shown.min() == c.lo && shown.max() == c.hi, qPrintable(tag));
+    }
+    SetTickDensity(6, 8);
 }
 
 void GraphAxesTest::stackedFiguresAtPaperSizes() {

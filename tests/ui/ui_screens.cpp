@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
     g->ImageDpi->setValue(300);
     g->SaveImage(out + QStringLiteral("/stacked_16x10cm.png"));
     g->SaveImage(out + QStringLiteral("/stacked_16x10cm.pdf"));
+    g->SaveImage(out + QStringLiteral("/stacked_16x10cm.svg"));
+    for (const QString& e : w.dialogs.errors) std::printf("error: %s\n", qPrintable(e));
     // A deep zoom (sixty turns of the wheel in over the top panel), then
     // Reset Zoom.
     if (auto* view = g->findChild<QChartView*>()) {

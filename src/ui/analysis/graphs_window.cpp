@@ -1153,11 +1153,26 @@ bool GraphsWindow::SaveImage(const QString& path) {
     // Laid out in the first style that leaves every label whole.
     const QSizeF layout = FigureLayoutSize(figure, suffix, options);
     QByteArray bytes;
+    // The y ranges as shown, for the window after the figure (which may
+    // widen them to round ticks).
+    std::vector<std::pair<QValueAxis*, std::pair<double, double>>> ranges;
+    for (QChart* c : AllCharts())
+        for (QAbstractAxis* a : c->axes(Qt::Vertical))
+            if (auto* v = qobject_cast<QValueAxis*>(a)) {
+                ranges.push_back({v, {v->min(), v->max()}});
+                v->setProperty("shownRange", QPointF(v->min(), v->max()));
+            }
+    SetFigureTicks(true);
     if (FitFigure(layout) < 0) {
         const bool cm = options.size == ImageSize::Centimetres;
         error = FigureTooSmall(layout, cm ? options.height / layout.height() : 0);
     } else {
         bytes = FigureFileBytes(figure, suffix, options, &error);
+    }
+    SetFigureTicks(false);
+    for (const auto& [axis, range] : ranges) {
+        axis->setProperty("shownRange", QVariant());
+        SetRoundRange(axis, range.first, range.second);
     }
     ApplyFigureStyle(0);
     PlaceLegend();
