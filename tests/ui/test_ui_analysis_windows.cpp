@@ -171,11 +171,12 @@ void AnalysisWindowsTest::stepListGrowsByTheNewSteps() {
 void AnalysisWindowsTest::placedWithEveryControlReachable() {
     // The windows as the program opens them under a window manager (frames
     // included): the main window 703 x 431 in the middle of the screen, its
-    // 3-D view below the title and menu bars, the parameter panel and Go
-    // below the view; the History window all controls; a Graphs window's
-    // charts (lower right) the one part of it that may be covered.
+    // 3-D view below the title and menu bars and the Blockade box, the
+    // parameter panel and Go below the view; the History window all
+    // controls; a Graphs window's charts (lower right) the one part of it
+    // that may be covered.
     const QSize mainSize(703, 431);
-    const QRect viewIn(1, 38, 701, 196), goIn(520, 394, 73, 25);
+    const QRect viewIn(1, 55, 701, 179), goIn(520, 394, 73, 25);
     struct Kind {
         QSize frame, least;
         QRect viewIn;

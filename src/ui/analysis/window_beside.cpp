@@ -87,11 +87,17 @@ QRect PlaceBeside(QSize frame, QSize least, const QRect& mainFrame, const QRect&
 namespace {
 
 // The part of a window that holds no controls: its child named "ViewArea"
-// (not one of a window it owns).
+// (not one of a window it owns), below the controls along its top (the
+// main window's Blockade box and status line).
 QRect ViewOf(const QWidget* window) {
     for (const QWidget* view : window->findChildren<QWidget*>(QStringLiteral("ViewArea")))
-        if (view->window() == window && view->isVisible())
-            return QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+        if (view->window() == window && view->isVisible()) {
+            int top = 0;
+            for (const QWidget* c : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (c->isVisible() && !c->isWindow() && c->y() < view->height() / 3)
+                    top = std::max(top, c->geometry().bottom() + 1);
+            return QRect(view->mapToGlobal(QPoint(0, top)), QSize(view->width(), std::max(0, view->height() - top)));
+        }
     return {};
 }
 
