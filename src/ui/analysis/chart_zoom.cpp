@@ -91,7 +91,8 @@ void SetRoundRange(QValueAxis* y, double lo, double hi, bool nice) {
     if (!nice && figureTicks && TicksIn(lo, hi, every) < 3) {
         // Widened as little as gives three ticks no closer than the plot
         // holds apart: round ends at whole intervals, or at half ones
-        // (ticks then at the low end and every interval from it).
+        // (ticks then at the low end and every interval from it), two
+        // intervals at least.
         const int room = RoomOf(y, TicksOf(y, yTicks));
         const double lo0 = lo, hi0 = hi;
         double best = 0;
@@ -99,13 +100,15 @@ void SetRoundRange(QValueAxis* y, double lo, double hi, bool nice) {
             for (double lattice : {e, e / 2}) {
                 const double wlo = std::floor(lo0 / lattice + 1e-9) * lattice;
                 double whi = std::ceil(hi0 / lattice - 1e-9) * lattice;
-                // Half intervals: the high end one whole interval on.
-                whi = wlo + std::ceil((whi - wlo) / e - 1e-9) * e;
+                // Whole intervals from the low end, at least two of them.
+                whi = wlo + std::max(2.0, std::ceil((whi - wlo) / e - 1e-9)) * e;
                 if ((whi - wlo) / e > room * (1 + 1e-9) || TicksIn(0, whi - wlo, e) < 3) continue;
                 if (best == 0 || whi - wlo < best * (1 - 1e-9)) {
                     best = whi - wlo;
-                    lo = wlo;
-                    hi = whi;
+                    // A hair beyond the end ticks, which rounding would
+                    // otherwise leave out.
+                    lo = wlo - e * 1e-9;
+                    hi = whi + e * 1e-9;
                     every = e;
                     anchor = lattice == e ? 0 : wlo;
                 }
