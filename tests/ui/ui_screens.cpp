@@ -14,8 +14,6 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QDir>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QScreen>
 #include <QTest>
 #include <QtCharts/QChart>
@@ -98,9 +96,6 @@ int main(int argc, char** argv) {
     g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}});
     g->Panels->setCurrentIndex(1);
     QTest::qWait(200);  // the old axes' items go at the next turn of the event loop
-    for (QGraphicsItem* it : g->Chart()->scene()->items())
-        if (auto* t = dynamic_cast<QGraphicsTextItem*>(it); t && t->isVisible())
-            std::printf("text '%s' at %g,%g\n", qPrintable(t->toPlainText()), t->scenePos().x(), t->scenePos().y());
     g->SaveImage(out + QStringLiteral("/stacked2_16x10cm.png"));
     g->SaveImage(out + QStringLiteral("/stacked2_16x10cm.pdf"));
     g->SetCurves(five);
