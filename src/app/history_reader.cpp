@@ -16,11 +16,19 @@ HistoryReader::~HistoryReader() = default;
 
 const std::string& HistoryReader::Path() const { return file_->Path(); }
 
-std::vector<std::int64_t> HistoryReader::Steps() const { return file_->Steps(); }
+std::vector<std::int64_t> HistoryReader::Steps() const {
+    std::vector<std::int64_t> steps = file_->Steps();
+    listed_ += static_cast<std::int64_t>(steps.size());
+    return steps;
+}
 
 bool HistoryReader::Has(std::int64_t step) const { return file_->Has(step); }
 
-std::vector<std::int64_t> HistoryReader::StepsAfter(std::int64_t step) const { return file_->StepsAfter(step); }
+std::vector<std::int64_t> HistoryReader::StepsAfter(std::int64_t step) const {
+    std::vector<std::int64_t> steps = file_->StepsAfter(step);
+    listed_ += static_cast<std::int64_t>(steps.size());
+    return steps;
+}
 
 std::pair<std::int64_t, std::int64_t> HistoryReader::ChangeMark() const { return file_->ChangeMark(); }
 

@@ -45,6 +45,9 @@ public:
     bool Has(std::int64_t step) const;
     // The steps after `step`, in order (a listing extended as it grows).
     std::vector<std::int64_t> StepsAfter(std::int64_t step) const;
+    // How many steps Steps and StepsAfter have listed so far (a window
+    // that re-read its whole list every time would show here).
+    std::int64_t StepsListed() const { return listed_; }
     // Changes whenever the snapshots may have changed.
     std::pair<std::int64_t, std::int64_t> ChangeMark() const;
     ReadSnapshot Read(std::int64_t step) const;
@@ -59,6 +62,7 @@ public:
 
 private:
     std::unique_ptr<HistoryFile> file_;
+    mutable std::int64_t listed_ = 0;
 };
 
 // A snapshot's record written as a state file (the safe replace); no

@@ -124,6 +124,7 @@ void AnalysisWindowsTest::stepListGrowsByTheNewSteps() {
     rec->Flush();
     hw.OpenFile(a);
     QCOMPARE(hw.Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 8, 10}));
+    QCOMPARE(hw.StepsRead(), 6);
     hw.SelectStep(8);
     // The recording goes on: the new steps are added, the chosen one kept.
     for (int k = 11; k <= 14; ++k) {
@@ -134,10 +135,12 @@ void AnalysisWindowsTest::stepListGrowsByTheNewSteps() {
     rec->Flush();
     hw.Reload();
     QCOMPARE(hw.Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 8, 10, 12, 14}));
+    QCOMPARE(hw.StepsRead(), 8);  // the two new ones read, not the list again
     QCOMPARE(hw.Slider->value(), 4);
-    // Nothing new: the list as it was.
+    // Nothing new: the list as it was, nothing read.
     hw.Reload();
     QCOMPARE(hw.Steps().size(), std::size_t{8});
+    QCOMPARE(hw.StepsRead(), 8);
     // Snapshots dropped from step 6 on and others recorded: read again whole.
     rec.reset();
     {
