@@ -6,7 +6,10 @@
 #include "history/history_file.h"
 
 std::vector<Sample> SamplesOfHistory(const std::string& path, const std::vector<CurveSpec>& curves) {
-    const HistoryFile file(path, HistoryFile::Mode::Read);
+    return SamplesOfHistory(HistoryFile(path, HistoryFile::Mode::Read), curves);
+}
+
+std::vector<Sample> SamplesOfHistory(const HistoryFile& file, const std::vector<CurveSpec>& curves) {
     Sampler sp;
     sp.curves = curves;
     sp.capacity = 0;  // every snapshot is kept

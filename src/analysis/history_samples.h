@@ -9,4 +9,8 @@
 
 #include "analysis/sampler.h"
 
+class HistoryFile;
+
 std::vector<Sample> SamplesOfHistory(const std::string& path, const std::vector<CurveSpec>& curves);
+// The same over a history open already.
+std::vector<Sample> SamplesOfHistory(const HistoryFile& file, const std::vector<CurveSpec>& curves);

@@ -248,7 +248,9 @@ void HistoryFile::OpenForReading() {
     Configure(db_);
     try {
         CheckSchema(true);
-        Recount();
+        // Counted when asked: counting visits every row, as reading the
+        // step list does, which a window opening the file does next.
+        counted_ = false;
     } catch (const HistoryError& e) {
         if (!shm && walSize > 0 && e.kind == Kind::Other)
             throw HistoryError(Kind::Other, path_,
@@ -335,7 +337,7 @@ void HistoryFile::CheckSchema(bool waitForTables) {
     }
 }
 
-void HistoryFile::Recount() {
+void HistoryFile::Recount() const {
     // The count and the data version it belongs to, from one read
     // transaction (one statement).
     Stmt c;
@@ -344,6 +346,7 @@ void HistoryFile::Recount() {
     if (r != SQLITE_ROW) Fail(r, "count the snapshots");
     count_ = sqlite3_column_int64(c.s, 0);
     countVersion_ = sqlite3_column_int64(c.s, 1) + (reopens_ << kReopenShift);
+    counted_ = true;
 }
 
 bool HistoryFile::FailWrite(const HistoryError& e, bool batchOnly) {
@@ -540,7 +543,13 @@ void HistoryFile::DropFrom(std::int64_t step) {
     Recount();
 }
 
-std::int64_t HistoryFile::Count() const { return count_; }
+std::int64_t HistoryFile::Count() const {
+    if (!counted_) Reading([&] {
+            Recount();
+            return 0;
+        });
+    return count_;
+}
 
 namespace {
 
@@ -561,6 +570,7 @@ std::vector<std::int64_t> HistoryFile::Steps() const {
         Stmt s;
         Prepare(&s.s, "SELECT step FROM snapshot ORDER BY step");
         std::vector<std::int64_t> steps;
+        if (counted_) steps.reserve(static_cast<std::size_t>(count_));
         std::optional<std::int64_t> previous;
         int rc;
         while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {

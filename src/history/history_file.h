@@ -147,8 +147,9 @@ public:
     // (history_lookup.cpp).
     std::string MetaValue(const std::string& key) const;
     // Count() while no other connection has committed since it was counted
-    // (at opening, or after a failed write or a drop), else nothing; no
-    // row is read (history_lookup.cpp).
+    // (at a recorder's opening, at a reader's first Count, or after a failed
+    // write or a drop), else nothing; no row is read once counted
+    // (history_lookup.cpp).
     std::optional<std::int64_t> CountIfCurrent() const;
     // The snapshot of a step; throws when there is none, its record is not
     // 3784 bytes long or its checksum does not match.
@@ -185,7 +186,9 @@ private:
     // batchOnly: the transaction holds the pending snapshots alone (FailWrite).
     void Commit(bool batchOnly = true);
     int Insert(const Pending& p);
-    void Recount();
+    // Counts the snapshots (every row is visited); a reader counts only
+    // when asked (Count), not at opening.
+    void Recount() const;
     // Moves the log into the file and empties it; false when it could not.
     bool TruncateLog();
     // Whether the file system has the room that committing `snapshots`
@@ -230,14 +233,15 @@ private:
     HistoryLocks locks_;
     bool inTransaction_ = false;
     std::vector<Pending> pending_;
-    std::int64_t count_ = 0;
+    mutable std::int64_t count_ = 0;
+    mutable bool counted_ = false;
     std::int64_t pageSize_ = 4096;
     std::int64_t logPagesNotCopied_ = 0;
     bool created_ = false;  // this object made the file and holds its writer lock
     bool immutable_ = false;  // read as immutable (OpenForReading)
     FileStamp stamp_{};
     std::int64_t reopens_ = 0;
-    std::int64_t countVersion_ = -1;  // SQLite's data version when count_ was counted
+    mutable std::int64_t countVersion_ = -1;  // SQLite's data version when count_ was counted
     std::chrono::steady_clock::time_point batchStart_{};
 };
 

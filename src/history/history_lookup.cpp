@@ -60,6 +60,7 @@ std::pair<std::int64_t, std::int64_t> HistoryFile::ChangeMark() const {
 }
 
 std::optional<std::int64_t> HistoryFile::CountIfCurrent() const {
+    if (!counted_) Count();
     if (ChangeMark().first != countVersion_) return std::nullopt;
     return count_;
 }

@@ -124,6 +124,7 @@ void AnalysisWindowsTest::stepListGrowsByTheNewSteps() {
     rec->Flush();
     hw.OpenFile(a);
     QCOMPARE(hw.Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 8, 10}));
+    QCOMPARE(hw.StepsRead(), 6);
     hw.SelectStep(8);
     // The recording goes on: the new steps are added, the chosen one kept.
     for (int k = 11; k <= 14; ++k) {
@@ -134,10 +135,12 @@ void AnalysisWindowsTest::stepListGrowsByTheNewSteps() {
     rec->Flush();
     hw.Reload();
     QCOMPARE(hw.Steps(), (std::vector<std::int64_t>{0, 2, 4, 6, 8, 10, 12, 14}));
+    QCOMPARE(hw.StepsRead(), 8);  // the two new ones read, not the list again
     QCOMPARE(hw.Slider->value(), 4);
-    // Nothing new: the list as it was.
+    // Nothing new: the list as it was, nothing read.
     hw.Reload();
     QCOMPARE(hw.Steps().size(), std::size_t{8});
+    QCOMPARE(hw.StepsRead(), 8);
     // Snapshots dropped from step 6 on and others recorded: read again whole.
     rec.reset();
     {
@@ -169,61 +172,104 @@ void AnalysisWindowsTest::stepListGrowsByTheNewSteps() {
 }
 
 void AnalysisWindowsTest::placedWithEveryControlReachable() {
-    // The main window: its title bar, menu and panel are controls; its view
-    // area (below the menu, above the panel) is not.
-    const struct {
-        const char* name;
-        QRect screen, main, view;
-    } screens[] = {
-        {"1600 x 1000", QRect(0, 0, 1600, 1000), QRect(0, 0, 703, 460), QRect(0, 52, 703, 250)},
-        {"1024 x 768", QRect(0, 0, 1024, 768), QRect(160, 150, 703, 460), QRect(160, 202, 703, 250)},
+    // The windows as the program opens them under a window manager (frames
+    // included): the main window 703 x 431 in the middle of the screen, its
+    // 3-D view below the title and menu bars and the Blockade box, the
+    // parameter panel and Go below the view; the History window all
+    // controls; a Graphs window's charts (lower right) the one part of it
+    // that may be covered.
+    const QSize mainSize(703, 431);
+    const QRect viewIn(1, 55, 701, 179), goIn(520, 394, 73, 25);
+    struct Kind {
+        QSize frame, least;
+        QRect viewIn;
     };
-    const QSize historyFrame(560, 220), historyLeast(420, 200);
-    const QSize graphsFrame(900, 600), graphsLeast(640, 430);
-    for (const auto& sc : screens) {
-        Surroundings s;
-        s.screen = sc.screen;
-        s.main = sc.main;
-        s.mainView = sc.view;
-        s.keepClear = QRect(sc.main.left() + 620, sc.main.top() + 400, 60, 25);
-        auto controlsCovered = [&](const QRect& r) {
-            long long n = 0;
-            const QRect onMain = r.intersected(s.main);
-            n += static_cast<long long>(onMain.width()) * onMain.height();
-            const QRect onView = onMain.intersected(s.mainView);
-            n -= static_cast<long long>(onView.width()) * onView.height();
-            for (const QRect& o : s.others) {
-                const QRect i = r.intersected(o);
-                n += static_cast<long long>(i.width()) * i.height();
-            }
-            return n;
-        };
-        // The History window first, then the Graphs window, then another.
-        const QRect history = PlaceAmong(historyFrame, historyLeast, s);
-        QVERIFY2(sc.screen.contains(history) && controlsCovered(history) == 0, sc.name);
-        QVERIFY(history.width() >= historyLeast.width() && history.height() >= historyLeast.height());
-        s.others.push_back(history);
-        const QRect graphs = PlaceAmong(graphsFrame, graphsLeast, s);
-        QVERIFY2(sc.screen.contains(graphs), sc.name);
-        // On the large screen nothing is covered; on the small one (no
-        // room for both beside the main window) the History window's title
-        // bar stays clear, so it can be raised.
-        const QRect historyTitle(history.topLeft(), QSize(history.width(), 32));
-        QVERIFY2(sc.screen.width() < 1500 ? !graphs.intersects(historyTitle) : controlsCovered(graphs) == 0,
-                 qPrintable(QStringLiteral("%1: graphs at %2,%3 %4x%5, history at %6,%7")
-                                .arg(QLatin1String(sc.name)).arg(graphs.x()).arg(graphs.y()).arg(graphs.width())
-                                .arg(graphs.height()).arg(history.x()).arg(history.y())));
-        QVERIFY(graphs.width() >= graphsLeast.width() && graphs.height() >= graphsLeast.height());
-        QVERIFY(!graphs.intersects(s.keepClear) && !history.intersects(s.keepClear));
+    const Kind history{QSize(562, 205), QSize(522, 175), QRect()};
+    const Kind graphs{QSize(902, 562), QSize(749, 322), QRect(210, 150, 682, 362)};
+    // The sizes the table assumes are no smaller than the windows' own.
+    {
+        Document doc;
+        ScriptedDialogs dialogs;
+        GraphsWindow g(doc, dialogs);
+        QVERIFY(g.minimumSizeHint().expandedTo(g.minimumSize()).boundedTo(graphs.least) ==
+                g.minimumSizeHint().expandedTo(g.minimumSize()));
     }
-    // No room at all: the least of the others' controls covered, Go clear.
+    struct Shown {
+        QRect frame, view;
+        QSize least;
+    };
+    auto viewOf = [](const Kind& k, const QRect& frame) {
+        return k.viewIn.isEmpty() ? QRect()
+                                  : QRect(frame.topLeft() + k.viewIn.topLeft(), k.viewIn.size() - (k.frame - frame.size()));
+    };
+    const QSize screens[] = {{1024, 768}, {1280, 800}, {1600, 1000}, {1920, 1080}};
+    const char* orders[] = {"H", "G", "HG", "GH", "GG"};
+    for (const QSize& size : screens)
+        for (const char* order : orders) {
+            const QString name = QStringLiteral("%1x%2, %3").arg(size.width()).arg(size.height()).arg(QLatin1String(order));
+            const QRect screen(QPoint(0, 0), size);
+            QRect main(QPoint(0, 0), mainSize);
+            main.moveCenter(screen.center());
+            std::vector<Shown> open;  // above the main window, the last on top
+            // Two Graphs windows and the main window cannot stand whole one
+            // beside another below 1600 x 1000: there the second covers the
+            // least of the others' controls (below).
+            if (size.height() < 1000 && QLatin1String(order) == QLatin1String("GG")) continue;
+            for (const char* c = order; *c; ++c) {
+                const Kind& k = *c == 'H' ? history : graphs;
+                Surroundings s;
+                s.screen = screen;
+                s.main = main;
+                s.mainView = viewIn.translated(main.topLeft());
+                s.keepClear = goIn.translated(main.topLeft());
+                for (const Shown& o : open) s.others.push_back({o.frame, o.view, o.least});
+                const Arrangement a = ArrangeAmong(k.frame, k.least, s);
+                QVERIFY2(a.clean, qPrintable(name));
+                // The others follow the arrangement, their views with them.
+                QCOMPARE(a.main.size(), mainSize);
+                main = a.main;
+                for (std::size_t i = 0; i < open.size(); ++i) {
+                    const QRect f = a.others[i];
+                    if (!open[i].view.isEmpty())
+                        open[i].view = QRect(open[i].view.topLeft() - open[i].frame.topLeft() + f.topLeft(),
+                                             open[i].view.size() - (open[i].frame.size() - f.size()));
+                    open[i].frame = f;
+                }
+                open.push_back({a.window, viewOf(k, a.window), k.least});
+            }
+            // Every window whole on the screen and no smaller than it may
+            // be; none over a control of one below it: the main window's
+            // title bar, menu bar, panel and Go, any control of another.
+            const QRect mainView = viewIn.translated(main.topLeft()), go = goIn.translated(main.topLeft());
+            auto where = [](const QRect& r) {
+                return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            };
+            QVERIFY2(screen.contains(main), qPrintable(name));
+            for (std::size_t j = 0; j < open.size(); ++j) {
+                const QRect& r = open[j].frame;
+                const QString at = name + QStringLiteral(": window %1 at ").arg(j) + where(r) +
+                                   QStringLiteral(", main at ") + where(main);
+                QVERIFY2(screen.contains(r), qPrintable(at));
+                QVERIFY2(r.width() >= open[j].least.width() && r.height() >= open[j].least.height(), qPrintable(at));
+                QVERIFY2(!r.intersects(go), qPrintable(at));
+                const QRect overMain = r.intersected(main);
+                QVERIFY2(overMain.isEmpty() || mainView.contains(overMain), qPrintable(at));
+                for (std::size_t i = 0; i < j; ++i) {
+                    const QRect over = r.intersected(open[i].frame);
+                    QVERIFY2(over.isEmpty() || open[i].view.contains(over),
+                             qPrintable(at + QStringLiteral(" over window %1 at ").arg(i) + where(open[i].frame)));
+                }
+            }
+        }
+    // No room at all: on the screen, Go left clear.
     Surroundings tiny;
     tiny.screen = QRect(0, 0, 800, 480);
     tiny.main = QRect(0, 0, 703, 460);
     tiny.mainView = QRect(0, 52, 703, 250);
     tiny.keepClear = QRect(620, 400, 60, 25);
-    const QRect r = PlaceAmong(QSize(900, 560), QSize(500, 300), tiny);
-    QVERIFY(tiny.screen.contains(r) && !r.intersects(tiny.keepClear));
+    const Arrangement r = ArrangeAmong(QSize(900, 560), QSize(500, 300), tiny);
+    QVERIFY(tiny.screen.contains(r.window) && !r.window.intersects(tiny.keepClear) && !r.clean);
+    QCOMPARE(r.main, tiny.main);
 
     // The real windows: the History window, then a graph, each clear of the
     // other's title bar and controls.

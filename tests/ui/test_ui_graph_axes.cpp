@@ -18,6 +18,7 @@
 #include <QGraphicsTextItem>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTransform>
 #include <QSet>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -32,6 +33,7 @@
 
 #include "support/sample_states.h"
 #include "ui/analysis/chart_axes.h"
+#include "ui/analysis/chart_zoom.h"
 #include "ui/analysis/graphs_window.h"
 #include "ui_fixture.h"
 
@@ -102,6 +104,67 @@ QStringList SvgTexts(const QString& path) {
     return out;
 }
 
+// The tick labels of the y axes of an SVG figure of `panels` stacked
+// panels, panel by panel, the top one first (a panel's labels are those
+// above its legend, the row of words under it, and below the legend
+// before): the upright numbers left of the plots, the step axis's (in
+// line with other numbers further right) left out. Each label's baseline.
+std::vector<std::vector<double>> SvgYLabels(const QString& path, int panels) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader xml(&f);
+    std::vector<QTransform> stack{QTransform()};  // each group's, its parents' composed
+    double width = 0;
+    struct Label {
+        double x, y;
+    };
+    std::vector<Label> numbers, words;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("g") && stack.size() > 1) stack.pop_back();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("svg")) {
+            const QStringList box = xml.attributes().value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '));
+            if (box.size() == 4) width = box[2].toDouble();
+        } else if (xml.name() == QLatin1String("g")) {
+            const QString m = xml.attributes().value(QLatin1String("transform")).toString();
+            const QRegularExpressionMatch mm =
+                QRegularExpression(QStringLiteral("matrix\\(([^,]+),([^,]+),([^,]+),([^,]+),([^,]+),([^)]+)\\)")).match(m);
+            const QTransform own = mm.hasMatch() ? QTransform(mm.captured(1).toDouble(), mm.captured(2).toDouble(),
+                                                              mm.captured(3).toDouble(), mm.captured(4).toDouble(),
+                                                              mm.captured(5).toDouble(), mm.captured(6).toDouble())
+                                                 : QTransform();
+            stack.push_back(own * stack.back());
+        } else if (xml.name() == QLatin1String("text")) {
+            const QTransform& t = stack.back();
+            const QPointF at = t.map(QPointF(xml.attributes().value(QLatin1String("x")).toDouble(),
+                                             xml.attributes().value(QLatin1String("y")).toDouble()));
+            bool number = false;
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            QString(text).replace(QChar(0x2212), QLatin1Char('-')).toDouble(&number);
+            if (t.m12() != 0 || t.m21() != 0) continue;  // the axes' titles
+            if (number) numbers.push_back({at.x(), at.y()});
+            else if (text != QLatin1String("step")) words.push_back({at.x(), at.y()});
+        }
+    }
+    std::vector<double> legends;  // the rows of words at the left
+    for (const Label& w : words)
+        if (w.x < width * 0.15 && (legends.empty() || std::abs(legends.back() - w.y) > 3)) legends.push_back(w.y);
+    std::sort(legends.begin(), legends.end());
+    if (static_cast<int>(legends.size()) != panels) return {};
+    std::vector<std::vector<double>> out(static_cast<std::size_t>(panels));
+    for (const Label& l : numbers) {
+        if (l.x > width * 0.15) continue;
+        bool stepAxis = false;
+        for (const Label& o : numbers) stepAxis = stepAxis || (o.x > width * 0.15 && std::abs(o.y - l.y) < 1);
+        if (stepAxis) continue;
+        const auto below = std::upper_bound(legends.begin(), legends.end(), l.y);
+        if (below != legends.end()) out[static_cast<std::size_t>(below - legends.begin())].push_back(l.y);
+    }
+    for (auto& b : out) std::sort(b.begin(), b.end());
+    return out;
+}
+
 bool HasCut(const QStringList& texts) {
     for (const QString& t : texts)
         if (t.contains(QChar(0x2026)) || t.contains(QLatin1String("..."))) return true;
@@ -117,6 +180,7 @@ private slots:
     void zoomedLabelsStayWholeOnBothSides();
     void limitsFromZeroLogDecadesAndByHand();
     void stackedFiguresAtPaperSizes();
+    void figurePanelsKeepThreeLabels();
     void markerUnlikeEveryCurve();
     void cleanup() {
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
@@ -327,6 +391,53 @@ void GraphAxesTest::limitsFromZeroLogDecadesAndByHand() {
              qPrintable(QStringLiteral("%1 to %2").arg(back->min()).arg(back->max())));
 }
 
+// A low panel of a figure: its y axis keeps three labels, no closer than
+// its plot holds them apart, its range widened as little as that takes;
+// the window's own axes are never widened.
+void GraphAxesTest::figurePanelsKeepThreeLabels() {
+    // Finer ticks where the asked number leaves fewer than three.
+    QCOMPARE(YTickInterval(0, 2.2, 2, 5), 1.0);
+    QCOMPARE(YTickInterval(0, 2.2, 2, 2), 2.0);  // 1 would crowd them
+    QCOMPARE(YTickInterval(0, 10, 4, 4), 5.0);    // three already
+    const struct {
+        double lo, hi;
+        int room;  // the intervals the plot holds apart
+        double wantLo, wantHi, every;
+    } cases[] = {
+        {0.5, 2.5, 2, 0.5, 2.5, 1},     // 0.5, 1.5, 2.5: not widened
+        {1.2, 2.3, 2, 1, 3, 1},         // 1, 2, 3
+        {-0.5, 2.5, 2, -1, 3, 2},       // -1, 1, 3 rather than -5, 0, 5
+        {0.98, 1.1, 2, 0.9, 1.1, 0.1},  // 0.9, 1, 1.1
+        {0, 10, 2, 0, 10, 5},           // three already
+        {0.4, 0.45, 2, 0.4, 0.5, 0.05},  // two ticks at most inside: one more above
+        {1.2, 2.3, 1, 1.2, 2.3, 2},     // no room for three: as it was
+    };
+    SetTickDensity(3, 4);  // the tightest figure's
+    for (const auto& c : cases) {
+        const QString tag = QStringLiteral("%1..%2, room %3").arg(c.lo).arg(c.hi).arg(c.room);
+        QValueAxis y;
+        y.setProperty("maxTicks", std::max(1, c.room - 1));
+        y.setProperty("roomTicks", c.room);
+        y.setProperty("shownRange", QPointF(c.lo, c.hi));
+        SetFigureTicks(true);
+        SetRoundRange(&y, c.lo, c.hi);
+        SetFigureTicks(false);
+        QVERIFY2(std::abs(y.min() - c.wantLo) < 1e-6 * c.every && std::abs(y.max() - c.wantHi) < 1e-6 * c.every,
+                 qPrintable(tag + QStringLiteral(": %1..%2").arg(y.min()).arg(y.max())));
+        QVERIFY2(std::abs(y.tickInterval() - c.every) < 1e-12, qPrintable(tag + QStringLiteral(": every ") + QString::number(y.tickInterval())));
+        const int ticks = TicksIn(y.min() - y.tickAnchor(), y.max() - y.tickAnchor(), y.tickInterval());
+        QVERIFY2(c.room < 2 || ticks >= 3, qPrintable(tag));
+        QVERIFY2((y.max() - y.min()) / y.tickInterval() <= c.room + 1e-6, qPrintable(tag));
+        // The window's axis over the same range: as it is.
+        QValueAxis shown;
+        shown.setProperty("maxTicks", std::max(1, c.room - 1));
+        shown.setProperty("roomTicks", c.room);
+        SetRoundRange(&shown, c.lo, c.hi);
+        QVERIFY2(shown.min() == c.lo && shown.max() == c.hi, qPrintable(tag));
+    }
+    SetTickDensity(6, 8);
+}
+
 void GraphAxesTest::stackedFiguresAtPaperSizes() {
     ConfigHome home;
     StartWith(home, EasySquareState(0.001L));
@@ -346,6 +457,7 @@ void GraphAxesTest::stackedFiguresAtPaperSizes() {
     for (const auto& c : cases) {
         g->SetCurves(std::vector<CurveSpec>(kFourKinds.begin(), kFourKinds.begin() + c.curves));
         g->Panels->setCurrentIndex(1);
+        QTest::qWait(50);  // the old axes' items go at the next turn of the event loop
         g->ImageWidth->setValue(c.width);
         g->ImageHeight->setValue(c.height);
         const QString tag = QStringLiteral("%1 panels at %2 x %3 cm").arg(c.curves).arg(c.width).arg(c.height);
@@ -366,6 +478,18 @@ void GraphAxesTest::stackedFiguresAtPaperSizes() {
                 QVERIFY2(!HasCut(texts), qPrintable(tag + QStringLiteral(": ") + texts.join(QLatin1Char('|'))));
                 // The step axis labelled once, under the bottom panel.
                 QCOMPARE(texts.count(QStringLiteral("step")), 1);
+                // At 16 cm wide and 5 cm or more a panel, at least three
+                // labels on each y axis, apart (the text is 6 to 9 points).
+                if (c.width >= 16 && c.height / c.curves >= 2.5) {
+                    const auto bands = SvgYLabels(path, c.curves);
+                    QCOMPARE(static_cast<int>(bands.size()), c.curves);
+                    for (std::size_t b = 0; b < bands.size(); ++b) {
+                        const QString where = tag + QStringLiteral(", panel %1: %2 labels").arg(b + 1).arg(bands[b].size());
+                        QVERIFY2(bands[b].size() >= 3, qPrintable(where));
+                        for (std::size_t i = 1; i < bands[b].size(); ++i)
+                            QVERIFY2(bands[b][i] - bands[b][i - 1] >= 8, qPrintable(where));
+                    }
+                }
             } else if (QLatin1String(suffix) == QLatin1String("pdf") && !pdftotext.isEmpty()) {
                 QProcess p;
                 p.start(pdftotext, {path, QStringLiteral("-")});

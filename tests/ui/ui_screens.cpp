@@ -4,7 +4,7 @@
 // Writes OUT/main.png (the screen: the main window with a graphs window and
 // the History window, as they open), OUT/stacked.png (a graphs window of
 // stacked panels; OUT/stacked_16x10cm.png, the same saved at 16 x 10 cm,
-// 300 dpi) and OUT/frame.png (a movie frame of 1280 x 720 with its
+// 300 dpi; OUT/stacked2_16x10cm.png and .pdf, two panels so) and OUT/frame.png (a movie frame of 1280 x 720 with its
 // label), and OUT/movie.mp4 (every 5th snapshot at 1280 x 720); also the
 // stacked figure as PDF (OUT/stacked_16x10cm.pdf) and the graphs window
 // after a deep zoom and after Reset Zoom (OUT/deep_zoom.png,
@@ -66,6 +66,21 @@ int main(int argc, char** argv) {
     g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}, {QuantityKind::MaxPairDistance},
                   {QuantityKind::Speed, 1}, {QuantityKind::Centre, 0, 0, 2}});
     Grab(out + QStringLiteral("/main.png"));
+    // Where the windows stand (frames) and how small each may be made.
+    for (QWidget* t : std::initializer_list<QWidget*>{&f, f.HistoryWindow(), g}) {
+        const QRect r = t->frameGeometry();
+        const QSize least = t->minimumSizeHint().expandedTo(t->minimumSize()) + (r.size() - t->size());
+        std::printf("%s: %d,%d %dx%d, least %dx%d\n", t->metaObject()->className(), r.x(), r.y(), r.width(),
+                    r.height(), least.width(), least.height());
+    }
+    if (const QWidget* b = f.findChild<QWidget*>(QStringLiteral("Blockade")))
+        std::printf("blockade: %d,%d %dx%d\n", b->mapToGlobal(QPoint(0, 0)).x(), b->mapToGlobal(QPoint(0, 0)).y(),
+                    b->width(), b->height());
+    if (const QWidget* v = f.findChild<QWidget*>(QStringLiteral("ViewArea")))
+        std::printf("view: %d,%d %dx%d\n", v->mapToGlobal(QPoint(0, 0)).x(), v->mapToGlobal(QPoint(0, 0)).y(),
+                    v->width(), v->height());
+    std::printf("go: %d,%d %dx%d\n", f.Go->mapToGlobal(QPoint(0, 0)).x(), f.Go->mapToGlobal(QPoint(0, 0)).y(),
+                f.Go->width(), f.Go->height());
     g->Panels->setCurrentIndex(1);
     Grab(out + QStringLiteral("/stacked.png"), g);
     // The stacked figure saved at 16 x 10 cm, 300 dpi.
@@ -75,6 +90,17 @@ int main(int argc, char** argv) {
     g->ImageDpi->setValue(300);
     g->SaveImage(out + QStringLiteral("/stacked_16x10cm.png"));
     g->SaveImage(out + QStringLiteral("/stacked_16x10cm.pdf"));
+    g->SaveImage(out + QStringLiteral("/stacked_16x10cm.svg"));
+    // Two panels at the same size.
+    const std::vector<CurveSpec> five = g->Curves();
+    g->SetCurves({{QuantityKind::Kinetic}, {QuantityKind::MinPairDistance}});
+    g->Panels->setCurrentIndex(1);
+    QTest::qWait(200);  // the old axes' items go at the next turn of the event loop
+    g->SaveImage(out + QStringLiteral("/stacked2_16x10cm.png"));
+    g->SaveImage(out + QStringLiteral("/stacked2_16x10cm.pdf"));
+    g->SetCurves(five);
+    g->Panels->setCurrentIndex(1);
+    for (const QString& e : w.dialogs.errors) std::printf("error: %s\n", qPrintable(e));
     // A deep zoom (sixty turns of the wheel in over the top panel), then
     // Reset Zoom.
     if (auto* view = g->findChild<QChartView*>()) {

@@ -47,6 +47,27 @@ double RoundTickInterval(double span, int maxTicks) {
     return 10 * p;
 }
 
+int TicksIn(double lo, double hi, double every) {
+    if (!(every > 0) || !(hi >= lo)) return 0;
+    const double n = std::floor(hi / every + 1e-9) - std::ceil(lo / every - 1e-9) + 1;
+    return n < 0 ? 0 : n > 1e6 ? 1000000 : static_cast<int>(n);
+}
+
+double YTickInterval(double lo, double hi, int want, int room) {
+    const double span = hi - lo;
+    double every = RoundTickInterval(span, want);
+    if (TicksIn(lo, hi, every) >= 3) return every;
+    // Down the 1-2-5 ladder while the labels stay apart.
+    for (double finer = every; finer > 0;) {
+        const double p = std::pow(10.0, std::floor(std::log10(finer) + 1e-9));
+        const double m = finer / p;
+        finer = m > 4.5 ? 2 * p : m > 1.5 ? p : 0.5 * p;
+        if (!(finer > 0) || span / finer > room * (1 + 1e-9)) break;
+        if (TicksIn(lo, hi, finer) >= 3) return finer;
+    }
+    return every;
+}
+
 std::int64_t StepTickInterval(double span, int maxTicks) {
     if (!(span > 0) || maxTicks < 1 || span / maxTicks <= 1) return 1;
     return static_cast<std::int64_t>(std::llround(RoundTickInterval(span, maxTicks)));

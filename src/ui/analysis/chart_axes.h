@@ -24,6 +24,13 @@ QString GroupShortTitle(AxisGroup g);
 // A round tick interval (1, 2 or 5 times a power of ten) giving at most
 // about maxTicks ticks over span.
 double RoundTickInterval(double span, int maxTicks = 8);
+// The interval of a y axis over lo..hi: RoundTickInterval(span, want);
+// where that leaves fewer than three ticks in the range, the coarsest
+// finer round interval that gives three, as long as it makes no more than
+// `room` intervals over the span (the labels a plot holds apart).
+double YTickInterval(double lo, double hi, int want, int room);
+// The ticks of interval `every` between lo and hi, both ends included.
+int TicksIn(double lo, double hi, double every);
 
 // The range of a log axis: the whole decades around lo to hi (both above
 // 0), at least one, so that the axis is labelled by powers of ten.

@@ -29,6 +29,11 @@ bool SettingAxisRange();
 // About how many ticks y axes and step axes get: 6 and 8, fewer in a
 // tight figure. Applies to the ranges set afterwards.
 void SetTickDensity(int yTicks, int stepTicks);
+// While a figure is laid out: a y range that its plot would label with
+// fewer than three ticks is widened to the round ticks around it that
+// give three, when the plot holds them apart; from the range an axis's
+// "shownRange" property (a QPointF) holds, when it has one.
+void SetFigureTicks(bool on);
 // Lets an axis tick no more often than `room` (its plot's height, or width
 // for a step axis) holds labels whole, and sets its ticks again; true when
 // that changed.

@@ -37,8 +37,8 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
-#include "analysis/history_samples.h"
 #include "analysis/samples_csv.h"
+#include "app/history_reader.h"
 #include "persist/atomic_write.h"
 #include "ui/common/dialog_seam.h"
 #include "ui/common/error_box_text.h"
@@ -324,7 +324,10 @@ GraphsWindow::GraphsWindow(Document& doc, DialogSeam& dialogs, QWidget* parent)
     charts->setWidgetResizable(true);
     charts->setFrameShape(QFrame::NoFrame);
     charts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    charts->setMinimumHeight(200);
+    // Low, so that the window fits beside the main window on a small
+    // screen; the placing of windows may cover it (its name says so).
+    charts->setMinimumHeight(120);
+    charts->setObjectName(QStringLiteral("ViewArea"));
     middle->addWidget(charts, 1);
     auto* all = new QVBoxLayout(this);
     for (QHBoxLayout* row : {choose, sampling, image, files}) all->addLayout(row);
@@ -440,7 +443,7 @@ bool GraphsWindow::LoadHistory() {
     ClearSamples(sampler_);
     bool ok = true;
     try {
-        sampler_.samples = SamplesOfHistory(historyPath_.toLocal8Bit().toStdString(), sampler_.curves);
+        sampler_.samples = HistoryReader(historyPath_.toLocal8Bit().toStdString()).Samples(sampler_.curves);
     } catch (const std::exception& e) {
         dialogs_.showError(this, ErrorBoxText(e));
         ok = false;
@@ -1151,11 +1154,26 @@ bool GraphsWindow::SaveImage(const QString& path) {
     // Laid out in the first style that leaves every label whole.
     const QSizeF layout = FigureLayoutSize(figure, suffix, options);
     QByteArray bytes;
+    // The y ranges as shown, for the window after the figure (which may
+    // widen them to round ticks).
+    std::vector<std::pair<QValueAxis*, std::pair<double, double>>> ranges;
+    for (QChart* c : AllCharts())
+        for (QAbstractAxis* a : c->axes(Qt::Vertical))
+            if (auto* v = qobject_cast<QValueAxis*>(a)) {
+                ranges.push_back({v, {v->min(), v->max()}});
+                v->setProperty("shownRange", QPointF(v->min(), v->max()));
+            }
+    SetFigureTicks(true);
     if (FitFigure(layout) < 0) {
         const bool cm = options.size == ImageSize::Centimetres;
         error = FigureTooSmall(layout, cm ? options.height / layout.height() : 0);
     } else {
         bytes = FigureFileBytes(figure, suffix, options, &error);
+    }
+    SetFigureTicks(false);
+    for (const auto& [axis, range] : ranges) {
+        axis->setProperty("shownRange", QVariant());
+        SetRoundRange(axis, range.first, range.second);
     }
     ApplyFigureStyle(0);
     PlaceLegend();

@@ -118,6 +118,8 @@ void THistoryWindow::showEvent(QShowEvent* e) {
     OpenBesideMainWindow(this);
 }
 
+std::int64_t THistoryWindow::StepsRead() const { return file_ ? file_->StepsListed() : 0; }
+
 QString THistoryWindow::FilePath() const {
     return file_ ? QString::fromLocal8Bit(file_->Path().c_str()) : QString();
 }

@@ -43,6 +43,8 @@ public:
     bool HasFile() const { return file_ != nullptr; }
     QString FilePath() const;
     const std::vector<std::int64_t>& Steps() const { return steps_; }
+    // The steps read from the file since it was opened (HistoryReader::StepsListed).
+    std::int64_t StepsRead() const;
     // The snapshot shown, if any.
     const ReadSnapshot* Selected() const { return selected_ ? &*selected_ : nullptr; }
 

@@ -118,7 +118,7 @@ void ExportWebPageClick(const WebPageExportContext& c, THistoryWindow* window) {
     bool written = false;
     try {
         const HistoryReader history(Local8(path));
-        written = WriteWebPage(history.File(), o, Local8(out), &res, [&progress](std::size_t done, std::size_t total) {
+        written = history.WriteWebPage(o, Local8(out), &res, [&progress](std::size_t done, std::size_t total) {
             progress.setMaximum(static_cast<int>(total));
             progress.setValue(static_cast<int>(done));
             return !progress.wasCanceled();

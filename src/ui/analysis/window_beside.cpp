@@ -1,4 +1,5 @@
-// Placing a window beside the main window.
+// Placing a window beside the main window: PlaceBeside, and the real
+// windows moved as ArrangeAmong (window_arrange.cpp) says.
 #include "ui/analysis/window_beside.h"
 
 #include <QApplication>
@@ -85,117 +86,54 @@ QRect PlaceBeside(QSize frame, QSize least, const QRect& mainFrame, const QRect&
 
 namespace {
 
-// The cover of a candidate that hides controls: of the main window outside
-// its view, and of the rectangle to keep clear (a hundred times over).
-long long MainCover(const QRect& r, const Surroundings& s) {
-    long long bad = Area(r.intersected(s.main)) - Area(r.intersected(s.main).intersected(s.mainView));
-    return bad + 100 * Area(r.intersected(s.keepClear));
+// The part of a window that holds no controls: its child named "ViewArea"
+// (not one of a window it owns), below the controls along its top (the
+// main window's Blockade box and status line).
+QRect ViewOf(const QWidget* window) {
+    for (const QWidget* view : window->findChildren<QWidget*>(QStringLiteral("ViewArea")))
+        if (view->window() == window && view->isVisible()) {
+            int top = 0;
+            for (const QWidget* c : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (c->isVisible() && !c->isWindow() && c->y() < view->height() / 3)
+                    top = std::max(top, c->geometry().bottom() + 1);
+            return QRect(view->mapToGlobal(QPoint(0, top)), QSize(view->width(), std::max(0, view->height() - top)));
+        }
+    return {};
 }
 
-// The cover of the other windows, their title bars (by which they are
-// raised and moved) a hundred times over.
-long long OthersCover(const QRect& r, const Surroundings& s) {
-    long long bad = 0;
-    for (const QRect& o : s.others)
-        bad += Area(r.intersected(o)) + 100 * Area(r.intersected(QRect(o.topLeft(), QSize(o.width(), 32))));
-    return bad;
+QSize LeastOf(const QWidget* window) {
+    return window->minimumSizeHint().expandedTo(window->minimumSize()) +
+           (window->frameGeometry().size() - window->geometry().size());
 }
 
-// The edges a window's side may stand at: the screen's and the windows'.
-std::vector<int> Edges(const Surroundings& s, bool x) {
-    std::vector<int> e;
-    auto add = [&e, x](const QRect& r) {
-        if (r.isEmpty()) return;
-        e.push_back(x ? r.left() : r.top());
-        e.push_back(x ? r.right() + 1 : r.bottom() + 1);
-    };
-    add(s.screen);
-    add(s.main);
-    add(s.mainView);
-    for (const QRect& o : s.others) add(o);
-    std::sort(e.begin(), e.end());
-    e.erase(std::unique(e.begin(), e.end()), e.end());
-    return e;
+// Moves (and resizes) a window to a frame.
+void MoveTo(QWidget* window, const QRect& frame) {
+    const QSize extra = window->frameGeometry().size() - window->geometry().size();
+    if (frame.size() != window->frameGeometry().size()) window->resize(frame.size() - extra);
+    if (frame.topLeft() != window->frameGeometry().topLeft()) window->move(frame.topLeft());
 }
-
-}  // namespace
-
-QRect PlaceAmong(QSize frame, QSize least, const Surroundings& s) {
-    least = least.boundedTo(frame);
-    const std::vector<int> xs = Edges(s, true), ys = Edges(s, false);
-    // Lengths: the whole one, and every one between two edges that is no
-    // less than the least.
-    auto lengths = [](const std::vector<int>& e, int whole, int least) {
-        std::vector<int> out{whole};
-        for (std::size_t i = 0; i < e.size(); ++i)
-            for (std::size_t j = i + 1; j < e.size(); ++j)
-                if (e[j] - e[i] >= least && e[j] - e[i] < whole) out.push_back(e[j] - e[i]);
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
-    };
-    const std::vector<int> widths = lengths(xs, frame.width(), least.width());
-    const std::vector<int> heights = lengths(ys, frame.height(), least.height());
-    const long long whole = Area(QRect(QPoint(0, 0), frame));
-    // First where no control is hidden, at any size down to the least:
-    // the view covered or the window made smaller, whichever costs less of
-    // both, then the nearer to the main window. Else (a small screen) clear
-    // of the other windows, over as little of the main window's controls as
-    // a smaller window allows; at last wherever the least is covered.
-    QRect best;
-    double bestCost = 0;
-    for (int pass = 0; pass < 3 && best.isNull(); ++pass) {
-        for (int w : widths)
-            for (int h : heights) {
-                // Positions: a side at an edge, then kept on the screen.
-                std::vector<int> lefts, tops;
-                for (int x : xs) lefts.insert(lefts.end(), {x, x - w});
-                for (int y : ys) tops.insert(tops.end(), {y, y - h});
-                for (int x : lefts)
-                    for (int y : tops) {
-                        const QRect r = Clamp(QRect(x, y, w, h), s.screen);
-                        if (r.width() < least.width() || r.height() < least.height()) continue;
-                        const long long main = MainCover(r, s), others = OthersCover(r, s);
-                        if (pass == 0 && (main > 0 || others > 0)) continue;
-                        if (pass == 1 && others > 0) continue;
-                        const double viewCover = static_cast<double>(Area(r.intersected(s.mainView)));
-                        const double lost = static_cast<double>(whole - Area(r));
-                        const QPoint d = r.center() - s.main.center();
-                        const double cost = static_cast<double>(others) * 1e7 + static_cast<double>(main) * 4 +
-                                            viewCover + lost * 0.5 + 1e-3 * (std::abs(d.x()) + std::abs(d.y()));
-                        if (best.isNull() || cost < bestCost) {
-                            best = r;
-                            bestCost = cost;
-                        }
-                    }
-            }
-    }
-    return best.isNull() ? Clamp(QRect(s.screen.topLeft(), frame), s.screen) : best;
-}
-
-namespace {
 
 void Place(QWidget* window, QWidget* main, QWidget* keepClear) {
     QScreen* screen = main->screen();
     if (!screen) return;
-    const QRect frame = window->frameGeometry();
-    const QSize extra = frame.size() - window->geometry().size();
-    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize()) + extra;
     Surroundings s;
     s.screen = screen->availableGeometry();
     s.main = main->frameGeometry();
     s.keepClear = QRect(keepClear->mapToGlobal(QPoint(0, 0)), keepClear->size());
-    if (const QWidget* view = main->findChild<QWidget*>(QStringLiteral("ViewArea")))
-        s.mainView = QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+    s.mainView = ViewOf(main);
+    std::vector<QWidget*> others;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == window || w == main || !w->isVisible() || w->isMinimized()) continue;
         const Qt::WindowType type = w->windowType();
         if (type != Qt::Window && type != Qt::Dialog) continue;
-        s.others.push_back(w->frameGeometry());
+        others.push_back(w);
+        s.others.push_back({w->frameGeometry(), ViewOf(w), LeastOf(w)});
     }
-    const QRect r = PlaceAmong(frame.size(), least, s);
-    if (r.size() != frame.size()) window->resize(r.size() - extra);
-    window->move(r.topLeft());
+    const Arrangement a = ArrangeAmong(window->frameGeometry().size(), LeastOf(window), s);
+    if (a.main != s.main) MoveTo(main, a.main);
+    for (std::size_t i = 0; i < others.size(); ++i)
+        if (a.others[i] != s.others[i].frame) MoveTo(others[i], a.others[i]);
+    MoveTo(window, a.window);
 }
 
 void PlaceWhenFramed(QWidget* window, QWidget* main, QWidget* keepClear, int triesLeft) {
