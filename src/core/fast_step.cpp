@@ -269,10 +269,12 @@ void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn make
 
     // Phase 1: the radial quantities of every pair, in runs that the
     // threads take from a shared counter. Phase 2, after a barrier: the sums
-    // of the advanced taons, a contiguous share per thread.
-    constexpr int kTake = 32;
+    // of the advanced taons, a few taons at a time from another counter
+    // (each taon's sums in the same order whichever thread forms them).
+    constexpr int kTake = 32, kTakeTargets = 2;
     static_assert(kTake <= kRadialRun);
     Claims pairRuns((pairCount + kTake - 1) / kTake);
+    Claims targetRuns((targetCount + kTakeTargets - 1) / kTakeTargets);
     auto radialPhase = [&](bool front) {
         auto needPe = [&](int i, int j) {
             return !sw.PeOut && (GroupOf(i, n) == SourceGroup::PE || GroupOf(j, n) == SourceGroup::PE);
@@ -343,8 +345,8 @@ void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn make
         if (error) std::rethrow_exception(error);
         if (failed.load(std::memory_order_relaxed)) return;
         std::feclearexcept(kFaultFlags);
-        auto share = [&](int count, int k) { return static_cast<int>(static_cast<long long>(count) * k / parties); };
-        forcePhase(share(targetCount, chunk), share(targetCount, chunk + 1), me.faulted);
+        for (int run; (run = targetRuns.Take(chunk == 0)) >= 0;)
+            forcePhase(run * kTakeTargets, std::min(targetCount, (run + 1) * kTakeTargets), me.faulted);
         if (std::fetestexcept(kFaultFlags)) me.faulted = true;
     });
 
