@@ -182,6 +182,7 @@ bool FiniteInputs(const SimState& s, const StepSwitches& sw) {
 struct Scratch {
     std::vector<int> present;                 // present slots, ascending
     std::vector<std::pair<int, int>> pairs;   // (i, j), i < j
+    std::vector<int> pairsOf;                 // the present slots `pairs` was made for
     std::vector<int> targets;                 // slots advanced this step
     PairData table[kMaxTaons + 1][kMaxTaons + 1];
     SlotReals vel[3], pos[3];
@@ -238,14 +239,17 @@ void StepWith(SimState& s, const StepSwitches& sw, int threads, MakeConstFn make
     const int n = s.TaonCount;
     w.present.clear();
     w.targets.clear();
-    w.pairs.clear();
     for (int i = 1; i <= n; ++i) {
         if (!s.Present[i]) continue;
         w.present.push_back(i);
         if (!(sw.Blockade && BlockadeHolds(i))) w.targets.push_back(i);
     }
-    for (std::size_t a = 0; a < w.present.size(); ++a)
-        for (std::size_t b = a + 1; b < w.present.size(); ++b) w.pairs.emplace_back(w.present[a], w.present[b]);
+    if (w.present != w.pairsOf) {  // the same pairs as the last step otherwise
+        w.pairs.clear();
+        for (std::size_t a = 0; a < w.present.size(); ++a)
+            for (std::size_t b = a + 1; b < w.present.size(); ++b) w.pairs.emplace_back(w.present[a], w.present[b]);
+        w.pairsOf = w.present;
+    }
 
     WorkerPool& pool = WorkerPool::Shared();
     if (threads <= 0) threads = pool.MaxThreads();
