@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/float_mode.h"
 #include "core/law.h"
+#include "core/ln_exp.h"
 #include "core/time_step.h"
 #include "core/worker_pool.h"
 #include "support/sample_states.h"
@@ -97,9 +99,8 @@ int ChildStatus(std::uint32_t mxcsr, std::uint16_t cw, int threads, const Outcom
     return WEXITSTATUS(status);
 }
 
-}  // namespace
-
-TEST(FloatMode, StepAndForcesGiveTheSameBytesUnderAnyModeOfTheCaller) {
+// The cases of modes a library might leave, each in a forked child.
+void ModesGiveTheSameBytes() {
     Inputs one, two;
     const Outcome want = Compute(one, 1);
     ASSERT_EQ(want.fault, "Floating point division by zero");
@@ -135,6 +136,22 @@ TEST(FloatMode, StepAndForcesGiveTheSameBytesUnderAnyModeOfTheCaller) {
                                  << (status >= 100 ? "killed by signal " + std::to_string(status - 100)
                                                    : std::string(status <= 3 ? what[status] : "?"));
         }
+}
+
+}  // namespace
+
+// Under the tier in use and under the SSE2 one, whose roundings to whole
+// numbers follow the SSE rounding mode (the children inherit the tier).
+TEST(FloatMode, StepAndForcesGiveTheSameBytesUnderAnyModeOfTheCaller) {
+    const crmath::Tier before = crmath::TierInUse();
+    std::vector<crmath::Tier> tiers{before};
+    if (before != crmath::Tier::Sse2) tiers.push_back(crmath::Tier::Sse2);
+    for (crmath::Tier tier : tiers) {
+        crmath::UseTier(tier);
+        SCOPED_TRACE(crmath::TierName(tier));
+        ModesGiveTheSameBytes();
+    }
+    crmath::UseTier(before);
 }
 
 TEST(FloatMode, ProblemNamesTheRegisterThatDiffers) {
