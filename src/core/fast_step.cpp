@@ -14,9 +14,9 @@
 // to whichever thread asks next, the first thread taking them from the
 // front of the list and the others from the back, so that a thread on a
 // slower or later core does less and each keeps to its own rows of the
-// table; then, after a spinning barrier, each thread takes a contiguous
-// share of the advanced taons, whose three force components it sums in one
-// pass over the sources (each component in the law's order). Which thread
+// table; then, after a spinning barrier, the advanced taons go two at a
+// time the same way, each thread summing a taon's three force components
+// in one pass over the sources (each component in the law's order). Which thread
 // computes what never changes a bit: every result is computed alone, in
 // the law's order. Modes: the step runs under
 // the x87 and SSE modes its bits were proven for (core/float_mode.h), set
