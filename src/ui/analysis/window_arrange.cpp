@@ -9,18 +9,9 @@
 #include <optional>
 
 #include "ui/analysis/window_beside.h"
+#include "ui/analysis/window_rects.h"
 
 namespace {
-
-long long Area(const QRect& r) { return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height(); }
-
-QRect Clamp(QRect r, const QRect& screen) {
-    r.setWidth(std::min(r.width(), screen.width()));
-    r.setHeight(std::min(r.height(), screen.height()));
-    r.moveLeft(std::clamp(r.left(), screen.left(), screen.right() + 1 - r.width()));
-    r.moveTop(std::clamp(r.top(), screen.top(), screen.bottom() + 1 - r.height()));
-    return r;
-}
 
 // The main window and the windows above it, as they stand in one
 // arrangement tried.
@@ -76,38 +67,47 @@ std::vector<int> Lengths(const std::vector<int>& e, int whole, int least) {
 // Where the window covers no control: over nothing at best, else over the
 // views (the main window's before the others'), whichever costs less
 // together with the size given up, then the nearer to the main window.
-std::optional<QRect> PlaceClean(QSize frame, QSize least, const Scene& sc) {
-    least = least.boundedTo(frame);
+// Every place tried for a window: each size of Lengths, each side at an
+// edge, put on the screen; `at` is called with those no smaller than the
+// least size.
+template <typename At>
+void ForEachPlace(QSize frame, QSize least, const Scene& sc, At at) {
     const std::vector<int> xs = Edges(sc, true), ys = Edges(sc, false);
     const std::vector<int> widths = Lengths(xs, frame.width(), least.width());
     const std::vector<int> heights = Lengths(ys, frame.height(), least.height());
+    for (int w : widths)
+        for (int h : heights) {
+            std::vector<int> lefts, tops;
+            for (int x : xs) lefts.insert(lefts.end(), {x, x - w});
+            for (int y : ys) tops.insert(tops.end(), {y, y - h});
+            for (int x : lefts)
+                for (int y : tops) {
+                    const QRect r = Clamp(QRect(x, y, w, h), sc.screen);
+                    if (r.width() >= least.width() && r.height() >= least.height()) at(r);
+                }
+        }
+}
+
+std::optional<QRect> PlaceClean(QSize frame, QSize least, const Scene& sc) {
+    least = least.boundedTo(frame);
     const long long whole = static_cast<long long>(frame.width()) * frame.height();
     std::optional<QRect> best;
     double bestCost = 0;
     for (int pass = 0; pass < 2 && !best; ++pass)
-        for (int w : widths)
-            for (int h : heights) {
-                std::vector<int> lefts, tops;
-                for (int x : xs) lefts.insert(lefts.end(), {x, x - w});
-                for (int y : ys) tops.insert(tops.end(), {y, y - h});
-                for (int x : lefts)
-                    for (int y : tops) {
-                        const QRect r = Clamp(QRect(x, y, w, h), sc.screen);
-                        if (r.width() < least.width() || r.height() < least.height() || !Clean(r, sc)) continue;
-                        const long long mainView = ViewCovered(r, sc.main);
-                        long long othersView = 0;
-                        for (const OpenWindow& o : sc.placed) othersView += Area(r.intersected(o.frame));
-                        if (pass == 0 && mainView + othersView > 0) continue;
-                        const QPoint d = r.center() - sc.main.frame.center();
-                        const double cost = static_cast<double>(mainView) + 2.0 * static_cast<double>(othersView) +
-                                            0.5 * static_cast<double>(whole - Area(r)) +
-                                            1e-3 * (std::abs(d.x()) + std::abs(d.y()));
-                        if (!best || cost < bestCost) {
-                            best = r;
-                            bestCost = cost;
-                        }
-                    }
+        ForEachPlace(frame, least, sc, [&](const QRect& r) {
+            if (!Clean(r, sc)) return;
+            const long long mainView = ViewCovered(r, sc.main);
+            long long othersView = 0;
+            for (const OpenWindow& o : sc.placed) othersView += Area(r.intersected(o.frame));
+            if (pass == 0 && mainView + othersView > 0) return;
+            const QPoint d = r.center() - sc.main.frame.center();
+            const double cost = static_cast<double>(mainView) + 2.0 * static_cast<double>(othersView) +
+                                0.5 * static_cast<double>(whole - Area(r)) + 1e-3 * (std::abs(d.x()) + std::abs(d.y()));
+            if (!best || cost < bestCost) {
+                best = r;
+                bestCost = cost;
             }
+        });
     return best;
 }
 
@@ -136,37 +136,25 @@ OpenWindow Moved(OpenWindow w, QPoint by) {
 // window's, never the Go button when there is a choice.
 QRect PlaceLeastBad(QSize frame, QSize least, const Scene& sc) {
     least = least.boundedTo(frame);
-    const std::vector<int> xs = Edges(sc, true), ys = Edges(sc, false);
-    const std::vector<int> widths = Lengths(xs, frame.width(), least.width());
-    const std::vector<int> heights = Lengths(ys, frame.height(), least.height());
     auto controls = [](const QRect& r, const OpenWindow& o) {
         return Area(r.intersected(o.frame)) - ViewCovered(r, o);
     };
     std::optional<QRect> best;
     double bestCost = 0;
-    for (int w : widths)
-        for (int h : heights) {
-            std::vector<int> lefts, tops;
-            for (int x : xs) lefts.insert(lefts.end(), {x, x - w});
-            for (int y : ys) tops.insert(tops.end(), {y, y - h});
-            for (int x : lefts)
-                for (int y : tops) {
-                    const QRect r = Clamp(QRect(x, y, w, h), sc.screen);
-                    if (r.width() < least.width() || r.height() < least.height()) continue;
-                    double others = 0;
-                    for (const OpenWindow& o : sc.placed)
-                        others += static_cast<double>(controls(r, o)) +
-                                  100.0 * static_cast<double>(
-                                              Area(r.intersected(QRect(o.frame.topLeft(), QSize(o.frame.width(), 32)))));
-                    const double cost = others * 1e7 + 4.0 * static_cast<double>(controls(r, sc.main)) +
-                                        1e9 * static_cast<double>(Area(r.intersected(sc.keepClear))) +
-                                        0.5 * static_cast<double>(Area(QRect(QPoint(), frame)) - Area(r));
-                    if (!best || cost < bestCost) {
-                        best = r;
-                        bestCost = cost;
-                    }
-                }
+    ForEachPlace(frame, least, sc, [&](const QRect& r) {
+        double others = 0;
+        for (const OpenWindow& o : sc.placed)
+            others += static_cast<double>(controls(r, o)) +
+                      100.0 * static_cast<double>(
+                                  Area(r.intersected(QRect(o.frame.topLeft(), QSize(o.frame.width(), 32)))));
+        const double cost = others * 1e7 + 4.0 * static_cast<double>(controls(r, sc.main)) +
+                            1e9 * static_cast<double>(Area(r.intersected(sc.keepClear))) +
+                            0.5 * static_cast<double>(Area(QRect(QPoint(), frame)) - Area(r));
+        if (!best || cost < bestCost) {
+            best = r;
+            bestCost = cost;
         }
+    });
     return best ? *best : Clamp(QRect(sc.screen.topLeft(), frame), sc.screen);
 }
 

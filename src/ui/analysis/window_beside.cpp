@@ -1,6 +1,7 @@
 // Placing a window beside the main window: PlaceBeside, and the real
 // windows moved as ArrangeAmong (window_arrange.cpp) says.
 #include "ui/analysis/window_beside.h"
+#include "ui/analysis/window_rects.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -12,18 +13,8 @@
 
 namespace {
 
-QRect Clamp(QRect r, const QRect& screen) {
-    r.setWidth(std::min(r.width(), screen.width()));
-    r.setHeight(std::min(r.height(), screen.height()));
-    r.moveLeft(std::clamp(r.left(), screen.left(), screen.right() + 1 - r.width()));
-    r.moveTop(std::clamp(r.top(), screen.top(), screen.bottom() + 1 - r.height()));
-    return r;
-}
-
 // The least size worth shrinking a window to, beside the main window.
 constexpr QSize kUsable(400, 250);
-
-long long Area(const QRect& r) { return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height(); }
 
 }  // namespace
 
