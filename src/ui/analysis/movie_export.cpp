@@ -368,17 +368,8 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     QDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("ExportMovieDialog"));
     dlg.setWindowTitle(QStringLiteral("Export Movie"));
-    auto* first = new QSpinBox(&dlg);
-    auto* last = new QSpinBox(&dlg);
-    for (QSpinBox* b : {first, last}) b->setRange(static_cast<int>(steps.front()), static_cast<int>(steps.back()));
-    first->setValue(static_cast<int>(steps.front()));
-    last->setValue(static_cast<int>(steps.back()));
-    auto* stride = new QSpinBox(&dlg);
-    stride->setObjectName(QStringLiteral("Stride"));
-    stride->setRange(1, 1000000);
-    stride->setPrefix(QStringLiteral("every "));
-    stride->setSuffix(QStringLiteral(" snapshot(s)"));
-    stride->setValue(settings.value(QStringLiteral("stride"), 1).toInt());
+    const SharedExportBoxes boxes = MakeSharedExportBoxes(
+        &dlg, steps, settings, QStringLiteral("fitted to all the movie's snapshots"), 0, 0, c.trails);
     const struct {
         const char* label;
         QSize size;
@@ -415,16 +406,6 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     };
     QObject::connect(size, &QComboBox::currentIndexChanged, &dlg, showSize);
     showSize();
-    auto* camera = new QComboBox(&dlg);
-    camera->setObjectName(QStringLiteral("Camera"));
-    camera->addItems({QStringLiteral("as in the view"), QStringLiteral("fitted to all the movie's snapshots")});
-    camera->setCurrentIndex(std::clamp(settings.value(QStringLiteral("camera"), 0).toInt(), 0, 1));
-    auto* trails = new QCheckBox(QStringLiteral("Trails"), &dlg);
-    trails->setChecked(c.trails);
-    auto* label = new QComboBox(&dlg);
-    label->setObjectName(QStringLiteral("Label"));
-    label->addItems({QStringLiteral("none"), QStringLiteral("the step"), QStringLiteral("the step and the time (step x dt)")});
-    label->setCurrentIndex(std::clamp(settings.value(QStringLiteral("label"), 0).toInt(), 0, 2));
     auto* fps = new QSpinBox(&dlg);
     fps->setObjectName(QStringLiteral("FramesPerSecond"));
     fps->setRange(1, 120);
@@ -442,14 +423,10 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
         kind->setCurrentIndex(std::clamp(settings.value(QStringLiteral("kind"), 0).toInt(), 0, 2));
     }
     auto* layout = new QFormLayout(&dlg);
-    layout->addRow(QStringLiteral("From step:"), first);
-    layout->addRow(QStringLiteral("To step:"), last);
-    layout->addRow(QStringLiteral("Snapshots:"), stride);
+    boxes.AddStepRows(layout);
     layout->addRow(QStringLiteral("Frame size:"), sizeRow);
     layout->addRow(QStringLiteral("Picture scale:"), scale);
-    layout->addRow(QStringLiteral("Camera:"), camera);
-    layout->addRow(QString(), trails);
-    layout->addRow(QStringLiteral("Label:"), label);
+    boxes.AddLookRows(layout);
     layout->addRow(QStringLiteral("Speed:"), fps);
     layout->addRow(QStringLiteral("Write:"), kind);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
@@ -457,29 +434,31 @@ void ExportMovieClick(const MovieExportContext& c, THistoryWindow* window) {
     buttons->addButton(AddAnalysisHelp(&dlg, QStringLiteral("movies")), QDialogButtonBox::HelpRole);
     dlg.setWindowModality(Qt::WindowModal);
     layout->addRow(buttons);
+    // Tab through the boxes in the order they stand.
+    const std::vector<QWidget*> order{boxes.stride, size,         width,       height, scale,
+                                      boxes.camera, boxes.trails, boxes.label, fps,    kind};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     if (dlg.exec() != QDialog::Accepted) return;
-    settings.setValue(QStringLiteral("stride"), stride->value());
+    boxes.Remember(settings);
     settings.setValue(QStringLiteral("size"), size->currentIndex());
     settings.setValue(QStringLiteral("width"), width->value());
     settings.setValue(QStringLiteral("height"), height->value());
-    settings.setValue(QStringLiteral("camera"), camera->currentIndex());
-    settings.setValue(QStringLiteral("label"), label->currentIndex());
     settings.setValue(QStringLiteral("fps"), fps->value());
     if (!ffmpeg.isEmpty()) settings.setValue(QStringLiteral("kind"), kind->currentIndex());
 
     MovieOptions o;
     o.historyPath = path;
-    o.firstStep = std::min(first->value(), last->value());
-    o.lastStep = std::max(first->value(), last->value());
-    o.stride = stride->value();
+    o.firstStep = boxes.FirstStep();
+    o.lastStep = boxes.LastStep();
+    o.stride = boxes.stride->value();
     o.scale = 1 << scale->currentIndex();
     const QSize chosen = kSizes[size->currentIndex()].size;
     o.frameSize = chosen.width() < 0 ? QSize(width->value(), height->value()) : chosen;
-    o.camera = camera->currentIndex() == 1 ? MovieCamera::FitAll : MovieCamera::AsView;
-    o.label = static_cast<MovieLabel>(label->currentIndex());
-    o.trails = trails->isChecked();
+    o.camera = boxes.camera->currentIndex() == 1 ? MovieCamera::FitAll : MovieCamera::AsView;
+    o.label = static_cast<MovieLabel>(boxes.label->currentIndex());
+    o.trails = boxes.trails->isChecked();
     o.trailLength = c.trailLength;
     o.framesPerSecond = fps->value();
     o.ffmpeg = ffmpeg;
